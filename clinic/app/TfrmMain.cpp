@@ -1,7 +1,7 @@
 #include "clinic/app/TfrmMain.h"
 
 #include "clinic/app/NoteMdiArea.h"
-#include "clinic/app/Openers.h"
+#include "clinic/common/Openers.h"
 #include "clinic/app/RelatedPrograms.h"
 #include "clinic/app/SettingsCommands.h"
 #include "clinic/db/TDM.h"

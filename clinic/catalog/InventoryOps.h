@@ -1,5 +1,7 @@
 #pragma once
 
+#include "clinic/common/LineFields.h"
+
 #include "platform/data/DataSet.h"
 #include "platform/db/Database.h"
 
@@ -28,8 +30,6 @@ void fillMissingInputCode(DataSet& drugs);
 // its input code. Empty result: post it.
 QString prepareDrugForSave(DataSet& drugs, const QString& currentCategoryId);
 
-// Appends the current drug as one line (its 药品名, 规格 and 单位, 数量 1) to
-// a prescription's line set and posts it. Refuses with a message when
-// there is no current drug, so that no empty line is added. When the line
-// cannot be posted it is dropped again and the error propagates.
-QString addDrugToPrescription(const DataSet& drugs, DataSet& prescriptionLines);
+// The current drug as a line for a prescription: its 药品名, 规格 and 单位,
+// 数量 1.
+LineFields drugLineFields(const DataSet& drugs);

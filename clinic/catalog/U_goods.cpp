@@ -1,4 +1,5 @@
 #include "clinic/catalog/U_goods.h"
+#include "clinic/common/Openers.h"
 
 #include "clinic/db/TDM.h"
 #include "clinic/catalog/CategoryOps.h"
@@ -327,13 +328,14 @@ void TfrmGoods::bsSkinButton7Click()
 
 void TfrmGoods::bsSkinButton8Click()
 {
-    DataSet* lines = openPrescriptionLines(this);
-    if (!lines)
+    if (ADOQuery3->currentRow() < 0) {
+        Messages::show(this, QStringLiteral("没有相关记录"));
         return;
+    }
+    const LineFields line = drugLineFields(*ADOQuery3);
     QString message;
-    if (!runShowingErrors(this, [&] { message = addDrugToPrescription(*ADOQuery3, *lines); }))
-        return;
-    Messages::show(this, message.isEmpty() ? QStringLiteral("成功添加到[开药方]") : message);
+    if (runShowingErrors(this, [&] { message = AddLinesToOpenPrescription(this, {line}); }) && !message.isEmpty())
+        Messages::show(this, message);
 }
 
 bool OpenGoods()
@@ -353,4 +355,9 @@ bool OpenGoodsPositioned(const QString& categoryId, const QString& drugId)
         if (!categoryId.isEmpty())
             window.positionOn(categoryId, drugId, categoryClassOf(TDM::instance().ADOmain(), categoryId));
     });
+}
+
+bool OpenDrugInventory(const QString& categoryId, const QString& drugId)
+{
+    return OpenGoodsPositioned(categoryId, drugId);
 }

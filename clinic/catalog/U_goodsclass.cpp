@@ -1,4 +1,5 @@
 #include "clinic/catalog/U_goodsclass.h"
+#include "clinic/common/Openers.h"
 
 #include "clinic/common/MdiWindows.h"
 
@@ -10,4 +11,9 @@ TfrmGoodsClass::TfrmGoodsClass(QWidget* parent)
 bool OpenGoodsClass()
 {
     return openModalWindow<TfrmGoodsClass>();
+}
+
+bool OpenDrugCategoryEditor()
+{
+    return OpenGoodsClass();
 }

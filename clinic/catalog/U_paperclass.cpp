@@ -1,4 +1,5 @@
 #include "clinic/catalog/U_paperclass.h"
+#include "clinic/common/Openers.h"
 
 #include "clinic/common/MdiWindows.h"
 
@@ -10,4 +11,9 @@ TfrmPaperClass::TfrmPaperClass(QWidget* parent)
 bool OpenPaperClass()
 {
     return openModalWindow<TfrmPaperClass>();
+}
+
+bool OpenRecipeCategoryEditor()
+{
+    return OpenPaperClass();
 }

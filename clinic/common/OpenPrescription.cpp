@@ -27,12 +27,13 @@ OpenPrescriptionLookup findOpenPrescription()
     return result;
 }
 
-DataSet* openPrescriptionLines(QWidget* parent)
+QString AddLinesToOpenPrescription(QWidget* parent, const QList<LineFields>& lines)
 {
     const OpenPrescriptionLookup found = findOpenPrescription();
     if (!found.target) {
         Messages::show(parent, found.message);
-        return nullptr;
+        return QString();
     }
-    return &found.target->prescriptionLines();
+    appendPrescriptionLines(found.target->prescriptionLines(), lines);
+    return QStringLiteral("成功添加到[开药方]");
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "clinic/common/LineFields.h"
+
+#include <QList>
 #include <QString>
 
 class DataSet;
@@ -34,6 +37,10 @@ struct OpenPrescriptionLookup
 // Counts the main window's MDI children of the prescription-writing class.
 OpenPrescriptionLookup findOpenPrescription();
 
-// The line set of the one open prescription window. When there is none, or
-// more than one, shows the reason in a message box and returns null.
-DataSet* openPrescriptionLines(QWidget* parent);
+// The one way other windows add lines to a prescription: finds the one open
+// prescription-writing window; when there is none, or more than one, shows
+// the reason in a message box and adds nothing (the result is then empty).
+// Otherwise appends and posts each line (appendPrescriptionLines) and returns
+// "成功添加到[开药方]" for the caller to show. A line that cannot be posted is
+// dropped and its error goes on to the caller; the lines before it stay.
+QString AddLinesToOpenPrescription(QWidget* parent, const QList<LineFields>& lines);

@@ -1,4 +1,5 @@
 #include "clinic/users/U_userinfo.h"
+#include "clinic/common/Openers.h"
 
 #include "clinic/db/TDM.h"
 #include "clinic/common/MaintenanceController.h"
@@ -113,4 +114,9 @@ void TfrmUserinfo::bsSkinButton6Click()
 bool OpenUserinfo()
 {
     return openModalWindow<TfrmUserinfo>();
+}
+
+bool OpenUserAccounts()
+{
+    return OpenUserinfo();
 }

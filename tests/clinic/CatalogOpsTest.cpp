@@ -173,10 +173,9 @@ TEST_F(CatalogDatabase, AddingToAPrescriptionAppendsOnePostedLinePerPress)
     loadDrugsOfCategory(db, drugs, "1");
     ASSERT_TRUE(drugs.locate("药品名", "桂枝"));
     DataSet lines;
-    lines.open(db, "select  *   from  药方从表  where  1=2");
-    lines.setUpdateTable(QString()); // the prescription keeps its lines in memory
-    ASSERT_EQ(addDrugToPrescription(drugs, lines), QString());
-    ASSERT_EQ(addDrugToPrescription(drugs, lines), QString());
+    lines.openInMemory({"药品名", "规格", "单位", "数量"});
+    appendPrescriptionLines(lines, {drugLineFields(drugs)});
+    appendPrescriptionLines(lines, {drugLineFields(drugs)});
     ASSERT_EQ(lines.rowCount(), 2);
     EXPECT_EQ(lines.state(), DataSet::State::Browse);
     for (int row = 0; row < 2; ++row) {
@@ -188,29 +187,21 @@ TEST_F(CatalogDatabase, AddingToAPrescriptionAppendsOnePostedLinePerPress)
     EXPECT_EQ(db.scalar("select count(*) from 药方从表").toInt(), 0);
 }
 
-TEST_F(CatalogDatabase, ALineThatCannotBePostedIsDroppedAgain)
+TEST(PrescriptionLineFields, ALineWhoseQuantityIsNotANumberIsRefusedAndTheLinesBeforeItStay)
 {
-    // 药方从表.药品名 holds at most 50 characters; this name is longer.
-    const QString longName(60, QChar(0x9EC4));
-    db.execute("insert into 药品表 (类别ID, 药品名, 规格, 单位) values ('1', ?, '10g', '克')", {longName});
-    DataSet drugs;
-    loadDrugsOfCategory(db, drugs, "1");
-    ASSERT_TRUE(drugs.locate("药品名", longName));
-    DataSet lines;
-    lines.open(db, "select  *   from  药方从表  where  1=2");
-    EXPECT_THROW(addDrugToPrescription(drugs, lines), DatabaseError);
-    EXPECT_EQ(lines.rowCount(), 0);
-    EXPECT_EQ(lines.state(), DataSet::State::Browse);
-}
-
-TEST_F(CatalogDatabase, AddingFromAnEmptyDrugListAddsNothing)
-{
-    DataSet drugs;
-    loadDrugsOfCategory(db, drugs, "99");
     DataSet lines;
     lines.openInMemory({"药品名", "规格", "单位", "数量"});
-    EXPECT_EQ(addDrugToPrescription(drugs, lines), QStringLiteral("没有相关记录"));
-    EXPECT_EQ(lines.rowCount(), 0);
+    const QList<LineFields> fields{
+        {"黄芪", "", "30", "克"}, {"当归", "", "1..2", "克"}, {"川芎", "", "6", "克"}};
+    try {
+        appendPrescriptionLines(lines, fields);
+        FAIL() << "a quantity that is not a number must be refused";
+    } catch (const LineQuantityError& error) {
+        EXPECT_TRUE(error.message().contains("当归")) << error.message().toStdString();
+    }
+    ASSERT_EQ(lines.rowCount(), 1);
+    EXPECT_EQ(valueText(lines.valueAt(0, "药品名")), QStringLiteral("黄芪"));
+    EXPECT_EQ(lines.state(), DataSet::State::Browse);
 }
 
 TEST(NumberText, ReadsWhatUsersTypeAndRefusesTheRest)

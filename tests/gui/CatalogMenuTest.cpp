@@ -3,7 +3,7 @@
 #include "CatalogTestHelpers.h"
 #include "GuiTestSupport.h"
 #include "clinic/app/NoteMdiArea.h"
-#include "clinic/app/Openers.h"
+#include "clinic/common/Openers.h"
 #include "clinic/db/TDM.h"
 #include "clinic/app/TfrmMain.h"
 #include "clinic/catalog/U_goods.h"

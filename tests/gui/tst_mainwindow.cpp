@@ -2,7 +2,7 @@
 // command wired; the settings commands; the about window; related programs.
 #include "GuiTestSupport.h"
 #include "clinic/app/NoteMdiArea.h"
-#include "clinic/app/Openers.h"
+#include "clinic/common/Openers.h"
 #include "clinic/app/RelatedPrograms.h"
 #include "clinic/db/TDM.h"
 #include "clinic/app/Tfrmabout.h"

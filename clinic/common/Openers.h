@@ -9,10 +9,10 @@ class QWidget;
 // it, dresses it in the current skin and shows it; it returns false when the
 // window could not be made (the half-made window is then gone).
 //
-// To plug a window in: replace the body of its opener in Openers.cpp with a
-// call of openMdiWindow<W>(...) or openModalWindow<W>(...)
-// (clinic/common/MdiWindows.h) and link the window's library into clinic_app.
-// Until then an opener says that its window is not there yet.
+// To plug a window in: delete its stub from PendingOpeners.cpp and define its
+// opener beside the window, with openMdiWindow<W>(...) or openModalWindow<W>(...)
+// (clinic/common/MdiWindows.h). Until then an opener says that its window is
+// not there yet.
 
 // Modal windows, made per use.
 bool OpenDrugCategoryEditor();    // 药品类别 (category class "中药"/"西药")

@@ -1,13 +1,12 @@
-#include "clinic/app/Openers.h"
+#include "clinic/common/Openers.h"
 
-#include "clinic/catalog/U_goods.h"
-#include "clinic/catalog/U_goodsclass.h"
-#include "clinic/catalog/U_paperclass.h"
-#include "clinic/common/MdiWindows.h"
-#include "clinic/users/U_userinfo.h"
 #include "platform/widgets/Messages.h"
 
 #include <QApplication>
+
+// The openers of windows that are not built yet. Each says so in a message
+// box; when a window is built, its stub goes and its real opener is defined
+// beside it.
 
 QString notYetImplementedText(const QString& windowName)
 {
@@ -21,26 +20,6 @@ bool notYetImplemented(const QString& windowName)
     return false;
 }
 } // namespace
-
-bool OpenDrugCategoryEditor()
-{
-    return OpenGoodsClass();
-}
-
-bool OpenRecipeCategoryEditor()
-{
-    return OpenPaperClass();
-}
-
-bool OpenUserAccounts()
-{
-    return OpenUserinfo();
-}
-
-bool OpenDrugInventory(const QString& categoryId, const QString& drugId)
-{
-    return OpenGoodsPositioned(categoryId, drugId);
-}
 
 bool OpenDrugQuery()
 {
