@@ -2,7 +2,18 @@
 
 #include <QString>
 
+class DataSet;
 class QWidget;
+
+// A window that lists the prescriptions of a medical record (the record
+// window's 相关处方). A prescription window opened from it tells it when a
+// prescription has been saved to the history, as long as it is still open.
+class PrescriptionSavedListener
+{
+public:
+    virtual ~PrescriptionSavedListener() = default;
+    virtual void prescriptionSaved() = 0;
+};
 
 // One opener per clinic window: the main window's menu items and toolbar
 // buttons call these, and nothing else. Each makes its window anew, prepares
@@ -28,7 +39,9 @@ bool OpenRecipeLibrary(const QString& categoryId = QString(), const QString& tem
 bool OpenRecipeLibraryQuery();    // 药方库查询, not in selection mode
 bool OpenHistoryQuery();          // 历史药方查询, not in selection mode
 // A new prescription, linked to a medical record when recordId is given.
-bool OpenPrescriptionWriting(const QString& recordId = QString());
+// When listener is a PrescriptionSavedListener, it is told of each save to
+// the history while it lives (the window holds it by QPointer).
+bool OpenPrescriptionWriting(const QString& recordId = QString(), QWidget* listener = nullptr);
 // A saved prescription (药方主表.ID) for changing.
 bool OpenHistoricalPrescription(const QString& prescriptionId);
 // A medical record (病历表.ID); an empty id starts a new record.
@@ -37,6 +50,13 @@ bool OpenMedicalRecord(const QString& recordId = QString());
 // "-1") back through SharedValues under that key.
 bool OpenRecordQuery(const QString& selectionKey = QString());
 bool OpenUsageStatistics();       // 用药统计
+
+// The line sources of the prescription windows that need a picker: each
+// shows its picker modally over parent and appends the chosen lines to the
+// prescription's line set (appendPrescriptionLines). Nothing is added when
+// the picker is cancelled.
+void InsertPickedDrugs(QWidget* parent, DataSet& lines, const QString& kind); // kind "中药" or "西药"
+void InsertFromLibrary(QWidget* parent, DataSet& lines);
 
 // The message an opener of a window that is not there yet shows.
 QString notYetImplementedText(const QString& windowName);

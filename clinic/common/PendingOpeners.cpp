@@ -41,7 +41,7 @@ bool OpenHistoryQuery()
     return notYetImplemented(QStringLiteral("历史药方查询"));
 }
 
-bool OpenPrescriptionWriting(const QString& /*recordId*/)
+bool OpenPrescriptionWriting(const QString& /*recordId*/, QWidget* /*listener*/)
 {
     return notYetImplemented(QStringLiteral("开药方"));
 }
@@ -64,4 +64,14 @@ bool OpenRecordQuery(const QString& /*selectionKey*/)
 bool OpenUsageStatistics()
 {
     return notYetImplemented(QStringLiteral("用药统计"));
+}
+
+void InsertPickedDrugs(QWidget* /*parent*/, DataSet& /*lines*/, const QString& kind)
+{
+    notYetImplemented(QStringLiteral("选择") + kind);
+}
+
+void InsertFromLibrary(QWidget* /*parent*/, DataSet& /*lines*/)
+{
+    notYetImplemented(QStringLiteral("选择药方库"));
 }
