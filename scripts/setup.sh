@@ -10,6 +10,7 @@ packages=(
   fonts-noto-cjk
   xvfb xauth imagemagick poppler-utils
   unicode-data sqlite3
+  desktop-file-utils librsvg2-bin
 )
 
 missing=()

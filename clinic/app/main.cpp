@@ -1,8 +1,10 @@
 #include "clinic/app/ClinicProgram.h"
+#include "clinic/app/InstalledFolder.h"
 #include "platform/widgets/ErrorGuard.h"
 
 int main(int argc, char* argv[])
 {
     GuardedApplication app(argc, argv);
+    UseWorkingFolderWhenInstalled();
     return runClinicProgram(app);
 }
