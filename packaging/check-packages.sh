@@ -8,6 +8,7 @@
 # Mazurel keeps running at its login, tamsor-cli answers, and a second start
 # after an upgrade keeps what the user changed and renews the rest.
 set -euo pipefail
+export QT_QPA_PLATFORM=offscreen   # Mazurel is started at its login, with no display
 
 mode=${1:-}
 source_dir=${2:-}
