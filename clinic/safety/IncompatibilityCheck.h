@@ -1,0 +1,57 @@
+#pragma once
+
+#include "clinic/safety/IncompatibilityRules.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// Checks the drugs of a prescription against the rules of 配伍禁忌.
+namespace clinic {
+
+// Two lines that a 十八反 or 十九畏 rule joins, or one line on a pregnancy
+// list (then lineB is -1 and nameB empty). Lines are numbered from 0 in the
+// order given; names are as written in the lines.
+struct IncompatibilityConflict
+{
+    int lineA = -1;
+    int lineB = -1;
+    QString nameA;
+    QString nameB;
+    QString group;
+    QString ruleName;
+    QString source;
+};
+
+struct IncompatibilityReport
+{
+    QList<IncompatibilityConflict> conflicts;        // 十八反 and 十九畏
+    QList<IncompatibilityConflict> pregnancyCautions; // only for a woman patient; 妊娠禁用 first
+
+    bool isEmpty() const { return conflicts.isEmpty() && pregnancyCautions.isEmpty(); }
+    // The lines that take part in any finding, in ascending order.
+    QList<int> flaggedLines() const;
+};
+
+// The patient of a prescription as far as the check needs it.
+struct PatientForCheck
+{
+    QString sex; // 性别: the pregnancy lists apply when it is "女"
+};
+
+// Every pair of lines that a rule joins (each pair once per rule, the earlier
+// line first), and, for a woman patient, every line on a pregnancy list. A
+// line's name matches a rule name when the two are equal after trimming; an
+// empty name matches nothing.
+IncompatibilityReport CheckIncompatibilities(const QStringList& lineNames, const PatientForCheck& patient,
+                                             const QList<IncompatibilityRule>& rules);
+
+// One finding as a line of the warning: "【甘草】与【甘遂】：十八反（…）" or
+// "【桃仁】：妊娠慎用（…）".
+QString conflictText(const IncompatibilityConflict& conflict);
+
+// The text of the warning box: every conflict, then the pregnancy cautions
+// under their own heading. Empty when the report is empty.
+QString incompatibilityWarningText(const IncompatibilityReport& report);
+
+} // namespace clinic

@@ -1,0 +1,111 @@
+#include "clinic/safety/IncompatibilityRules.h"
+
+#include "IncompatibilityRulesText.h"
+
+#include <QRegularExpression>
+
+namespace clinic {
+
+QStringList splitRuleNames(const QString& text)
+{
+    static const QRegularExpression separators(QStringLiteral("[、,，]"));
+    QStringList names;
+    for (const QString& part : text.split(separators)) {
+        const QString name = part.trimmed();
+        if (!name.isEmpty() && !names.contains(name))
+            names << name;
+    }
+    return names;
+}
+
+QString joinRuleNames(const QStringList& names)
+{
+    return names.join(QStringLiteral("、"));
+}
+
+QList<IncompatibilityRule> parseIncompatibilityRules(const QString& text)
+{
+    static const QStringList groups{kGroupEighteenOpposed, kGroupNineteenFeared, kGroupPregnancyForbidden,
+                                    kGroupPregnancyCaution};
+    QList<IncompatibilityRule> rules;
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (int i = 0; i < lines.size(); ++i) {
+        QString line = lines[i];
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        if (line.trimmed().isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        const QString where = QStringLiteral("配伍禁忌规则第%1行：").arg(i + 1);
+        const QStringList fields = line.split(QLatin1Char('\t'));
+        if (fields.size() != 5)
+            throw RuleFileError(where + QStringLiteral("应有5个以制表符分隔的字段，实有%1个。").arg(fields.size()));
+        IncompatibilityRule rule;
+        rule.group = fields[0].trimmed();
+        rule.name = fields[1].trimmed();
+        rule.sideA = splitRuleNames(fields[2]);
+        rule.sideB = splitRuleNames(fields[3]);
+        rule.source = fields[4].trimmed();
+        rule.builtIn = true;
+        if (!groups.contains(rule.group))
+            throw RuleFileError(where + QStringLiteral("未知的组别“%1”。").arg(rule.group));
+        if (rule.name.isEmpty() || rule.sideA.isEmpty())
+            throw RuleFileError(where + QStringLiteral("规则名和甲方不能为空。"));
+        if (rule.isPair() == rule.sideB.isEmpty())
+            throw RuleFileError(where + (rule.isPair() ? QStringLiteral("十八反、十九畏的规则须有乙方。")
+                                                       : QStringLiteral("妊娠禁忌的规则不能有乙方。")));
+        for (const IncompatibilityRule& earlier : rules)
+            if (earlier.group == rule.group && earlier.name == rule.name)
+                throw RuleFileError(where + QStringLiteral("规则“%1”重复。").arg(rule.name));
+        rules << rule;
+    }
+    return rules;
+}
+
+const QList<IncompatibilityRule>& builtInIncompatibilityRules()
+{
+    static const QList<IncompatibilityRule> rules =
+        parseIncompatibilityRules(QString::fromUtf8(kIncompatibilityRulesTsv));
+    return rules;
+}
+
+void ensureIncompatibilityRules(Database& db)
+{
+    Transaction transaction(db);
+    db.execute(QStringLiteral(
+        "create table if not exists 配伍禁忌 ("
+        " ID integer primary key autoincrement,"
+        " 组别 text collate nocase not null,"
+        " 规则名 text collate nocase not null,"
+        " 甲方 text collate nocase not null,"
+        " 乙方 text collate nocase not null default '',"
+        " 出处 text collate nocase not null default '',"
+        " 启用 integer not null default 1,"
+        " 内置 integer not null default 0,"
+        " unique (组别, 规则名))"));
+    for (const IncompatibilityRule& rule : builtInIncompatibilityRules())
+        db.execute(QStringLiteral("insert or ignore into 配伍禁忌 (组别, 规则名, 甲方, 乙方, 出处, 启用, 内置) "
+                                  "values (?, ?, ?, ?, ?, 1, 1)"),
+                   {rule.group, rule.name, joinRuleNames(rule.sideA), joinRuleNames(rule.sideB), rule.source});
+    transaction.commit();
+}
+
+QList<IncompatibilityRule> loadIncompatibilityRules(Database& db)
+{
+    QList<IncompatibilityRule> rules;
+    const RowSet rows = db.query(QStringLiteral("select * from 配伍禁忌 where 启用<>0 order by ID"));
+    for (const Row& row : rows.rows) {
+        IncompatibilityRule rule;
+        rule.id = row.integer(rulecol::kId);
+        rule.group = row.text(rulecol::kGroup);
+        rule.name = row.text(rulecol::kName);
+        rule.sideA = splitRuleNames(row.text(rulecol::kSideA));
+        rule.sideB = splitRuleNames(row.text(rulecol::kSideB));
+        rule.source = row.text(rulecol::kSource);
+        rule.enabled = row.boolean(rulecol::kEnabled);
+        rule.builtIn = row.boolean(rulecol::kBuiltIn);
+        rules << rule;
+    }
+    return rules;
+}
+
+} // namespace clinic
