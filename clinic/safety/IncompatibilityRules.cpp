@@ -3,6 +3,7 @@
 #include "IncompatibilityRulesText.h"
 
 #include <QRegularExpression>
+#include <QSet>
 
 namespace clinic {
 
@@ -68,8 +69,30 @@ const QList<IncompatibilityRule>& builtInIncompatibilityRules()
     return rules;
 }
 
+namespace {
+QString ruleKey(const QString& group, const QString& name)
+{
+    return group + QLatin1Char('\t') + name;
+}
+} // namespace
+
 void ensureIncompatibilityRules(Database& db)
 {
+    // Nothing is written when the table and every built-in rule are there, so
+    // a file that is only read (or read-only) is left alone.
+    QSet<QString> present;
+    const bool hasTable =
+        db.scalar(QStringLiteral("select count(*) from sqlite_master where type='table' and name='配伍禁忌'")).toInt() > 0;
+    if (hasTable)
+        for (const Row& row : db.query(QStringLiteral("select 组别, 规则名 from 配伍禁忌")).rows)
+            present.insert(ruleKey(row.text(rulecol::kGroup), row.text(rulecol::kName)));
+    QList<IncompatibilityRule> missing;
+    for (const IncompatibilityRule& rule : builtInIncompatibilityRules())
+        if (!present.contains(ruleKey(rule.group, rule.name)))
+            missing << rule;
+    if (hasTable && missing.isEmpty())
+        return;
+
     Transaction transaction(db);
     db.execute(QStringLiteral(
         "create table if not exists 配伍禁忌 ("
@@ -82,7 +105,7 @@ void ensureIncompatibilityRules(Database& db)
         " 启用 integer not null default 1,"
         " 内置 integer not null default 0,"
         " unique (组别, 规则名))"));
-    for (const IncompatibilityRule& rule : builtInIncompatibilityRules())
+    for (const IncompatibilityRule& rule : missing)
         db.execute(QStringLiteral("insert or ignore into 配伍禁忌 (组别, 规则名, 甲方, 乙方, 出处, 启用, 内置) "
                                   "values (?, ?, ?, ?, ?, 1, 1)"),
                    {rule.group, rule.name, joinRuleNames(rule.sideA), joinRuleNames(rule.sideB), rule.source});
@@ -91,6 +114,7 @@ void ensureIncompatibilityRules(Database& db)
 
 QList<IncompatibilityRule> loadIncompatibilityRules(Database& db)
 {
+    ensureIncompatibilityRules(db);
     QList<IncompatibilityRule> rules;
     const RowSet rows = db.query(QStringLiteral("select * from 配伍禁忌 where 启用<>0 order by ID"));
     for (const Row& row : rows.rows) {

@@ -80,7 +80,7 @@ const QList<IncompatibilityRule>& builtInIncompatibilityRules();
 // gains the table on open and a newer program adds only its new rules.
 void ensureIncompatibilityRules(Database& db);
 
-// The rules switched on.
+// The rules switched on (making the table first when it is missing).
 QList<IncompatibilityRule> loadIncompatibilityRules(Database& db);
 
 } // namespace clinic
