@@ -98,6 +98,7 @@ void TfrmMain::buildMenu()
     addCommand(pharmacy, QStringLiteral("销货(即开药方)"), QStringLiteral("mnuSale"), &TfrmMain::mnuNoActionClick);
     addCommand(pharmacy, QStringLiteral("存货管理 "), QStringLiteral("mnuInventory"), &TfrmMain::mnuInventoryClick);
     addCommand(pharmacy, QStringLiteral("药品库查询"), QStringLiteral("mnuDrugQuery"), &TfrmMain::mnuDrugQueryClick);
+    addCommand(pharmacy, QStringLiteral("配伍禁忌"), QStringLiteral("mnuIncompatibility"), &TfrmMain::mnuIncompatibilityClick);
 
     QMenu* prescriptions = bar->addMenu(QStringLiteral("药方管理"));
     addCommand(prescriptions, QStringLiteral("开药方"), QStringLiteral("mnuWritePrescription"), &TfrmMain::mnuWritePrescriptionClick);
@@ -243,6 +244,11 @@ void TfrmMain::mnuInventoryClick()
 void TfrmMain::mnuDrugQueryClick()
 {
     OpenDrugQuery();
+}
+
+void TfrmMain::mnuIncompatibilityClick()
+{
+    OpenIncompatibilityRules();
 }
 
 // The menu item does what the toolbar button of the same caption does.

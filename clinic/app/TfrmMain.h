@@ -59,6 +59,7 @@ private:
     void mnuNoActionClick();
     void mnuInventoryClick();
     void mnuDrugQueryClick();
+    void mnuIncompatibilityClick();
     void mnuWritePrescriptionClick();
     void mnuRecipeLibraryClick();
     void mnuRecipeLibraryQueryClick();

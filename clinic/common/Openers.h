@@ -50,6 +50,7 @@ bool OpenMedicalRecord(const QString& recordId = QString());
 // "-1") back through SharedValues under that key.
 bool OpenRecordQuery(const QString& selectionKey = QString());
 bool OpenUsageStatistics();       // 用药统计
+bool OpenIncompatibilityRules();  // 配伍禁忌: the rules prescriptions are checked against
 
 // The line sources of the prescription windows that need a picker: each
 // shows its picker modally over parent and appends the chosen lines to the

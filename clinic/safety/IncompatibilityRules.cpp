@@ -132,4 +132,55 @@ QList<IncompatibilityRule> loadIncompatibilityRules(Database& db)
     return rules;
 }
 
+QString incompatibilityRuleListSql()
+{
+    return QStringLiteral(
+        "select ID, 组别, 规则名, 甲方, 乙方, 出处,"
+        " case when 启用<>0 then '是' else '否' end as 启用,"
+        " case when 内置<>0 then '是' else '否' end as 内置"
+        " from 配伍禁忌 order by 内置 desc, ID");
+}
+
+QString addLocalIncompatibilityRule(Database& db, const IncompatibilityRule& rule)
+{
+    const QString group = rule.group.trimmed();
+    const QString name = rule.name.trimmed();
+    static const QStringList groups{kGroupEighteenOpposed, kGroupNineteenFeared, kGroupPregnancyForbidden,
+                                    kGroupPregnancyCaution};
+    if (!groups.contains(group))
+        return QStringLiteral("请选择组别：十八反、十九畏、妊娠禁用或妊娠慎用。");
+    if (name.isEmpty())
+        return QStringLiteral("规则名不能为空。");
+    if (rule.sideA.isEmpty())
+        return QStringLiteral("甲方药名不能为空。");
+    IncompatibilityRule probe;
+    probe.group = group;
+    if (probe.isPair() && rule.sideB.isEmpty())
+        return QStringLiteral("十八反、十九畏的规则须填写乙方药名。");
+    if (!probe.isPair() && !rule.sideB.isEmpty())
+        return QStringLiteral("妊娠禁忌的规则只填甲方药名。");
+    ensureIncompatibilityRules(db);
+    if (db.scalar(QStringLiteral("select count(*) from 配伍禁忌 where 组别=? and 规则名=?"), {group, name}).toInt() > 0)
+        return QStringLiteral("%1中已有名为“%2”的规则。").arg(group, name);
+    db.execute(QStringLiteral("insert into 配伍禁忌 (组别, 规则名, 甲方, 乙方, 出处, 启用, 内置) values (?, ?, ?, ?, ?, 1, 0)"),
+               {group, name, joinRuleNames(rule.sideA), joinRuleNames(rule.sideB), rule.source.trimmed()});
+    return QString();
+}
+
+void setIncompatibilityRuleEnabled(Database& db, qint64 id, bool enabled)
+{
+    db.execute(QStringLiteral("update 配伍禁忌 set 启用=? where ID=?"), {enabled ? 1 : 0, id});
+}
+
+QString deleteIncompatibilityRule(Database& db, qint64 id)
+{
+    const QVariant builtIn = db.scalar(QStringLiteral("select 内置 from 配伍禁忌 where ID=?"), {id});
+    if (builtIn.isNull())
+        return QStringLiteral("该规则已不存在，请刷新。");
+    if (builtIn.toInt() != 0)
+        return QStringLiteral("内置规则不能删除，只能停用。");
+    db.execute(QStringLiteral("delete from 配伍禁忌 where ID=? and 内置=0"), {id});
+    return QString();
+}
+
 } // namespace clinic

@@ -83,4 +83,18 @@ void ensureIncompatibilityRules(Database& db);
 // The rules switched on (making the table first when it is missing).
 QList<IncompatibilityRule> loadIncompatibilityRules(Database& db);
 
+// The list of the maintenance window: every rule, built-in ones first, with
+// 启用 and 内置 as "是"/"否".
+QString incompatibilityRuleListSql();
+
+// Adds a rule of the clinic's own. Returns why it cannot be added (a missing
+// name or side, an unknown group, a name the group already has), or the empty
+// text when it was added.
+QString addLocalIncompatibilityRule(Database& db, const IncompatibilityRule& rule);
+// Switches a rule on or off.
+void setIncompatibilityRuleEnabled(Database& db, qint64 id, bool enabled);
+// Deletes a rule of the clinic's own; a built-in rule is refused with the
+// message returned (it can only be switched off).
+QString deleteIncompatibilityRule(Database& db, qint64 id);
+
 } // namespace clinic

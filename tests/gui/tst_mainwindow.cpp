@@ -135,7 +135,7 @@ private slots:
     {
         const QList<QPair<QString, QStringList>> expected = {
             {"类别管理", {"药品类别", "药方类别"}},
-            {"药房管理", {"药品进销存说明", "进货(暂不做)", "销货(即开药方)", "存货管理 ", "药品库查询"}},
+            {"药房管理", {"药品进销存说明", "进货(暂不做)", "销货(即开药方)", "存货管理 ", "药品库查询", "配伍禁忌"}},
             {"药方管理", {"开药方", "药方库", "药方库查询", "历史药方查询"}},
             {"病历管理", {"新增病历", "查询病历"}},
             {"用户管理", {"用户列表", "设置诊所名称", "设置默认登陆名", "设置默认密码"}},
@@ -220,7 +220,7 @@ private slots:
     void windowCommandsOpenTheirWindowOrSayItIsNotThereYet()
     {
         for (const char* caption : {"药品类别", "药方类别", "存货管理 ", "药品库查询", "开药方", "药方库", "药方库查询",
-                 "历史药方查询", "新增病历", "查询病历", "用户列表", "用药统计"}) {
+                 "历史药方查询", "新增病历", "查询病历", "用户列表", "用药统计", "配伍禁忌"}) {
             QAction* action = m_main->menuAction(caption);
             QVERIFY2(action, caption);
             const Outcome outcome = run(action);
