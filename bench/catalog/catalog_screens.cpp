@@ -1,7 +1,7 @@
 // Shows one catalogue window on a small sample database, dressed in the
 // default skin, for looking at it (screenshots under Xvfb):
 //
-//   catalog_screens goods|goodsclass|paperclass|userinfo|main OUT.png [--edit]
+//   catalog_screens goods|goodsclass|paperclass|userinfo|incompatibility|main OUT.png [--edit]
 //
 // "main" shows the main window with the inventory opened from its menu.
 //
@@ -17,6 +17,7 @@
 #include "clinic/catalog/U_paperclass.h"
 #include "clinic/common/Skins.h"
 #include "clinic/db/ClinicSchema.h"
+#include "clinic/safety/U_incompatibility.h"
 #include "clinic/users/U_userinfo.h"
 
 #include <QAbstractButton>
@@ -56,7 +57,7 @@ int main(int argc, char* argv[])
     loadQtTranslations(app);
     const QStringList args = app.arguments();
     if (args.size() < 3) {
-        std::fprintf(stderr, "usage: catalog_screens goods|goodsclass|paperclass|userinfo|main OUT.png [--edit]\n");
+        std::fprintf(stderr, "usage: catalog_screens goods|goodsclass|paperclass|userinfo|incompatibility|main OUT.png [--edit]\n");
         return 2;
     }
     const QString which = args[1];
@@ -83,6 +84,8 @@ int main(int argc, char* argv[])
         window = std::make_unique<TfrmGoodsClass>();
     else if (which == "paperclass")
         window = std::make_unique<TfrmPaperClass>();
+    else if (which == "incompatibility")
+        window = std::make_unique<TfrmIncompatibility>();
     else
         window = std::make_unique<TfrmUserinfo>();
     if (which != "main") {
