@@ -70,7 +70,7 @@ CategoryEditor::CategoryEditor(const CategoryEditorKind& kind, QWidget* parent)
     resize(620, 520);
 
     // The list and its bound controls.
-    ADOQuery1->open(TDM::instance().ADOmain(), kind.sql);
+    ADOQuery1->openForEditing(TDM::instance().ADOmain(), kind.sql, QStringLiteral("类别表"));
     DBGridEh1->setDataSet(ADOQuery1, {fieldColumn(QStringLiteral("类别名称"), 8),
                                       fieldColumn(QStringLiteral("一级科目名"), 20),
                                       fieldColumn(QStringLiteral("说明"), 40)});

@@ -14,13 +14,13 @@ QString loadDrugsOfCategory(Database& db, DataSet& drugs, const QString& categor
 {
     try {
         drugs.close();
-        drugs.open(db, drugsOfCategorySql(categoryId));
+        drugs.openForEditing(db, drugsOfCategorySql(categoryId), kDrugTable);
         return categoryId;
     } catch (const std::exception&) {
     }
     try {
         drugs.close();
-        drugs.open(db, kNoDrugsSql);
+        drugs.openForEditing(db, kNoDrugsSql, kDrugTable);
     } catch (const std::exception&) {
         // The list stays closed; the next action on it reports the fault.
     }

@@ -11,6 +11,9 @@
 // after a category failed to load: the columns of 药品表 and no rows.
 inline const QString kNoDrugsSql = QStringLiteral("select  *   from  药品表  where  1=2");
 
+// The table the inventory window edits.
+inline const QString kDrugTable = QStringLiteral("药品表");
+
 // The drugs filed under a category (类别ID holds the category's ID as text).
 QString drugsOfCategorySql(const QString& categoryId);
 

@@ -72,7 +72,7 @@ TfrmGoods::TfrmGoods(QWidget* parent)
 {
     setWindowTitle(QStringLiteral("存货管理"));
     Database& db = TDM::instance().ADOmain();
-    ADOQuery3->open(db, kNoDrugsSql);
+    ADOQuery3->openForEditing(db, kNoDrugsSql, kDrugTable);
     // A new drug starts with zero prices and stock, never with missing
     // numbers that later arithmetic on stock would turn into nothing.
     ADOQuery3->setNewRowDefaults([](DataSet& drugs) {

@@ -29,7 +29,7 @@ QString InputCodeOf(const QString& text)
 void FillMissingInputCodes(Database& db)
 {
     DataSet drugs;
-    drugs.open(db, "select * from 药品表  where 输入码 is null or trim(输入码)=''");
+    drugs.openForEditing(db, "select * from 药品表  where 输入码 is null or trim(输入码)=''", "药品表");
     if (drugs.isEmpty())
         return;
     Transaction transaction(db);

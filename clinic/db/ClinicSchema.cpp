@@ -7,9 +7,25 @@ void createClinicSchema(Database& db)
     db.execScript(QString::fromUtf8(kClinicSchemaSql));
 }
 
+Database openClinicDatabase(const QString& path)
+{
+    Database db = Database::open(path);
+    if (db.journalMode() != QLatin1String("wal")) {
+        try {
+            db.useWriteAheadLog();
+        } catch (const DatabaseError&) {
+            // Another copy holds the file with the classic journal right now;
+            // it works, only a reader can then delay a save. The next start
+            // switches.
+        }
+    }
+    return db;
+}
+
 Database createClinicDatabase(const QString& path)
 {
     Database db = Database::create(path);
+    db.useWriteAheadLog();
     Transaction transaction(db);
     createClinicSchema(db);
     db.execScript(QString::fromUtf8(kClinicInitialSql));

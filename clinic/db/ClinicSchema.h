@@ -12,10 +12,15 @@ inline const QString kInitialPassword = QStringLiteral("123");
 // The name of the clinic database in the working folder.
 inline const QString kClinicDatabaseFile = QStringLiteral("OK.db");
 
+// Opens the clinic database file (never creates it) with write-ahead
+// logging, so that a window reading on its own connection never makes a
+// save fail with "database is locked". Throws DatabaseError.
+Database openClinicDatabase(const QString& path);
+
 // Creates the tables and indexes of the clinic database in an empty database.
 void createClinicSchema(Database& db);
-// Creates a new database file with the tables and the initial content
-// (one settings row, one user). Refuses to overwrite an existing file.
+// Creates a new database file, in write-ahead-log mode, with the tables and
+// the initial content (one settings row, one user). Refuses to overwrite an existing file.
 Database createClinicDatabase(const QString& path);
 // Problems of an existing database: the engine's integrity check and any
 // missing table or column. Empty when all is well.

@@ -1,5 +1,7 @@
 #include "clinic/db/TDM.h"
 
+#include "clinic/db/ClinicSchema.h"
+
 #include <stdexcept>
 
 namespace {
@@ -45,6 +47,6 @@ bool TDM::exists()
 Database& TDM::ADOmain()
 {
     if (!m_connection)
-        m_connection.emplace(Database::open(m_databaseFile));
+        m_connection.emplace(openClinicDatabase(m_databaseFile));
     return *m_connection;
 }

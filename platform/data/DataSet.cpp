@@ -1,5 +1,7 @@
 #include "platform/data/DataSet.h"
 
+#include "platform/db/DatabaseError.h"
+
 #include <algorithm>
 
 namespace {
@@ -61,9 +63,22 @@ DataSet::~DataSet() = default;
 
 void DataSet::open(Database& db, const QString& sql)
 {
+    openWith(db, sql, QString());
+}
+
+void DataSet::openForEditing(Database& db, const QString& sql, const QString& table)
+{
+    if (table.isEmpty())
+        throw ProgrammingError(QStringLiteral("openForEditing 需要写入的表名"));
+    openWith(db, sql, table);
+}
+
+void DataSet::openWith(Database& db, const QString& sql, const QString& table)
+{
     close();
     m_db = &db;
     m_sql = sql;
+    m_writeTable = table;
     try {
         loadRows(sql);
     } catch (...) {
@@ -82,12 +97,10 @@ void DataSet::refresh()
         return;
     const bool hadId = m_current >= 0 && hasColumn(kIdColumn);
     const QVariant id = hadId ? value(kIdColumn) : QVariant();
-    const QString table = m_updateTable;
     Database& db = *m_db;
     const QString sql = m_sql;
-    open(db, sql);
-    if (!table.isEmpty() && m_updateTable.isEmpty())
-        m_updateTable = table;
+    const QString table = m_writeTable;
+    openWith(db, sql, table);
     if (hadId)
         locate(kIdColumn, id);
 }
@@ -102,13 +115,26 @@ void DataSet::openInMemory(const QStringList& columns)
     emit currentRowChanged(m_current);
 }
 
+void DataSet::assign(RowSet rows, const QString& sql)
+{
+    close();
+    m_columns = rows.columns ? rows.columns : QSharedPointer<const Columns>::create();
+    m_tableColumnOf = QStringList(m_columns->count(), QString());
+    m_rows = std::move(rows.rows);
+    m_sql = sql;
+    m_current = m_rows.empty() ? -1 : 0;
+    setState(State::Browse);
+    emit rowsReset();
+    emit currentRowChanged(m_current);
+}
+
 void DataSet::close()
 {
     const bool wasOpen = isOpen();
     m_rows.clear();
     m_current = -1;
     m_beforeEdit.reset();
-    m_updateTable.clear();
+    m_writeTable.clear();
     m_tableColumnOf.clear();
     m_sql.clear();
     m_db = nullptr;
@@ -116,21 +142,6 @@ void DataSet::close()
     if (wasOpen) {
         setState(State::Inactive);
         emit rowsReset();
-    }
-}
-
-void DataSet::setUpdateTable(const QString& table)
-{
-    m_updateTable = table;
-    if (table.isEmpty() || !m_db || !m_columns)
-        return;
-    // Map result columns to the table's columns by name.
-    const QStringList tableColumns = m_db->tableColumns(table);
-    m_tableColumnOf = QStringList(m_columns->count(), QString());
-    for (int i = 0; i < m_columns->count(); ++i) {
-        for (const QString& c : tableColumns)
-            if (c.compare(m_columns->names()[i], Qt::CaseInsensitive) == 0)
-                m_tableColumnOf[i] = c;
     }
 }
 
@@ -143,7 +154,7 @@ void DataSet::loadRows(const QString& sql)
     for (int i = 0; i < n; ++i)
         names << statement.columnName(i);
     m_columns = QSharedPointer<const Columns>::create(names);
-    findUpdateTable(statement);
+    mapWriteColumns(statement);
     m_rows.clear();
     while (statement.step()) {
         std::vector<QVariant> values;
@@ -154,24 +165,23 @@ void DataSet::loadRows(const QString& sql)
     }
 }
 
-void DataSet::findUpdateTable(Statement& statement)
+void DataSet::mapWriteColumns(Statement& statement)
 {
-    // The table whose key column `ID` the SELECT reads is the one we write to.
-    m_updateTable.clear();
     const int n = statement.columnCount();
     m_tableColumnOf = QStringList(n, QString());
-    for (int i = 0; i < n; ++i) {
-        if (statement.originColumn(i).compare(kIdColumn, Qt::CaseInsensitive) == 0
-            && statement.columnName(i).compare(kIdColumn, Qt::CaseInsensitive) == 0) {
-            m_updateTable = statement.originTable(i);
-            break;
-        }
-    }
-    if (m_updateTable.isEmpty())
+    if (m_writeTable.isEmpty())
         return;
-    for (int i = 0; i < n; ++i)
-        if (statement.originTable(i) == m_updateTable)
-            m_tableColumnOf[i] = statement.originColumn(i);
+    bool hasId = false;
+    for (int i = 0; i < n; ++i) {
+        if (statement.originTable(i).compare(m_writeTable, Qt::CaseInsensitive) != 0)
+            continue;
+        m_tableColumnOf[i] = statement.originColumn(i);
+        if (m_tableColumnOf[i].compare(kIdColumn, Qt::CaseInsensitive) == 0
+            && statement.columnName(i).compare(kIdColumn, Qt::CaseInsensitive) == 0)
+            hasId = true;
+    }
+    if (!hasId)
+        throw ProgrammingError(QStringLiteral("要写入的表 %1 的 ID 不在查询结果中：%2").arg(m_writeTable, m_sql));
 }
 
 const QStringList& DataSet::columnNames() const
@@ -189,8 +199,20 @@ int DataSet::requireColumn(const QString& field) const
 {
     const int i = columnIndex(field);
     if (i < 0)
-        throw DatabaseError(QStringLiteral("没有找到字段：%1").arg(field));
+        throw ProgrammingError(QStringLiteral("没有找到字段：%1").arg(field));
     return i;
+}
+
+void DataSet::requireRow(int row) const
+{
+    if (row < 0 || row >= rowCount())
+        throw ProgrammingError(QStringLiteral("行号超出范围：%1（共 %2 行）").arg(row).arg(rowCount()));
+}
+
+const Row& DataSet::rowAt(int row) const
+{
+    requireRow(row);
+    return m_rows[size_t(row)];
 }
 
 bool DataSet::setCurrentRow(int row)
@@ -248,26 +270,47 @@ void DataSet::setValue(const QString& field, const QVariant& newValue)
 {
     const int column = requireColumn(field);
     if (!isEditing() || m_current < 0)
-        throw DatabaseError(QStringLiteral("数据集不在编辑状态，不能修改字段：%1").arg(field));
+        throw ProgrammingError(QStringLiteral("数据集不在编辑状态，不能修改字段：%1").arg(field));
+    storeValue(m_current, column, newValue);
+}
+
+void DataSet::setValueAt(int row, const QString& field, const QVariant& newValue)
+{
+    const int column = requireColumn(field);
+    requireRow(row);
+    if (!m_writeTable.isEmpty() && !(isEditing() && row == m_current))
+        throw ProgrammingError(
+            QStringLiteral("只能修改正在编辑的记录：第 %1 行，字段 %2").arg(row + 1).arg(field));
+    storeValue(row, column, newValue);
+}
+
+void DataSet::storeValue(int row, int column, const QVariant& newValue)
+{
     QVariant stored = newValue;
     if (newValue.userType() == qMetaTypeId<Decimal4>())
         stored = QVariant(newValue.value<Decimal4>().toDouble());
-    QVariant& slot = m_rows[size_t(m_current)].values()[size_t(column)];
+    QVariant& slot = m_rows[size_t(row)].values()[size_t(column)];
     if (slot == stored && slot.typeId() == stored.typeId())
         return;
     slot = stored;
-    emit fieldChanged(m_columns->names()[column]);
-    emit rowChanged(m_current);
+    if (row == m_current)
+        emit fieldChanged(m_columns->names()[column]);
+    emit rowChanged(row);
 }
 
 QVariant DataSet::valueAt(int row, int column) const
 {
+    requireRow(row);
+    if (column < 0 || column >= m_columns->count())
+        throw ProgrammingError(QStringLiteral("列号超出范围：%1").arg(column));
     return m_rows[size_t(row)].at(column);
 }
 
 QVariant DataSet::valueAt(int row, const QString& field) const
 {
-    return m_rows[size_t(row)].at(requireColumn(field));
+    const int column = requireColumn(field);
+    requireRow(row);
+    return m_rows[size_t(row)].at(column);
 }
 
 void DataSet::setState(State state)
@@ -281,7 +324,7 @@ void DataSet::setState(State state)
 void DataSet::edit()
 {
     if (!isOpen())
-        throw DatabaseError(QStringLiteral("数据集没有打开"));
+        throw ProgrammingError(QStringLiteral("数据集没有打开"));
     if (isEditing())
         return;
     if (m_rows.empty()) {
@@ -295,24 +338,50 @@ void DataSet::edit()
 void DataSet::append()
 {
     if (!isOpen())
-        throw DatabaseError(QStringLiteral("数据集没有打开"));
+        throw ProgrammingError(QStringLiteral("数据集没有打开"));
     if (isEditing())
         post();
+    const int row = rowCount();
+    emit rowsAboutToBeInserted(row, row);
     m_rows.emplace_back(m_columns, std::vector<QVariant>(size_t(m_columns->count())));
-    m_current = rowCount() - 1;
+    emit rowsInserted(row, row);
+    m_current = row;
     m_beforeEdit.reset();
     setState(State::Insert);
-    emit rowsReset();
     emit currentRowChanged(m_current);
     if (m_newRowDefaults)
         m_newRowDefaults(*this);
+}
+
+int DataSet::appendRow(const QVariantHash& values)
+{
+    if (!isOpen())
+        throw ProgrammingError(QStringLiteral("数据集没有打开"));
+    if (!m_writeTable.isEmpty())
+        throw ProgrammingError(QStringLiteral("appendRow 只用于不写数据库的数据集"));
+    std::vector<QVariant> row(size_t(m_columns->count()));
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        const int column = requireColumn(it.key());
+        row[size_t(column)] = it.value().userType() == qMetaTypeId<Decimal4>()
+            ? QVariant(it.value().value<Decimal4>().toDouble())
+            : it.value();
+    }
+    const int at = rowCount();
+    emit rowsAboutToBeInserted(at, at);
+    m_rows.emplace_back(m_columns, std::move(row));
+    emit rowsInserted(at, at);
+    if (m_current < 0) {
+        m_current = at;
+        emit currentRowChanged(m_current);
+    }
+    return at;
 }
 
 void DataSet::post()
 {
     if (!isEditing())
         return;
-    if (m_db && !m_updateTable.isEmpty())
+    if (m_db && !m_writeTable.isEmpty())
         writeThrough(); // throws on failure; the state and the typed values stay
     m_beforeEdit.reset();
     setState(State::Browse);
@@ -334,18 +403,8 @@ void DataSet::writeThrough()
         columns << column;
         values << row.at(i);
     }
-    const QString table = quotedIdentifier(m_updateTable);
     if (m_state == State::Insert) {
-        QStringList names, marks;
-        for (const QString& c : columns) {
-            names << quotedIdentifier(c);
-            marks << QStringLiteral("?");
-        }
-        const QString sql = columns.isEmpty()
-            ? QStringLiteral("insert into %1 default values").arg(table)
-            : QStringLiteral("insert into %1 (%2) values (%3)").arg(table, names.join(u','), marks.join(u','));
-        m_db->execute(sql, values);
-        rereadRow(m_db->lastInsertId());
+        insertRow(columns, values);
         return;
     }
     if (columns.isEmpty())
@@ -353,35 +412,51 @@ void DataSet::writeThrough()
     QStringList sets;
     for (const QString& c : columns)
         sets << quotedIdentifier(c) + QStringLiteral("=?");
-    values << row.value(kIdColumn);
-    m_db->execute(QStringLiteral("update %1 set %2 where \"ID\"=?").arg(table, sets.join(u',')), values);
+    const QVariant id = m_beforeEdit ? m_beforeEdit->value(kIdColumn) : row.value(kIdColumn);
+    values << id;
+    const int changed = m_db->execute(
+        QStringLiteral("update %1 set %2 where \"ID\"=?").arg(quotedIdentifier(m_writeTable), sets.join(u',')), values);
+    if (changed == 0)
+        throw DatabaseError(QStringLiteral("该记录已被其他用户删除，无法保存。"));
 }
 
-void DataSet::rereadRow(qint64 id)
+// One statement inserts the row and hands back the row as stored (its new
+// `ID` and the table's defaults): there is no second statement that could
+// fail after the insert and leave the set believing nothing was written.
+void DataSet::insertRow(const QStringList& columns, const QList<QVariant>& values)
 {
-    // The new row as the database stored it: its ID and any defaults.
-    const RowSet stored = m_db->query(
-        QStringLiteral("select * from %1 where \"ID\"=?").arg(quotedIdentifier(m_updateTable)), {id});
-    Row& row = m_rows[size_t(m_current)];
-    if (stored.isEmpty()) {
-        const int idColumn = columnIndex(kIdColumn);
-        if (idColumn >= 0)
-            row.values()[size_t(idColumn)] = QVariant(id);
-        return;
+    const QString table = quotedIdentifier(m_writeTable);
+    QStringList names, marks;
+    for (const QString& c : columns) {
+        names << quotedIdentifier(c);
+        marks << QStringLiteral("?");
     }
+    const QString sql = columns.isEmpty()
+        ? QStringLiteral("insert into %1 default values returning *").arg(table)
+        : QStringLiteral("insert into %1 (%2) values (%3) returning *").arg(table, names.join(u','), marks.join(u','));
+    const RowSet stored = m_db->query(sql, values);
+    if (stored.isEmpty())
+        throw DatabaseError(QStringLiteral("新记录没有写入数据库。"));
     const Row& fresh = stored[0];
+    Row& row = m_rows[size_t(m_current)];
     for (int i = 0; i < m_tableColumnOf.size(); ++i)
         if (!m_tableColumnOf[i].isEmpty() && fresh.has(m_tableColumnOf[i]))
             row.values()[size_t(i)] = fresh.value(m_tableColumnOf[i]);
 }
 
+void DataSet::removeRowAt(int row)
+{
+    emit rowsAboutToBeRemoved(row, row);
+    m_rows.erase(m_rows.begin() + row);
+    emit rowsRemoved(row, row);
+    m_current = std::min(m_current, rowCount() - 1);
+}
+
 void DataSet::cancel()
 {
     if (m_state == State::Insert) {
-        m_rows.erase(m_rows.begin() + m_current);
-        m_current = std::min(m_current, rowCount() - 1);
+        removeRowAt(m_current);
         setState(State::Browse);
-        emit rowsReset();
         emit currentRowChanged(m_current);
         return;
     }
@@ -398,20 +473,20 @@ void DataSet::cancel()
 void DataSet::remove()
 {
     if (m_current < 0)
-        throw DatabaseError(QStringLiteral("没有可删除的记录"));
+        throw ProgrammingError(QStringLiteral("没有可删除的记录"));
     if (m_state == State::Insert) {
         cancel();
         return;
     }
     if (m_state == State::Edit)
         cancel();
-    if (m_db && !m_updateTable.isEmpty()) {
-        m_db->execute(QStringLiteral("delete from %1 where \"ID\"=?").arg(quotedIdentifier(m_updateTable)),
-                      {value(kIdColumn)});
+    if (m_db && !m_writeTable.isEmpty()) {
+        const int removed = m_db->execute(
+            QStringLiteral("delete from %1 where \"ID\"=?").arg(quotedIdentifier(m_writeTable)), {value(kIdColumn)});
+        if (removed == 0)
+            throw DatabaseError(QStringLiteral("该记录已被其他用户删除。"));
     }
-    m_rows.erase(m_rows.begin() + m_current);
-    m_current = std::min(m_current, rowCount() - 1);
-    emit rowsReset();
+    removeRowAt(m_current);
     emit currentRowChanged(m_current);
 }
 

@@ -5,8 +5,6 @@
 
 namespace {
 
-constexpr int kBusyTimeoutMs = 5000;
-
 // CStr(number): the number's decimal text, as the original engine's Cstr
 // gave it ("12" for 12, no sign or separators for keys). SQLite matches
 // function names without regard to case, so CStr, Cstr and cstr all work.
@@ -39,7 +37,50 @@ QString engineMessage(sqlite3* db)
     return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
 }
 
+int engineCode(sqlite3* db)
+{
+    return db ? sqlite3_extended_errcode(db) : SQLITE_NOMEM;
+}
+
+DatabaseError engineError(int code, const QString& engineText, const QString& context = QString())
+{
+    const QString message = databaseErrorMessage(code, engineText);
+    return DatabaseError(context.isEmpty() ? message : QStringLiteral("%1：%2").arg(context, message), code,
+                         engineText);
+}
+
 } // namespace
+
+QString databaseErrorMessage(int code, const QString& engineText)
+{
+    switch (code & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return QStringLiteral("数据库文件正被另一个程序使用，请稍后再试。");
+    case SQLITE_READONLY:
+        return QStringLiteral("数据库文件是只读的，无法保存修改。");
+    case SQLITE_FULL:
+        return QStringLiteral("磁盘已满，无法写入数据库。");
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return QStringLiteral("数据库文件已损坏或不是可用的数据库。");
+    case SQLITE_IOERR:
+        return QStringLiteral("读写数据库文件时出错。");
+    case SQLITE_CANTOPEN:
+        return QStringLiteral("无法打开数据库文件。");
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        return QStringLiteral("没有访问数据库文件的权限。");
+    case SQLITE_CONSTRAINT:
+        return QStringLiteral("数据不符合要求：%1").arg(engineText);
+    case SQLITE_INTERRUPT:
+        return QStringLiteral("查询已取消。");
+    case SQLITE_NOMEM:
+        return QStringLiteral("内存不足。");
+    default:
+        return engineText;
+    }
+}
 
 Database::Database(sqlite3* db, QString fileName)
     : m_db(db)
@@ -70,34 +111,46 @@ Database::~Database()
         sqlite3_close_v2(m_db);
 }
 
-Database Database::openWithFlags(const QString& path, int flags)
+Database Database::openWithFlags(const QString& path, int flags, int busyTimeoutMs)
 {
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
         const QString why = engineMessage(db);
+        const int code = db ? engineCode(db) : rc;
         sqlite3_close_v2(db);
-        throw DatabaseError(QStringLiteral("无法打开数据库文件 %1：%2").arg(path, why));
+        throw engineError(code, why, QStringLiteral("无法打开数据库文件 %1").arg(path));
     }
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    sqlite3_busy_timeout(db, busyTimeoutMs);
     sqlite3_extended_result_codes(db, 1);
     sqlite3_create_function_v2(db, "CStr", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                cstrFunction, nullptr, nullptr, nullptr);
     Database result(db, path);
     // Reading the schema proves the file is a database, not some other file.
+    // A healthy file locked by another program is not called unusable.
     try {
         result.query(QStringLiteral("select count(*) from sqlite_master"));
     } catch (const DatabaseError& e) {
-        throw DatabaseError(QStringLiteral("文件 %1 不是可用的数据库：%2").arg(path, e.message()));
+        const bool notADatabase = e.primaryCode() == SQLITE_NOTADB || e.primaryCode() == SQLITE_CORRUPT;
+        throw DatabaseError(notADatabase ? QStringLiteral("文件 %1 不是可用的数据库。").arg(path)
+                                         : QStringLiteral("无法打开数据库文件 %1：%2").arg(path, e.message()),
+                            e.code(), e.detail());
     }
     return result;
 }
 
-Database Database::open(const QString& path)
+Database Database::open(const QString& path, int busyTimeoutMs)
 {
     if (!QFileInfo(path).isFile())
         throw DatabaseError(QStringLiteral("数据库文件不存在：%1").arg(QFileInfo(path).absoluteFilePath()));
-    return openWithFlags(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX);
+    return openWithFlags(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, busyTimeoutMs);
+}
+
+Database Database::openReadOnly(const QString& path, int busyTimeoutMs)
+{
+    if (!QFileInfo(path).isFile())
+        throw DatabaseError(QStringLiteral("数据库文件不存在：%1").arg(QFileInfo(path).absoluteFilePath()));
+    return openWithFlags(path, SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX, busyTimeoutMs);
 }
 
 Database Database::create(const QString& path)
@@ -113,19 +166,23 @@ Database Database::openInMemory()
                          SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_MEMORY);
 }
 
+void Database::setBusyTimeout(int milliseconds)
+{
+    sqlite3_busy_timeout(m_db, milliseconds);
+}
+
 void Database::fail(const QString& what) const
 {
-    throw DatabaseError(what.isEmpty() ? engineMessage(m_db)
-                                       : QStringLiteral("%1：%2").arg(what, engineMessage(m_db)));
+    throw engineError(engineCode(m_db), engineMessage(m_db), what);
 }
 
 void Database::execScript(const QString& sql)
 {
     char* error = nullptr;
     if (sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
-        const QString message = QString::fromUtf8(error ? error : "unknown error");
+        const QString message = QString::fromUtf8(error ? error : sqlite3_errmsg(m_db));
         sqlite3_free(error);
-        throw DatabaseError(message);
+        throw engineError(engineCode(m_db), message);
     }
 }
 
@@ -173,6 +230,18 @@ qint64 Database::lastInsertId() const
     return sqlite3_last_insert_rowid(m_db);
 }
 
+void Database::useWriteAheadLog()
+{
+    const QString mode = scalar(QStringLiteral("PRAGMA journal_mode=WAL")).toString();
+    if (mode.compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0 && m_fileName != QLatin1String(":memory:"))
+        throw DatabaseError(QStringLiteral("无法为数据库文件启用预写日志（当前为 %1）。").arg(mode));
+}
+
+QString Database::journalMode()
+{
+    return scalar(QStringLiteral("PRAGMA journal_mode")).toString().toLower();
+}
+
 void Database::begin()
 {
     execScript(QStringLiteral("BEGIN IMMEDIATE"));
@@ -209,9 +278,10 @@ Statement::Statement(Database& db, const QString& sql)
     const QByteArray utf8 = sql.toUtf8();
     if (sqlite3_prepare_v2(db.m_db, utf8.constData(), int(utf8.size()), &m_stmt, nullptr) != SQLITE_OK) {
         const QString message = engineMessage(db.m_db);
+        const int code = engineCode(db.m_db);
         sqlite3_finalize(m_stmt);
         m_stmt = nullptr;
-        throw DatabaseError(message);
+        throw engineError(code, message);
     }
     if (!m_stmt)
         throw DatabaseError(QStringLiteral("空的SQL语句"));

@@ -21,7 +21,14 @@ struct sqlite3_stmt;
 class Database
 {
 public:
-    static Database open(const QString& path);
+    static constexpr int kDefaultBusyTimeoutMs = 5000;
+
+    // Opens an existing file for reading and writing. busyTimeoutMs: see
+    // setBusyTimeout().
+    static Database open(const QString& path, int busyTimeoutMs = kDefaultBusyTimeoutMs);
+    // Opens an existing file that this connection only reads (a query
+    // runner's own connection); writing through it fails as read-only.
+    static Database openReadOnly(const QString& path, int busyTimeoutMs = kDefaultBusyTimeoutMs);
     static Database create(const QString& path);
     // A private database in memory, for tests and scratch work.
     static Database openInMemory();
@@ -33,6 +40,9 @@ public:
     ~Database();
 
     QString fileName() const { return m_fileName; }
+    // How long a statement waits for a lock held by another connection
+    // before it fails as busy (5 s unless changed).
+    void setBusyTimeout(int milliseconds);
 
     // Runs one or more statements separated by semicolons (a script); no rows.
     void execScript(const QString& sql);
@@ -44,6 +54,15 @@ public:
     QVariant scalar(const QString& sql, const QList<QVariant>& params = {});
 
     qint64 lastInsertId() const;
+
+    // Switches the file to write-ahead logging, which the file keeps: readers
+    // on other connections then never block a commit and a commit never
+    // blocks them. Only for files on a local disk used by programs on the
+    // same machine. Throws DatabaseError when the engine refuses (another
+    // connection holds the file with the classic journal).
+    void useWriteAheadLog();
+    // The file's journal mode as the engine names it ("wal", "delete", "memory").
+    QString journalMode();
 
     void begin();
     void commit();
@@ -57,7 +76,7 @@ public:
 
 private:
     explicit Database(sqlite3* db, QString fileName);
-    static Database openWithFlags(const QString& path, int flags);
+    static Database openWithFlags(const QString& path, int flags, int busyTimeoutMs = kDefaultBusyTimeoutMs);
     [[noreturn]] void fail(const QString& what) const;
 
     friend class Statement;

@@ -3,14 +3,67 @@
 #include <QString>
 #include <stdexcept>
 
-// A failure reported by the database engine (or by our layer over it).
-// The message is the engine's own text, prefixed with what we were doing
-// when it is useful (the file name on open, for example).
+// A failure of the database: reported by the engine (busy, locked, disk
+// full, a constraint ...) or found by our layer (a save that changed no row).
+// Windows catch it at their edge and show it; it is never a programming
+// mistake (see ProgrammingError).
+//
+//   message()  the text for the user, in Chinese ("数据库文件正被另一个程序使用…")
+//   detail()   the engine's own text ("database is locked"); empty when the
+//              failure was found by our layer
+//   code()     the engine's extended result code (SQLITE_BUSY …); 0 when the
+//              failure was found by our layer
 class DatabaseError : public std::runtime_error
 {
 public:
-    explicit DatabaseError(const QString& message)
+    explicit DatabaseError(const QString& message, int code = 0, const QString& detail = QString())
         : std::runtime_error(message.toStdString())
+        , m_message(message)
+        , m_detail(detail)
+        , m_code(code)
+    {
+    }
+    QString message() const { return m_message; }
+    QString detail() const { return m_detail; }
+    int code() const { return m_code; }
+    // The primary result code (code() & 0xff): SQLITE_BUSY for SQLITE_BUSY_SNAPSHOT.
+    int primaryCode() const { return m_code & 0xff; }
+    // What a message box shows: the message, and the engine's text on a
+    // line of its own when there is one.
+    QString displayText() const
+    {
+        return m_detail.isEmpty() || m_message.contains(m_detail) ? m_message
+                                                            : m_message + QStringLiteral("\n（") + m_detail + QStringLiteral("）");
+    }
+
+private:
+    QString m_message;
+    QString m_detail;
+    int m_code = 0;
+};
+
+// The user's message for an engine result code (extended or primary):
+//   busy, locked        the file is in use by another copy; try again
+//   read-only           the file cannot be written
+//   disk full           the disk is full
+//   corrupt, not a db   the file is damaged or is no database
+//   I/O error           reading or writing the file failed
+//   cannot open, perm   the file cannot be opened / no permission
+//   constraint          the engine's own text names the column and the rule
+//   interrupted         the query was cancelled
+// Any other code (an SQL error such as "no such column") gives the engine's
+// text itself.
+QString databaseErrorMessage(int code, const QString& engineText);
+
+// A mistake in the program, not in the data: a field name the row set does
+// not have, a write to a set that is not editing, a row number out of range,
+// a transaction begun inside another. Tests must never see one; the program
+// shows it like any other failure.
+class ProgrammingError : public std::logic_error
+{
+public:
+    explicit ProgrammingError(const QString& message)
+        : std::logic_error(message.toStdString())
         , m_message(message)
     {
     }

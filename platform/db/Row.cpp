@@ -78,7 +78,7 @@ int Row::indexOrThrow(const QString& name) const
 {
     const int i = m_columns ? m_columns->indexOf(name) : -1;
     if (i < 0)
-        throw DatabaseError(QStringLiteral("没有找到字段：%1").arg(name));
+        throw ProgrammingError(QStringLiteral("没有找到字段：%1").arg(name));
     return i;
 }
 

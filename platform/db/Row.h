@@ -33,7 +33,7 @@ Decimal4 valueDecimal(const QVariant& value);
 bool valueBoolean(const QVariant& value);
 
 // One row of a result: values in column order, read by column name.
-// Asking for a column the row does not have is a programming error and throws.
+// Asking for a column the row does not have throws ProgrammingError.
 class Row
 {
 public:

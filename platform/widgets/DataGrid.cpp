@@ -84,6 +84,8 @@ void DataGrid::setDataSet(DataSet* dataSet, const QList<GridColumn>& columns)
         setFooterSums(m_sumFields);
     });
     connect(m_model, &QAbstractItemModel::dataChanged, this, [this] { setFooterSums(m_sumFields); });
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, [this] { setFooterSums(m_sumFields); });
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, [this] { setFooterSums(m_sumFields); });
     applyDisplayWidths();
     followSetRow(dataSet->currentRow());
     setFooterSums(m_sumFields);

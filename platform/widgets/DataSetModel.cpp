@@ -7,6 +7,14 @@ DataSetModel::DataSetModel(DataSet* dataSet, QObject* parent)
     , m_dataSet(dataSet)
 {
     connect(dataSet, &DataSet::rowsReset, this, &DataSetModel::resetAll);
+    // Added and removed lines are insertions and removals, so that views keep
+    // their selection, scroll position and open editor.
+    connect(dataSet, &DataSet::rowsAboutToBeInserted, this,
+        [this](int first, int last) { beginInsertRows(QModelIndex(), first, last); });
+    connect(dataSet, &DataSet::rowsInserted, this, [this] { endInsertRows(); });
+    connect(dataSet, &DataSet::rowsAboutToBeRemoved, this,
+        [this](int first, int last) { beginRemoveRows(QModelIndex(), first, last); });
+    connect(dataSet, &DataSet::rowsRemoved, this, [this] { endRemoveRows(); });
     connect(dataSet, &DataSet::rowChanged, this, [this](int row) {
         if (row >= 0 && row < rowCount())
             emit dataChanged(index(row, 0), index(row, columnCount() - 1));

@@ -22,8 +22,9 @@ struct GridColumn
 // A table model over a DataSet: one row per fetched row, the columns given by
 // setColumns() (or every column of the set, titled by its name). Titles can
 // be changed through setHeaderData(), which the title-click sort uses for its
-// arrow marks. The model follows the set: fetching, sorting, adding and
-// removing rows reset it; edits of one row refresh that row.
+// arrow marks. The model follows the set: fetching and sorting reset it,
+// adding and removing rows insert and remove rows, edits of one row refresh
+// that row.
 class DataSetModel : public QAbstractTableModel
 {
     Q_OBJECT

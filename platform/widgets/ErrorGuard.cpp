@@ -6,7 +6,9 @@
 QString errorText(const std::exception& error)
 {
     if (const auto* db = dynamic_cast<const DatabaseError*>(&error))
-        return db->message();
+        return db->displayText();
+    if (const auto* mistake = dynamic_cast<const ProgrammingError*>(&error))
+        return mistake->message();
     return QString::fromUtf8(error.what());
 }
 

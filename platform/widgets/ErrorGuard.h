@@ -7,7 +7,8 @@
 
 class QWidget;
 
-// The text to show for a failure: a database error's own message, or the
+// The text to show for a failure: a database error's message with the
+// engine's text on a second line, a programming error's message, or the
 // exception's text.
 QString errorText(const std::exception& error);
 

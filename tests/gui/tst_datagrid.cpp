@@ -6,6 +6,9 @@
 #include "platform/widgets/TitleClickSort.h"
 
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QPointer>
+#include <QSignalSpy>
 #include <QtTest>
 
 namespace {
@@ -134,6 +137,41 @@ private slots:
         QCOMPARE(m_grid->dataModel()->rowCount(), 0);
     }
 
+    // Lines added by another window arrive as row insertions at the end: the
+    // grid is never reset and keeps its current cell and open cell editor.
+    void addedRowsKeepTheGridsEditorAndCurrentCell()
+    {
+        DataSet lines;
+        lines.openInMemory({"药品名", "数量"});
+        lines.appendRow({{"药品名", "甘草"}});
+        lines.appendRow({{"药品名", "黄芪"}});
+        GridColumn name;
+        name.field = "药品名";
+        name.editable = true;
+        GridColumn amount;
+        amount.field = "数量";
+        m_grid->setDataSet(&lines, {name, amount});
+        m_grid->setReadOnly(false);
+        m_grid->setFooterSums({"数量"});
+        QSignalSpy resets(m_grid->dataModel(), &QAbstractItemModel::modelReset);
+        const QModelIndex second = m_grid->dataModel()->index(1, 0);
+        m_grid->setCurrentIndex(second);
+        m_grid->edit(second);
+        QPointer<QLineEdit> editor = m_grid->viewport()->findChild<QLineEdit*>();
+        QVERIFY(editor);
+
+        for (const char* amount : {"0.1", "0.1", "0.1"}) // another window adds three lines
+            lines.appendRow({{"药品名", "大枣"}, {"数量", QVariant::fromValue(Decimal4::parse(amount).value())}});
+        QCOMPARE(resets.size(), 0);
+        QCOMPARE(m_grid->dataModel()->rowCount(), 5);
+        QCOMPARE(m_grid->dataModel()->index(4, 0).data().toString(), QString("大枣"));
+        QVERIFY(editor && editor->isVisible());
+        QCOMPARE(m_grid->currentIndex().row(), 1);
+        QCOMPARE(lines.currentRow(), 1);
+        QCOMPARE(m_grid->footerText("数量"), QString("0.3")); // summed as Decimal4: exactly 0.3
+        m_grid->setDataSet(m_set);
+    }
+
     void editableColumnsWriteIntoTheSetAndSumsFollow()
     {
         GridColumn name;
@@ -141,6 +179,7 @@ private slots:
         GridColumn stock;
         stock.field = "库存量";
         stock.editable = true;
+        m_set->openForEditing(m_db, "select * from 药品表", "药品表");
         m_grid->setDataSet(m_set, {name, stock});
         m_grid->setFooterSums({"库存量"});
         QCOMPARE(m_grid->footerText("库存量"), QString("160.5"));

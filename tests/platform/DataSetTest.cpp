@@ -29,8 +29,9 @@ protected:
 TEST_F(DataSetTest, EditPostWritesOnlyChangedColumnsThrough)
 {
     DataSet set;
-    set.open(db, "select a.*, b.一级科目名 from 药品表 a left join 类别表 b on CStr(b.ID)=a.类别ID");
-    EXPECT_EQ(set.updateTable(), QStringLiteral("药品表"));
+    set.openForEditing(db, "select a.*, b.一级科目名 from 药品表 a left join 类别表 b on CStr(b.ID)=a.类别ID", "药品表");
+    EXPECT_EQ(set.writeTable(), QStringLiteral("药品表"));
+    EXPECT_EQ(set.writeMode(), DataSet::WriteMode::WriteThrough);
     ASSERT_EQ(set.rowCount(), 4);
     set.edit();
     EXPECT_EQ(set.state(), DataSet::State::Edit);
@@ -49,7 +50,7 @@ TEST_F(DataSetTest, AppendPostLearnsTheNewIdAndDefaults)
 {
     DataSet set;
     set.setNewRowDefaults([](DataSet& s) { s.setValue("类别ID", "2"); });
-    set.open(db, "select * from 药品表 where 类别ID='2'");
+    set.openForEditing(db, "select * from 药品表 where 类别ID='2'", "药品表");
     set.append();
     EXPECT_EQ(set.state(), DataSet::State::Insert);
     EXPECT_EQ(set.text("类别ID"), QStringLiteral("2"));
@@ -63,7 +64,7 @@ TEST_F(DataSetTest, AppendPostLearnsTheNewIdAndDefaults)
 TEST_F(DataSetTest, CancelRestoresOrDropsTheRow)
 {
     DataSet set;
-    set.open(db, "select * from 药品表");
+    set.openForEditing(db, "select * from 药品表", "药品表");
     set.edit();
     set.setValue("药品名", "改名");
     set.cancel();
@@ -79,7 +80,7 @@ TEST_F(DataSetTest, CancelRestoresOrDropsTheRow)
 TEST_F(DataSetTest, RemoveDeletesByIdAndKeepsAValidCurrentRow)
 {
     DataSet set;
-    set.open(db, "select * from 药品表 order by ID");
+    set.openForEditing(db, "select * from 药品表 order by ID", "药品表");
     set.last();
     set.remove();
     EXPECT_EQ(set.currentRow(), 2);
@@ -90,7 +91,7 @@ TEST_F(DataSetTest, RemoveDeletesByIdAndKeepsAValidCurrentRow)
 TEST_F(DataSetTest, FailedPostStaysEditingWithTheTypedValues)
 {
     DataSet set;
-    set.open(db, "select * from 药品表");
+    set.openForEditing(db, "select * from 药品表", "药品表");
     set.edit();
     set.setValue("说明", "这段说明太长了");
     EXPECT_THROW(set.post(), DatabaseError);
@@ -105,7 +106,7 @@ TEST_F(DataSetTest, FailedPostStaysEditingWithTheTypedValues)
 TEST_F(DataSetTest, EditOnAnEmptySetStartsANewRow)
 {
     DataSet set;
-    set.open(db, "select * from 类别表 where 1=2");
+    set.openForEditing(db, "select * from 类别表 where 1=2", "类别表");
     set.edit();
     EXPECT_EQ(set.state(), DataSet::State::Insert);
     set.setValue("一级科目名", "新类别");
@@ -117,8 +118,10 @@ TEST_F(DataSetTest, SettingAFieldNeedsEditing)
 {
     DataSet set;
     set.open(db, "select * from 药品表");
-    EXPECT_THROW(set.setValue("药品名", "x"), DatabaseError);
-    EXPECT_THROW(set.value("没有这个字段"), DatabaseError);
+    EXPECT_THROW(set.setValue("药品名", "x"), ProgrammingError);
+    EXPECT_THROW(set.value("没有这个字段"), ProgrammingError);
+    EXPECT_THROW(set.valueAt(4, "药品名"), ProgrammingError);
+    EXPECT_THROW(set.setValueAt(0, "没有这个字段", 1), ProgrammingError);
 }
 
 TEST_F(DataSetTest, LocateAndStableSort)
@@ -180,15 +183,143 @@ TEST_F(DataSetTest, InMemorySetNeverTouchesTheDatabase)
     EXPECT_TRUE(lines.isEmpty());
 }
 
-TEST_F(DataSetTest, ReadOnlyWhenNoIdIsSelected)
+// open() reads: a SELECT that reads `ID` (as the prescription line set's
+// "select  *   from  药方从表  where  1=2" does) keeps its edits in memory.
+TEST_F(DataSetTest, OpenNeverWritesEvenWhenTheIdIsSelected)
 {
     DataSet set;
-    set.open(db, "select 药品名, count(*) as n from 药品表 group by 药品名");
-    EXPECT_TRUE(set.updateTable().isEmpty());
+    set.open(db, "select  *   from  药品表  where  1=2");
+    EXPECT_EQ(set.writeMode(), DataSet::WriteMode::None);
+    EXPECT_TRUE(set.writeTable().isEmpty());
+    for (const char* name : {"甘草", "大枣", "生姜"}) {
+        set.append();
+        set.setValue("药品名", name);
+        set.post();
+    }
+    EXPECT_EQ(set.rowCount(), 3);
+    EXPECT_EQ(count("select count(*) from 药品表"), 4);
+
+    set.open(db, "select * from 药品表 order by ID");
     set.edit();
     set.setValue("药品名", "改");
-    set.post(); // kept in memory only
-    EXPECT_EQ(count("select count(*) from 药品表 where 药品名='改'"), 0);
+    set.post();
+    set.remove();
+    EXPECT_EQ(count("select count(*) from 药品表 where 药品名='麻黄'"), 1);
+    EXPECT_EQ(count("select count(*) from 药品表"), 4);
+}
+
+// refresh() re-runs the SELECT in the mode the set was opened with.
+TEST_F(DataSetTest, RefreshKeepsTheWriteMode)
+{
+    DataSet reader;
+    reader.open(db, "select * from 药品表 order by ID");
+    reader.refresh();
+    EXPECT_EQ(reader.writeMode(), DataSet::WriteMode::None);
+    reader.remove();
+    EXPECT_EQ(count("select count(*) from 药品表"), 4);
+
+    DataSet editor;
+    editor.openForEditing(db, "select * from 药品表 order by ID", "药品表");
+    editor.setCurrentRow(2);
+    editor.refresh();
+    EXPECT_EQ(editor.integer("ID"), 3); // still on the same record
+    EXPECT_EQ(editor.writeTable(), QStringLiteral("药品表"));
+    editor.edit();
+    editor.setValue("药品名", "红参");
+    editor.post();
+    EXPECT_EQ(count("select count(*) from 药品表 where 药品名='红参' and ID=3"), 1);
+}
+
+TEST_F(DataSetTest, OpenForEditingNeedsTheTablesId)
+{
+    DataSet set;
+    EXPECT_THROW(set.openForEditing(db, "select 药品名, count(*) as n from 药品表 group by 药品名", "药品表"),
+                 ProgrammingError);
+    EXPECT_FALSE(set.isOpen());
+    // The ID of another table of a join does not count.
+    EXPECT_THROW(set.openForEditing(db, "select b.ID, a.药品名 from 药品表 a join 类别表 b on CStr(b.ID)=a.类别ID",
+                                    "药品表"),
+                 ProgrammingError);
+    EXPECT_THROW(set.openForEditing(db, "select * from 药品表", ""), ProgrammingError);
+}
+
+TEST_F(DataSetTest, AssignAdoptsRowsAndNeverWrites)
+{
+    DataSet set;
+    QSignalSpy resets(&set, &DataSet::rowsReset);
+    set.assign(db.query("select * from 药品表 order by ID desc"), "select * from 药品表 order by ID desc");
+    EXPECT_EQ(resets.size(), 1);
+    EXPECT_EQ(set.rowCount(), 4);
+    EXPECT_EQ(set.currentRow(), 0);
+    EXPECT_EQ(set.text("药品名"), QStringLiteral("薄荷"));
+    EXPECT_EQ(set.state(), DataSet::State::Browse);
+    EXPECT_EQ(set.sql(), QStringLiteral("select * from 药品表 order by ID desc"));
+    set.remove();
+    set.refresh(); // nothing to re-run: the rows came from elsewhere
+    EXPECT_EQ(set.rowCount(), 3);
+    EXPECT_EQ(count("select count(*) from 药品表"), 4);
+}
+
+// Re-evaluating every line writes into each row without walking the cursor.
+TEST_F(DataSetTest, SetValueAtChangesAnyRowWithoutMovingTheCursor)
+{
+    DataSet lines;
+    lines.openInMemory({"药品名", "数量"});
+    for (const char* name : {"甘草", "大枣", "生姜"}) {
+        lines.append();
+        lines.setValue("药品名", name);
+        lines.post();
+    }
+    lines.first();
+    QSignalSpy moves(&lines, &DataSet::currentRowChanged);
+    QSignalSpy changed(&lines, &DataSet::rowChanged);
+    QSignalSpy fields(&lines, &DataSet::fieldChanged);
+    for (int row = 0; row < lines.rowCount(); ++row)
+        lines.setValueAt(row, "数量", QVariant::fromValue(Decimal4::fromInteger(row + 1)));
+    EXPECT_EQ(moves.size(), 0);
+    EXPECT_EQ(lines.currentRow(), 0);
+    EXPECT_EQ(lines.state(), DataSet::State::Browse);
+    EXPECT_EQ(changed.size(), 3);
+    EXPECT_EQ(fields.size(), 1); // only the current row's change is a field change
+    EXPECT_EQ(lines.valueAt(2, "数量").toDouble(), 3.0);
+
+    // A write-through set takes such writes only on the row being edited.
+    DataSet drugs;
+    drugs.openForEditing(db, "select * from 药品表 order by ID", "药品表");
+    EXPECT_THROW(drugs.setValueAt(1, "药品名", "x"), ProgrammingError);
+    drugs.edit();
+    drugs.setValueAt(0, "药品名", "生麻黄");
+    drugs.post();
+    EXPECT_EQ(count("select count(*) from 药品表 where 药品名='生麻黄'"), 1);
+}
+
+// Adding and removing rows are insertions and removals, not resets, so grids
+// keep their selection, scroll position and open editor.
+TEST_F(DataSetTest, AppendAndRemoveAreRowInsertionsAndRemovals)
+{
+    DataSet lines;
+    lines.openInMemory({"药品名"});
+    QSignalSpy resets(&lines, &DataSet::rowsReset);
+    QSignalSpy before(&lines, &DataSet::rowsAboutToBeInserted);
+    QSignalSpy inserted(&lines, &DataSet::rowsInserted);
+    QSignalSpy removed(&lines, &DataSet::rowsRemoved);
+    for (int i = 0; i < 3; ++i) {
+        lines.append();
+        lines.setValue("药品名", QString::number(i));
+        lines.post();
+    }
+    lines.append();
+    lines.cancel();
+    lines.first();
+    lines.remove();
+    EXPECT_EQ(resets.size(), 0);
+    ASSERT_EQ(inserted.size(), 4);
+    EXPECT_EQ(before.size(), 4);
+    EXPECT_EQ(inserted[2][0].toInt(), 2);
+    EXPECT_EQ(inserted[2][1].toInt(), 2);
+    ASSERT_EQ(removed.size(), 2);
+    EXPECT_EQ(removed[0][0].toInt(), 3); // the cancelled new row
+    EXPECT_EQ(removed[1][0].toInt(), 0);
 }
 
 } // namespace

@@ -68,6 +68,63 @@ TEST(Database, NotADatabaseIsReportedWithItsName)
     }
 }
 
+// A healthy file that another program holds locked is "in use", not "not a database".
+TEST(Database, ALockedFileIsInUseNotBroken)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("OK.db"));
+    Database holder = Database::create(path);
+    holder.execScript("create table t (x); PRAGMA locking_mode=EXCLUSIVE; begin exclusive; insert into t values (1);");
+    try {
+        Database::open(path, 50);
+        FAIL() << "opened a file held exclusively";
+    } catch (const DatabaseError& e) {
+        EXPECT_EQ(e.primaryCode(), 5 /* SQLITE_BUSY */);
+        EXPECT_FALSE(e.message().contains(QStringLiteral("不是可用的数据库"))) << e.what();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("正被另一个程序使用"))) << e.what();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("OK.db"))) << e.what();
+        EXPECT_FALSE(e.detail().isEmpty());
+    }
+}
+
+TEST(Database, ResultCodesReadAsClearMessages)
+{
+    struct Case
+    {
+        int code;
+        const char* engine;
+        const char* expected; // a part of the message
+    };
+    const Case cases[] = {
+        {5, "database is locked", "正被另一个程序使用，请稍后再试"},        // SQLITE_BUSY
+        {5 | (2 << 8), "database is locked", "正被另一个程序使用"},       // SQLITE_BUSY_SNAPSHOT
+        {6, "database table is locked", "正被另一个程序使用"},            // SQLITE_LOCKED
+        {8, "attempt to write a readonly database", "只读"},             // SQLITE_READONLY
+        {13, "database or disk is full", "磁盘已满"},                     // SQLITE_FULL
+        {11, "database disk image is malformed", "已损坏"},               // SQLITE_CORRUPT
+        {26, "file is not a database", "不是可用的数据库"},                // SQLITE_NOTADB
+        {10 | (3 << 8), "disk I/O error", "读写数据库文件时出错"},         // SQLITE_IOERR_WRITE
+        {19 | (5 << 8), "NOT NULL constraint failed: 用户表.用户名", "NOT NULL constraint failed: 用户表.用户名"},
+        {9, "interrupted", "查询已取消"},                                 // SQLITE_INTERRUPT
+        {1, "no such column: 诊所", "no such column: 诊所"},              // SQLITE_ERROR: the engine's text
+    };
+    for (const Case& c : cases) {
+        const QString message = databaseErrorMessage(c.code, QString::fromUtf8(c.engine));
+        EXPECT_TRUE(message.contains(QString::fromUtf8(c.expected))) << c.code << ": " << message.toStdString();
+    }
+    // The engine's text rides along as the detail line of what is shown.
+    Database db = Database::openInMemory();
+    db.execScript("create table 用户表 (用户名 text not null)");
+    try {
+        db.execute("insert into 用户表 (用户名) values (null)");
+        FAIL();
+    } catch (const DatabaseError& e) {
+        EXPECT_EQ(e.primaryCode(), 19);
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("数据不符合要求："))) << e.what();
+        EXPECT_EQ(e.detail(), QStringLiteral("NOT NULL constraint failed: 用户表.用户名"));
+    }
+}
+
 TEST(Database, ErrorsCarryTheEngineMessage)
 {
     Database db = Database::openInMemory();
@@ -113,7 +170,7 @@ TEST(Database, RowsReadByColumnNameInEveryType)
     EXPECT_EQ(row.decimal("m").toString(), QStringLiteral("12.5"));
     EXPECT_EQ(row.text("r"), QStringLiteral("3"));
     EXPECT_TRUE(row.boolean("b"));
-    EXPECT_THROW(row.value("missing"), DatabaseError);
+    EXPECT_THROW(row.value("missing"), ProgrammingError);
     const RowSet none = db.query("select 1 as x where 1=2");
     EXPECT_EQ(none.firstOrEmpty().text("x"), QString());
 }
