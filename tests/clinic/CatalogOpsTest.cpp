@@ -87,7 +87,7 @@ TEST_F(CatalogDatabase, LoadingACategoryShowsItsDrugsAndNamesItCurrent)
     DataSet drugs;
     EXPECT_EQ(loadDrugsOfCategory(db, drugs, "1"), QStringLiteral("1"));
     EXPECT_EQ(drugs.rowCount(), 2);
-    EXPECT_EQ(drugs.updateTable(), QStringLiteral("药品表"));
+    EXPECT_EQ(drugs.writeTable(), QStringLiteral("药品表"));
 
     // No category (an empty list): the drugs without one, and no current category.
     EXPECT_EQ(loadDrugsOfCategory(db, drugs, ""), QString());
