@@ -1,0 +1,132 @@
+#include "clinic/prescription/LineOps.h"
+
+#include "clinic/common/TextUtil.h"
+
+namespace {
+
+QString matchOn(const QString& column, const QString& value)
+{
+    if (value.isEmpty())
+        return QStringLiteral(" and  (%1 is null or %1='') ").arg(column);
+    return QStringLiteral(" and %1='%2'").arg(column, escapeSql(value));
+}
+
+QString withMark(QString remark, const QString& mark)
+{
+    if (!remark.contains(mark))
+        remark += mark;
+    return remark;
+}
+
+QString withoutMark(QString remark, const QString& mark)
+{
+    return remark.remove(mark);
+}
+
+// "@" + trimmed 药品名 + "," + trimmed 规格 + "," + trimmed 单位 + "@"
+QString duplicateKey(const PrescriptionLine& line)
+{
+    return QStringLiteral("@%1,%2,%3@").arg(line.name.trimmed(), line.specification.trimmed(), line.unit.trimmed());
+}
+
+QString lineProblem(const PrescriptionLine& line)
+{
+    if (line.name.trimmed().isEmpty())
+        return QStringLiteral("药品名不能为空");
+    if (line.unit.trimmed().isEmpty())
+        return line.name + QStringLiteral("的单位不能为空");
+    if (line.quantity.isZero()) // its text form is "0"; an empty quantity reads 0
+        return line.name + QStringLiteral("的数量不能为0");
+    return QString();
+}
+
+} // namespace
+
+QString BuildStockMatchQuery(const PrescriptionLine& line)
+{
+    return QStringLiteral("select * from 药品表  where 1=1 ") + matchOn(LineColumn::Name, line.name)
+        + matchOn(LineColumn::Specification, line.specification) + matchOn(LineColumn::Unit, line.unit);
+}
+
+std::optional<StockRow> findStockRow(Database& db, const PrescriptionLine& line)
+{
+    // Only the first row counts, so only the first row is fetched.
+    Statement statement(db, BuildStockMatchQuery(line));
+    if (!statement.step())
+        return std::nullopt;
+    StockRow drug;
+    for (int i = 0; i < statement.columnCount(); ++i) {
+        const QString column = statement.columnName(i);
+        if (column == QLatin1String("ID"))
+            drug.id = valueInteger(statement.column(i));
+        else if (column == QStringLiteral("库存量"))
+            drug.stock = valueDecimal(statement.column(i));
+        else if (column == QStringLiteral("卖出单价"))
+            drug.sellingPrice = valueDecimal(statement.column(i));
+        else if (column == QStringLiteral("说明"))
+            drug.description = valueText(statement.column(i));
+    }
+    return drug;
+}
+
+PrescriptionLine applyStock(const PrescriptionLine& line, const std::optional<StockRow>& drug, int doses)
+{
+    PrescriptionLine result = line;
+    if (result.price.isZero())
+        result.price = drug ? drug->sellingPrice : Decimal4();
+    result.subtotal = result.quantity * result.price;
+    if (!drug) {
+        result.remark = withoutMark(withMark(result.remark, kOutOfStockMark), kLowStockMark);
+    } else if (drug->stock < result.quantity * Decimal4::fromInteger(doses)) {
+        result.remark = withoutMark(withMark(result.remark, kLowStockMark), kOutOfStockMark);
+    } else {
+        result.remark = withoutMark(withoutMark(result.remark, kOutOfStockMark), kLowStockMark);
+    }
+    return result;
+}
+
+PrescriptionLine EvaluateLine(Database& db, const PrescriptionLine& line, int doses)
+{
+    if (line.name.isEmpty())
+        return line;
+    try {
+        return applyStock(line, findStockRow(db, line), doses);
+    } catch (const DatabaseError&) {
+        return line; // abandoned silently; the next change evaluates it again
+    }
+}
+
+LineCheck ValidateLines(const QList<PrescriptionLine>& lines)
+{
+    if (lines.isEmpty())
+        return {QStringLiteral("没有记录"), -1};
+    for (int row = 0; row < lines.size(); ++row) {
+        const QString problem = lineProblem(lines[row]);
+        if (!problem.isEmpty())
+            return {problem, row};
+    }
+    QString keys;
+    for (const PrescriptionLine& line : lines)
+        keys += duplicateKey(line);
+    for (int row = 0; row < lines.size(); ++row) {
+        const int count = CountOccurrences(keys, duplicateKey(lines[row]));
+        if (count >= 2) {
+            const PrescriptionLine& line = lines[row];
+            return {QStringLiteral("【%1,%2,%3】重复了%4次，请先合并才能继续！")
+                        .arg(line.name.trimmed(), line.specification.trimmed(), line.unit.trimmed())
+                        .arg(count),
+                    row};
+        }
+    }
+    return {QString(), int(lines.size()) - 1};
+}
+
+PrescriptionPrice PricePrescription(const QList<PrescriptionLine>& lines, int doses, Decimal4 registrationFee,
+                                    Decimal4 otherFee)
+{
+    Decimal4 sum;
+    for (const PrescriptionLine& line : lines)
+        sum += line.subtotal;
+    const double total = otherFee.toDouble() + registrationFee.toDouble() + sum.toDouble() * double(doses);
+    return {sum, roundToCents(Decimal4::fromDouble(total))};
+}

@@ -1,0 +1,187 @@
+#include "clinic/prescription/SaveOps.h"
+
+#include "clinic/common/SharedValues.h"
+#include "clinic/prescription/LineOps.h"
+
+#include <functional>
+
+namespace {
+
+const QString kDeductDone = QStringLiteral("完成扣减库存，但如果有库存不足的，将不扣减的。");
+const QString kDeductFailed = QStringLiteral("扣减库存出错！");
+const QString kHistoryDone = QStringLiteral("保存到历史药方完成");
+const QString kHistoryFailed = QStringLiteral("保存到历史药方失败");
+const QString kSaveBackDone = QStringLiteral("保存回原来的历史药方完成");
+const QString kSaveBackFailed = QStringLiteral("保存回原来的历史药方失败");
+
+// A failure message with its reason on a line of its own.
+SaveResult failed(const QString& message, const QString& reason)
+{
+    return {false, reason.isEmpty() ? message : message + QLatin1Char('\n') + reason, 0};
+}
+
+// Runs the writes in one transaction; a DatabaseError rolls all of them back.
+SaveResult inTransaction(Database& db, const QString& done, const QString& failure,
+                         const std::function<qint64()>& writes)
+{
+    try {
+        Transaction transaction(db);
+        const qint64 id = writes();
+        transaction.commit();
+        return {true, done, id};
+    } catch (const DatabaseError& error) {
+        return failed(failure, error.message());
+    }
+}
+
+QString textOf(const QString& text, bool trim)
+{
+    return trim ? text.trimmed() : text;
+}
+
+QVariant money(Decimal4 amount)
+{
+    return amount.toDouble();
+}
+
+// 病历ID is a number column; no linked record is null.
+QVariant recordIdValue(const QString& recordId)
+{
+    bool ok = false;
+    const qint64 id = recordId.trimmed().toLongLong(&ok);
+    return ok ? QVariant(id) : QVariant();
+}
+
+const QString kHeaderColumns = QStringLiteral(
+    "姓名, 性别, 年龄, 日期, 医师, 医嘱, 用法用量, 单据号, 病历ID, 剂数, 扣减库存次数, 挂号费, 其它费, 处方金额, 处方总金额");
+
+QList<QVariant> headerValues(const PrescriptionHeader& h)
+{
+    return {h.patientName, h.sex, h.age, h.date, h.doctor, h.advice, h.usage, h.documentNumber,
+            recordIdValue(h.recordId), h.doses, h.deductionCount, money(h.registrationFee), money(h.otherFee),
+            money(h.amount), money(h.totalAmount)};
+}
+
+QString placeholders(int count)
+{
+    QStringList marks;
+    for (int i = 0; i < count; ++i)
+        marks << QStringLiteral("?");
+    return marks.join(QStringLiteral(", "));
+}
+
+QString tooLong(int row, const QString& column, const QString& text, int width)
+{
+    if (text.size() <= width)
+        return QString();
+    return QStringLiteral("第%1行的%2超过%3个字符").arg(row + 1).arg(column).arg(width);
+}
+
+} // namespace
+
+QString lineWidthProblem(const QList<PrescriptionLine>& lines, bool trimTexts)
+{
+    for (int row = 0; row < lines.size(); ++row) {
+        const PrescriptionLine& line = lines[row];
+        for (const QString& problem :
+             {tooLong(row, LineColumn::Name, textOf(line.name, trimTexts), kLineTextWidth),
+              tooLong(row, LineColumn::Specification, textOf(line.specification, trimTexts), kLineTextWidth),
+              tooLong(row, LineColumn::Unit, textOf(line.unit, trimTexts), kLineTextWidth),
+              tooLong(row, LineColumn::Remark, textOf(line.remark, trimTexts), kLineRemarkWidth)})
+            if (!problem.isEmpty())
+                return problem;
+    }
+    return QString();
+}
+
+SaveResult DeductStock(Database& db, const QList<PrescriptionLine>& lines, int doses)
+{
+    return inTransaction(db, kDeductDone, kDeductFailed, [&] {
+        for (const PrescriptionLine& line : lines) {
+            const std::optional<StockRow> drug = findStockRow(db, line);
+            if (!drug)
+                continue;
+            const double quantity = (line.quantity * Decimal4::fromInteger(doses)).toDouble();
+            // Deducted whole or not at all; the test and the decrement are one step.
+            db.execute(QStringLiteral("update 药品表 set 库存量 = round(coalesce(库存量, 0) - ?, 4)"
+                                      " where ID = ? and coalesce(库存量, 0) >= ?"),
+                       {quantity, drug->id, quantity});
+        }
+        return qint64(0);
+    });
+}
+
+SaveResult SaveToHistory(Database& db, const PrescriptionHeader& header, const QList<PrescriptionLine>& lines)
+{
+    const QString problem = lineWidthProblem(lines, true);
+    if (!problem.isEmpty())
+        return failed(kHistoryFailed, problem);
+    return inTransaction(db, kHistoryDone, kHistoryFailed, [&] {
+        db.execute(QStringLiteral("insert into 药方主表 (%1) values (%2)").arg(kHeaderColumns, placeholders(15)),
+                   headerValues(header));
+        const qint64 id = db.lastInsertId();
+        for (const PrescriptionLine& line : lines)
+            db.execute(QStringLiteral("insert into 药方从表 (药方主表ID, 药品名, 规格, 单位, 备注, 数量, 单价, 小计)"
+                                      " values (?, ?, ?, ?, ?, ?, ?, ?)"),
+                       {QString::number(id), line.name.trimmed(), line.specification.trimmed(), line.unit.trimmed(),
+                        line.remark.trimmed(), line.quantity.toDouble(), line.price.toDouble(),
+                        line.subtotal.toDouble()});
+        return id;
+    });
+}
+
+SaveResult SaveBackToHistory(Database& db, const PrescriptionHeader& header, const QString& prescriptionId)
+{
+    return inTransaction(db, kSaveBackDone, kSaveBackFailed, [&] {
+        QStringList assignments;
+        for (const QString& column : kHeaderColumns.split(QStringLiteral(", ")))
+            assignments << column + QStringLiteral(" = ?");
+        QList<QVariant> values = headerValues(header);
+        values << prescriptionId.trimmed();
+        const int changed = db.execute(
+            QStringLiteral("update 药方主表 set %1 where ID = ?").arg(assignments.join(QStringLiteral(", "))),
+            values);
+        if (changed == 0)
+            throw DatabaseError(QStringLiteral("这张药方已被删除。"));
+        return prescriptionId.toLongLong();
+    });
+}
+
+LibraryAnswers libraryAnswersFromSharedValues()
+{
+    const SharedValues& values = SharedValues::instance();
+    return {values.value(SharedValues::kLibraryCategory), values.value(SharedValues::kLibraryName),
+            values.value(SharedValues::kLibraryDescription)};
+}
+
+LibrarySaveStyle writingWindowLibraryStyle()
+{
+    return {true, QStringLiteral("保存到药方库完成！"), QStringLiteral("保存到药方库失败！")};
+}
+
+LibrarySaveStyle historyWindowLibraryStyle()
+{
+    return {false, QStringLiteral("保存到药方库完成"), QStringLiteral("保存到药方库失败")};
+}
+
+SaveResult SaveToLibrary(Database& db, const QList<PrescriptionLine>& lines, const LibraryAnswers& answers,
+                         const LibrarySaveStyle& style)
+{
+    const QString problem = lineWidthProblem(lines, style.trimTexts);
+    if (!problem.isEmpty())
+        return failed(style.failedMessage, problem);
+    return inTransaction(db, style.doneMessage, style.failedMessage, [&] {
+        const QVariant category = db.scalar(
+            QStringLiteral("select ID from 类别表 where 类别名称='药方库' and 一级科目名=") + quoted(answers.category));
+        db.execute(QStringLiteral("insert into 药方主表 (类别ID, 药方名, 说明) values (?, ?, ?)"),
+                   {category.isNull() ? QString() : category.toString(), answers.name, answers.description});
+        const qint64 id = db.lastInsertId();
+        for (const PrescriptionLine& line : lines)
+            db.execute(QStringLiteral("insert into 药方从表 (药方主表ID, 药品名, 规格, 单位, 备注, 数量)"
+                                      " values (?, ?, ?, ?, ?, ?)"),
+                       {QString::number(id), textOf(line.name, style.trimTexts),
+                        textOf(line.specification, style.trimTexts), textOf(line.unit, style.trimTexts),
+                        textOf(line.remark, style.trimTexts), line.quantity.toDouble()});
+        return id;
+    });
+}

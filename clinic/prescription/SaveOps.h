@@ -1,0 +1,65 @@
+#pragma once
+
+#include "clinic/prescription/PrescriptionTypes.h"
+#include "platform/db/Database.h"
+
+#include <QList>
+#include <QString>
+
+// The database side of a prescription: stock deduction and the three saves.
+// Each runs in one transaction begun for writing, so after any failure
+// (the process being killed included) the database holds all of it or none
+// of it. None shows a dialog: the windows ask, call and show `message`.
+
+struct SaveResult
+{
+    bool ok = false;
+    QString message; // the completion message, or the failure message and its reason
+    qint64 id = 0;   // the new 药方主表.ID of a saved prescription or template
+};
+
+// Lowers 药品表.库存量 by 数量 × doses for each line whose first matching drug
+// has that much in stock; other lines are skipped. The test and the decrement
+// are one statement, so two programs deducting at once never overdraw a drug
+// or lose a deduction.
+SaveResult DeductStock(Database& db, const QList<PrescriptionLine>& lines, int doses);
+
+// A new history prescription: one 药方主表 row with the header and one
+// 药方从表 row per line, its texts trimmed. An over-long text is refused
+// before anything is written.
+SaveResult SaveToHistory(Database& db, const PrescriptionHeader& header, const QList<PrescriptionLine>& lines);
+
+// Writes the header over a saved prescription's 药方主表 row (日期 and 单据号
+// as the header holds them); its lines are not touched.
+SaveResult SaveBackToHistory(Database& db, const PrescriptionHeader& header, const QString& prescriptionId);
+
+// The save-to-library dialog's answers (savelib001 … savelib003).
+struct LibraryAnswers
+{
+    QString category;    // 一级科目名 of a 药方库 category, may be empty
+    QString name;        // 药方名
+    QString description; // 说明
+};
+LibraryAnswers libraryAnswersFromSharedValues();
+
+// How a window saves to the library: the writing window trims the line
+// texts and ends its messages with "！", the old-prescription window writes
+// the texts as stored.
+struct LibrarySaveStyle
+{
+    bool trimTexts = true;
+    QString doneMessage;
+    QString failedMessage;
+};
+LibrarySaveStyle writingWindowLibraryStyle();
+LibrarySaveStyle historyWindowLibraryStyle();
+
+// A new template under the first 药方库 category of that name (none: an
+// empty 类别ID), with one line per prescription line (names, units, remarks
+// and quantities; no prices).
+SaveResult SaveToLibrary(Database& db, const QList<PrescriptionLine>& lines, const LibraryAnswers& answers,
+                         const LibrarySaveStyle& style);
+
+// The first line text that the line table would refuse as too long, as a
+// message ("第2行的药品名超过50个字符"); empty when all fit.
+QString lineWidthProblem(const QList<PrescriptionLine>& lines, bool trimTexts);
