@@ -26,3 +26,32 @@ public:
 private:
     QString m_dateText;
 };
+
+// A date that lies outside the movement-and-qi years the calculator offers
+// (before 大寒 of the first year or from 大寒 after the last one). Stops a
+// date choice before anything is loaded; the message names the date and the
+// range.
+class DateOutOfRangeError : public std::runtime_error
+{
+public:
+    DateOutOfRangeError(const QString& dateText, int firstYear, int lastYear)
+        : std::runtime_error(messageFor(dateText, firstYear, lastYear).toStdString())
+        , m_message(messageFor(dateText, firstYear, lastYear))
+    {
+    }
+
+    QString message() const { return m_message; }
+
+    static QString messageFor(const QString& dateText, int firstYear, int lastYear)
+    {
+        return QStringLiteral("所选日期 %1 不在本程序推算的范围之内。五运六气年以大寒为分界，"
+                              "本程序只推算%2年至%3年，即从%2年大寒到%4年大寒的前一天。")
+            .arg(dateText)
+            .arg(firstYear)
+            .arg(lastYear)
+            .arg(lastYear + 1);
+    }
+
+private:
+    QString m_message;
+};

@@ -1,5 +1,6 @@
 #include "calculator/core/SolarCalendar.h"
 
+#include "calculator/core/CalendarError.h"
 #include "calculator/core/DateText.h"
 #include "calculator/core/StemBranch.h"
 #include "platform/db/Database.h"
@@ -61,6 +62,19 @@ int MovementQiYearOf(Database& db, const QDateTime& instant)
 {
     // Boundaries lie at 00:00, so the day alone decides.
     return MovementQiYearOf(db, instant.date());
+}
+
+int OfferedMovementQiYearOf(Database& db, const QDateTime& instant)
+{
+    const QDate date = instant.date();
+    // A date of the Gregorian year after the last one may still belong to
+    // the last movement-and-qi year (January before 大寒); a date of any other
+    // year outside the range has no calendar row to read.
+    const bool calendarYear = date.year() >= kFirstYear && date.year() <= kLastYear + 1;
+    const int year = calendarYear ? MovementQiYearOf(db, date) : 0;
+    if (!calendarYear || year < kFirstYear || year > kLastYear)
+        throw DateOutOfRangeError(DateText(date), kFirstYear, kLastYear);
+    return year;
 }
 
 LoadedYear WriteGregorianSpans(Database& db, int year)

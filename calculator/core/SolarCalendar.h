@@ -16,6 +16,11 @@ class Database;
 int MovementQiYearOf(Database& db, const QDateTime& instant);
 int MovementQiYearOf(Database& db, const QDate& date);
 
+// The same for a date the user chose, which must fall in one of the years
+// the calculator offers (kFirstYear to kLastYear): DateOutOfRangeError
+// otherwise, without reading a calendar row the table does not hold.
+int OfferedMovementQiYearOf(Database& db, const QDateTime& instant);
+
 // Computes the period starts of year Y from the solar terms and rewrites the
 // "公历" rows of YUN and QI with them. The updates run in one transaction:
 // when a calendar row is missing nothing is written and CalendarError says

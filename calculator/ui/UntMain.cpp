@@ -205,7 +205,9 @@ void TfrmMain::buildControls()
     DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
     DateTimePicker1->setCalendarPopup(true);
     DateTimePicker1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    DateTimePicker1->setDateRange(QDate(1901, 1, 1), QDate(2032, 12, 31));
+    // The Gregorian years of the year list; the days of January 1900 before
+    // its 大寒 belong to 1899 and are refused with a message when chosen.
+    DateTimePicker1->setDateRange(QDate(kFirstYear, 1, 1), QDate(kLastYear, 12, 31));
     Label6 = new QLabel(QStringLiteral("2013年06月更新V4.5"), this);
     Label6->setObjectName(QStringLiteral("Label6"));
 
@@ -371,7 +373,7 @@ void TfrmMain::FormShow()
     const QDateTime now = m_clock();
     DateTimePicker1->setDateTime(now);
     m_currentInstant = now;
-    const int year = MovementQiYearOf(db(), m_currentInstant);
+    const int year = OfferedMovementQiYearOf(db(), m_currentInstant);
     ComboBox1->setCurrentIndex(ComboBox1->findText(QString::number(year) + kYearSuffix));
     ComboBox1->setEditText(QString::number(year) + kYearSuffix);
     LoadYear(year);
@@ -452,7 +454,9 @@ void TfrmMain::ComboBox1CloseUp(int index)
 void TfrmMain::DateTimePicker1CloseUp()
 {
     m_currentInstant = DateTimePicker1->dateTime();
-    const int year = MovementQiYearOf(db(), m_currentInstant);
+    // A date outside the offered years stops here with its message: nothing
+    // is loaded and the list keeps the year on show.
+    const int year = OfferedMovementQiYearOf(db(), m_currentInstant);
     ComboBox1->setCurrentIndex(ComboBox1->findText(QString::number(year) + kYearSuffix));
     ComboBox1->setEditText(QString::number(year) + kYearSuffix);
     LoadYear(year);

@@ -38,7 +38,7 @@ struct TamsorSecondaryWindows
 
 // Tamsor's main window (form frmMain). Names of its parts:
 //   memyear            the four-line summary of the year on show
-//   ComboBox1          the year list 1901年 … 2031年; picking one loads it
+//   ComboBox1          the year list 1900年 … 2100年; picking one loads it
 //   DateTimePicker1    the chosen instant; closing its calendar loads its year
 //   DBGrid1, DBGrid2   the movement and qi grids, element cells coloured,
 //                      current periods titled "…(现在)"

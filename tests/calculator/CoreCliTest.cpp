@@ -45,7 +45,7 @@ protected:
 
 TEST_F(CliTest, WrongUsageShowsTheUsageAndExitsWithTwo)
 {
-    const QList<QStringList> wrong{{}, {QStringLiteral("1900")}, {QStringLiteral("2032")},
+    const QList<QStringList> wrong{{}, {QStringLiteral("1899")}, {QStringLiteral("2101")},
                                    {QStringLiteral("abc")}, {QStringLiteral("2013"), QStringLiteral("2013-2-30")},
                                    {QStringLiteral("--db")}, {QStringLiteral("--frobnicate"), QStringLiteral("2013")},
                                    {QStringLiteral("2013"), QStringLiteral("2013-1-1"), QStringLiteral("x")}};
@@ -91,6 +91,50 @@ TEST_F(CliTest, LoadedYearIsPrintedFromTheDatabaseInTheWorkingFolder)
                                        "气五=2013-9-23  终气=2013-11-22到2014-1-20"));
     EXPECT_EQ(lines[7], QStringLiteral("现在 2013-4-2: 五运 二运, 六气 气二"));
 }
+
+#ifdef TAMSOR_DB
+// The first and last offered years, run on the database the build makes:
+// their 公历 rows come from the solar terms of calendar.tsv (worked out by
+// hand: 1900 大寒 1-20, 春分 3-21, 小满 5-21, 芒种 6-6, 大暑 7-23, 处暑 8-23,
+// 秋分 9-23, 立冬 11-8, 小雪 11-23, 1901 大寒 1-21; 2100 大寒 1-20, 春分 3-20,
+// 小满 5-21, 芒种 6-5, 大暑 7-23, 处暑 8-23, 秋分 9-23, 立冬 11-7, 小雪 11-22,
+// 2101 大寒 1-20).
+TEST(CliOnTheBuiltDatabase, FirstAndLastYearsPrintTheirGregorianRows)
+{
+    QTemporaryDir dir;
+    const QString copy = dir.filePath(QStringLiteral("Tamsor.db"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TAMSOR_DB), copy));
+    QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
+    const struct
+    {
+        const char* year;
+        const char* title;
+        const char* movements;
+        const char* qi;
+    } cases[] = {
+        {"1900", "1900庚子年",
+         "五运 公历: 初运=1900-1-20  二运=1900-4-3  三运=1900-6-16  四运=1900-8-30  终运=1900-11-12到1901-1-21",
+         "六气 公历: 初气=1900-1-20  气二=1900-3-21  气三=1900-5-21  气四=1900-7-23  气五=1900-9-23  "
+         "终气=1900-11-23到1901-1-21"},
+        {"2100", "2100庚申年",
+         "五运 公历: 初运=2100-1-20  二运=2100-4-2  三运=2100-6-15  四运=2100-8-30  终运=2100-11-11到2101-1-20",
+         "六气 公历: 初气=2100-1-20  气二=2100-3-20  气三=2100-5-21  气四=2100-7-23  气五=2100-9-23  "
+         "终气=2100-11-22到2101-1-20"},
+    };
+    for (const auto& c : cases) {
+        const CliRun run = runCli({QString::fromUtf8(c.year)}, dir.path());
+        ASSERT_EQ(run.exitCode, 0) << c.year << ": " << run.err.toStdString();
+        const QStringList lines = run.out.split(QLatin1Char('\n'));
+        ASSERT_GE(lines.size(), 7) << c.year;
+        EXPECT_EQ(lines[0], QString::fromUtf8(c.title));
+        for (int i = 1; i <= 3; ++i)
+            EXPECT_GT(lines[i].indexOf(QLatin1Char(':')), 0) << lines[i].toStdString();
+        EXPECT_FALSE(lines[1].endsWith(QLatin1Char(':'))) << c.year; // 岁运 found
+        EXPECT_EQ(lines[5], QString::fromUtf8(c.movements));
+        EXPECT_EQ(lines[6], QString::fromUtf8(c.qi));
+    }
+}
+#endif
 
 TEST(OpenTamsorDatabase, OpensWithAWriteAheadLogAndNeverCreatesAFile)
 {

@@ -92,6 +92,41 @@ TEST_F(SolarCalendarTest, InstantInAYearWithoutCalendarRowsIsAnError)
     }
 }
 
+// A date the user chooses must fall in an offered year: from 大寒 of the first
+// year up to the day before 大寒 after the last. Outside, the message names
+// the date and the range, also where no calendar row could even be read.
+TEST_F(SolarCalendarTest, ChosenDateOutsideTheOfferedYearsIsRefusedWithItsRange)
+{
+    addCalendarYear(db, kFirstYear, {20, 21, 21, 6, 23, 23, 23, 8, 23});
+    addCalendarYear(db, kLastYear, {20, 20, 21, 5, 23, 23, 23, 7, 22});
+    addCalendarYear(db, kLastYear + 1, {20, 20, 21, 5, 23, 23, 23, 7, 22});
+    const struct
+    {
+        QDate date;
+        int year; // 0: refused
+    } cases[] = {
+        {QDate(kFirstYear, 1, 19), 0},         {QDate(kFirstYear, 1, 20), kFirstYear},
+        {QDate(kLastYear, 12, 31), kLastYear}, {QDate(kLastYear + 1, 1, 19), kLastYear},
+        {QDate(kLastYear + 1, 1, 20), 0},      {QDate(kFirstYear - 1, 12, 31), 0},
+        {QDate(1850, 3, 1), 0},                {QDate(2150, 6, 1), 0},
+    };
+    for (const auto& c : cases) {
+        const QDateTime instant(c.date, QTime(12, 0));
+        if (c.year != 0) {
+            EXPECT_EQ(OfferedMovementQiYearOf(db, instant), c.year) << DateText(c.date).toStdString();
+            continue;
+        }
+        try {
+            OfferedMovementQiYearOf(db, instant);
+            ADD_FAILURE() << "accepted " << DateText(c.date).toStdString();
+        } catch (const DateOutOfRangeError& e) {
+            EXPECT_TRUE(e.message().contains(DateText(c.date))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QStringLiteral("%1年至%2年").arg(kFirstYear).arg(kLastYear)));
+            EXPECT_EQ(QString::fromUtf8(e.what()), e.message());
+        }
+    }
+}
+
 TEST_F(SolarCalendarTest, WritesStartsOfEveryPeriodAndTheGregorianRows)
 {
     const QString yunBefore = rowsOtherThanGregorian(db, QStringLiteral("YUN"));

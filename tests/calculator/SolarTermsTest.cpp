@@ -250,7 +250,7 @@ INSTANTIATE_TEST_SUITE_P(IauModel, NearMidnightTest, testing::ValuesIn(kNearMidn
 TEST(CalendarFileTest, CommittedFileEqualsGeneratorOutput)
 {
     std::ostringstream generated;
-    writeCalendarTsv(generated, calendarRows(kCalendarFirstYear, kCalendarLastYear));
+    writeCalendarTsv(generated, calculatorCalendarRows());
 
     std::ifstream file(CALENDAR_TSV, std::ios::binary);
     ASSERT_TRUE(file) << "cannot open " << CALENDAR_TSV;
@@ -265,14 +265,15 @@ TEST(CalendarFileTest, CommittedFileEqualsGeneratorOutput)
             << "line " << number << " differs; regenerate with solarterm-gen " << CALENDAR_TSV;
     }
     EXPECT_FALSE(std::getline(file, committedLine)) << "the file has lines after line " << number;
-    EXPECT_EQ(number, 1 + (kCalendarLastYear - kCalendarFirstYear + 1) * 12);
+    // A header, twelve months a year, and the January that closes the last year.
+    EXPECT_EQ(number, 1 + (kCalendarLastYear - kCalendarFirstYear + 1) * 12 + 1);
 }
 
 // Every 节 falls in the first days of its month and its 中气 about fifteen
 // days later; a longitude assigned to the wrong month or kind breaks this.
 TEST(CalendarFileTest, EachMonthHasItsJieEarlyAndItsZhongqiAFortnightLater)
 {
-    for (const CalendarRow& row : calendarRows(kCalendarFirstYear, kCalendarLastYear)) {
+    for (const CalendarRow& row : calculatorCalendarRows()) {
         const std::string where = std::to_string(row.year) + "-" + std::to_string(row.month);
         ASSERT_EQ(row.jie.longitude, (285 + 30 * (row.month - 1)) % 360) << where;
         ASSERT_EQ(row.zhongqi.longitude, (row.jie.longitude + 15) % 360) << where;

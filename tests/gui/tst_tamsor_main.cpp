@@ -81,9 +81,9 @@ private slots:
         QVERIFY(w.show());
 
         auto* combo = w.find<QComboBox>("ComboBox1");
-        QCOMPARE(combo->count(), 131);
-        QCOMPARE(combo->itemText(0), QStringLiteral("1901年"));
-        QCOMPARE(combo->itemText(130), QStringLiteral("2031年"));
+        QCOMPARE(combo->count(), 201);
+        QCOMPARE(combo->itemText(0), QStringLiteral("1900年"));
+        QCOMPARE(combo->itemText(200), QStringLiteral("2100年"));
         QCOMPARE(combo->currentText(), QStringLiteral("2013年"));
         QCOMPARE(w.frmMain->loadedYear().Year, 2013);
         QCOMPARE(w.frmMain->pos(), QPoint(0, 0));
@@ -200,32 +200,69 @@ private slots:
         QCOMPARE(summaryLines(w).value(0), QStringLiteral("2020庚子年"));
     }
 
-    void lastListYearNeedsTheNextJanuary()
+    void firstAndLastListYearsLoadTheLastWithTheNextJanuary()
     {
         TamsorFolder folder;
         TamsorWindows w(k2014_01_15);
         QVERIFY(w.show());
-        pickListYear(w, 2031);
-        QCOMPARE(summaryLines(w).value(0), QStringLiteral("2031辛亥年"));
-        QVERIFY(cellText(w.grid("DBGrid2"), cellOf(w.grid("DBGrid2"), "公历", "终气")).contains(QStringLiteral("到2032-1-")));
+        pickListYear(w, 2100);
+        QCOMPARE(summaryLines(w).value(0), QStringLiteral("2100庚申年"));
+        QCOMPARE(cellText(w.grid("DBGrid2"), cellOf(w.grid("DBGrid2"), "公历", "终气")),
+                 QStringLiteral("2100-11-22到2101-1-20"));
+        pickListYear(w, 1900);
+        QCOMPARE(summaryLines(w).value(0), QStringLiteral("1900庚子年"));
+        QCOMPARE(cellText(w.grid("DBGrid1"), cellOf(w.grid("DBGrid1"), "公历", "初运")), QStringLiteral("1900-1-20"));
+        QVERIFY(Messages::shown().isEmpty());
+    }
+
+    // The picker offers the Gregorian years of the list. Its first days
+    // before 大寒 1900 belong to 1899: choosing one says so and loads nothing;
+    // the last day of 2100 and the first 大寒 load their years.
+    void dateOutsideTheOfferedYearsGivesAMessageAndLoadsNothing()
+    {
+        TamsorFolder folder;
+        TamsorWindows w(k2014_01_15);
+        QVERIFY(w.show());
+        auto* picker = w.find<QDateTimeEdit>("DateTimePicker1");
+        QCOMPARE(picker->minimumDate(), QDate(1900, 1, 1));
+        QCOMPARE(picker->maximumDate(), QDate(2100, 12, 31));
+
+        chooseDate(w, QDateTime(QDate(1900, 1, 19), QTime(12, 0)));
+        const auto shown = Messages::lastShown();
+        QVERIFY(shown.has_value());
+        QCOMPARE(shown->kind, Messages::Kind::Error);
+        QVERIFY2(shown->text.contains(QStringLiteral("1900-1-19")) && shown->text.contains(QStringLiteral("1900年至2100年")),
+                 qPrintable(shown->text));
+        QCOMPARE(w.frmMain->loadedYear().Year, 2013);
+        QCOMPARE(w.find<QComboBox>("ComboBox1")->currentText(), QStringLiteral("2013年"));
+        QCOMPARE(summaryLines(w).value(0), QStringLiteral("2013癸巳年"));
+
+        Messages::reset();
+        chooseDate(w, QDateTime(QDate(1900, 1, 20), QTime(0, 0)));
+        QCOMPARE(w.frmMain->loadedYear().Year, 1900);
+        QCOMPARE(titlesWithMark(w.grid("DBGrid1")), QStringList{"初运(现在)"});
+        chooseDate(w, QDateTime(QDate(2100, 12, 31), QTime(23, 59)));
+        QCOMPARE(w.frmMain->loadedYear().Year, 2100);
+        QCOMPARE(w.find<QComboBox>("ComboBox1")->currentText(), QStringLiteral("2100年"));
+        QCOMPARE(titlesWithMark(w.grid("DBGrid2")), QStringList{"终气(现在)"});
         QVERIFY(Messages::shown().isEmpty());
     }
 
     void missingCalendarRowStopsTheLoadAndKeepsTheGrids()
     {
         TamsorFolder folder;
-        folder.open().execute(QStringLiteral("delete from calendar where nian=2032"));
+        folder.open().execute(QStringLiteral("delete from calendar where nian=2101"));
         TamsorWindows w(k2014_01_15);
         QVERIFY(w.show());
         QTableView* movements = w.grid("DBGrid1");
         const QString before = cellText(movements, cellOf(movements, "公历", "终运"));
 
-        pickListYear(w, 2031);
+        pickListYear(w, 2100);
         const auto shown = Messages::lastShown();
         QVERIFY(shown.has_value());
         QCOMPARE(shown->kind, Messages::Kind::Error);
-        QVERIFY2(shown->text.contains(QStringLiteral("2032-1-0")), qPrintable(shown->text));
-        QCOMPARE(summaryLines(w), QStringList{"2031辛亥年"});
+        QVERIFY2(shown->text.contains(QStringLiteral("2101-1-0")), qPrintable(shown->text));
+        QCOMPARE(summaryLines(w), QStringList{"2100庚申年"});
         QCOMPARE(cellText(movements, cellOf(movements, "公历", "终运")), before);
         QCOMPARE(titlesWithMark(movements), QStringList{"终运(现在)"});
         QCOMPARE(w.frmMain->loadedYear().Year, 2013);

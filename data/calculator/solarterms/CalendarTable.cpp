@@ -15,6 +15,15 @@ std::vector<CalendarRow> calendarRows(int firstYear, int lastYear)
     return rows;
 }
 
+std::vector<CalendarRow> calculatorCalendarRows()
+{
+    std::vector<CalendarRow> rows = calendarRows(kCalendarFirstYear, kCalendarLastYear);
+    const int closingYear = kCalendarLastYear + 1;
+    rows.push_back({closingYear, 1, solarTermOfMonth(closingYear, 1, TermOfMonth::Jie),
+                    solarTermOfMonth(closingYear, 1, TermOfMonth::Zhongqi)});
+    return rows;
+}
+
 void writeCalendarTsv(std::ostream& out, const std::vector<CalendarRow>& rows)
 {
     out << "nian\tjieqimonth\tjieqiday\tzhongqiday\n";

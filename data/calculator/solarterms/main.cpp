@@ -1,5 +1,5 @@
-// solarterm-gen: writes the calculator's solar-term calendar for 1900-2100 as
-// TSV to standard output, or to the file named by the only argument. Terms
+// solarterm-gen: writes the calculator's solar-term calendar for 1900-2100
+// (and January 2101, whose 大寒 ends the year 2100) as TSV to standard output, or to the file named by the only argument. Terms
 // that fall within ten minutes of midnight in Beijing time are listed on
 // standard error with their full instant, since their day is the one a small
 // error in the theory or in Delta T could move.
@@ -36,7 +36,7 @@ int main(int argc, char** argv)
         return 2;
     }
     try {
-        const auto rows = solarterms::calendarRows(solarterms::kCalendarFirstYear, solarterms::kCalendarLastYear);
+        const auto rows = solarterms::calculatorCalendarRows();
         for (const auto& row : rows) {
             logIfNearMidnight(row.jie);
             logIfNearMidnight(row.zhongqi);
