@@ -5,6 +5,7 @@
 #include "calculator/tools/ContentSources.h"
 
 #include "platform/db/Database.h"
+#include "platform/text/TextCodec.h"
 
 #include <QDir>
 #include <QFile>
@@ -401,42 +402,128 @@ QHash<QString, QString> classicChapters()
     return chapters;
 }
 
+// Checks every 《素问·…》：“…” quotation of a text against the chapters, the
+// parts between "……" in order; returns how many quotations it checked.
+// The tables write every citation so; the help texts also cite in prose.
+enum class Citations { AllQuoted, SomeInProse };
+int checkQuotations(const QString& where, const QString& text, const QHash<QString, QString>& chapters,
+                    Citations citations = Citations::AllQuoted)
+{
+    static const QRegularExpression quotation(u"《素问·([^》]+)》：“([^”]*)”"_s);
+    if (citations == Citations::AllQuoted)
+        EXPECT_EQ(text.count(u"《素问·"_s), text.count(quotation)) << where.toStdString() << ": " << text.toStdString();
+    int checked = 0;
+    for (const QRegularExpressionMatch& m : quotation.globalMatch(text)) {
+        const QString chapter = m.captured(1);
+        if (!chapters.contains(chapter)) {
+            ADD_FAILURE() << where.toStdString() << ": no chapter " << chapter.toStdString();
+            continue;
+        }
+        const QString& source = chapters[chapter];
+        qsizetype from = 0;
+        for (QString part : m.captured(2).split(u"……"_s)) {
+            part = normalised(part);
+            while (!part.isEmpty() && u"，；。：？！、"_s.contains(part.front()))
+                part.remove(0, 1);
+            while (!part.isEmpty() && u"，；。：？！、"_s.contains(part.back()))
+                part.chop(1);
+            if (part.isEmpty())
+                continue;
+            const qsizetype at = source.indexOf(part, from);
+            EXPECT_GE(at, 0) << where.toStdString() << ": " << chapter.toStdString() << ": " << part.toStdString();
+            if (at >= 0)
+                from = at + part.size();
+        }
+        ++checked;
+    }
+    return checked;
+}
+
 TEST_F(Content, EveryQuotationIsInTheClassic)
 {
     const QHash<QString, QString> chapters = classicChapters();
     ASSERT_EQ(chapters.size(), 7);
-    const QRegularExpression quotation(u"《素问·([^》]+)》：“([^”]*)”"_s);
     int checked = 0;
     for (const QString& table : {u"YUN"_s, u"QI"_s, u"五运胜复"_s, u"六气胜复"_s, u"甲子表"_s, u"天干合"_s, u"司天在泉"_s}) {
         const RowSet all = rows(u"select * from %1"_s.arg(table));
         for (const Row& row : all.rows)
-            for (int i = 0; i < row.columns().count(); ++i) {
-                const QString text = valueText(row.at(i));
-                // Every citation of the classic has the full form.
-                EXPECT_EQ(text.count(u"《素问·"_s), text.count(quotation)) << table.toStdString() << ": " << text.toStdString();
-                for (const QRegularExpressionMatch& m : quotation.globalMatch(text)) {
-                    const QString chapter = m.captured(1);
-                    ASSERT_TRUE(chapters.contains(chapter)) << chapter.toStdString();
-                    const QString& source = chapters[chapter];
-                    qsizetype from = 0;
-                    for (QString part : m.captured(2).split(u"……"_s)) {
-                        part = normalised(part);
-                        while (!part.isEmpty() && u"，；。：？！、"_s.contains(part.front()))
-                            part.remove(0, 1);
-                        while (!part.isEmpty() && u"，；。：？！、"_s.contains(part.back()))
-                            part.chop(1);
-                        if (part.isEmpty())
-                            continue;
-                        const qsizetype at = source.indexOf(part, from);
-                        EXPECT_GE(at, 0) << chapter.toStdString() << ": " << part.toStdString();
-                        if (at >= 0)
-                            from = at + part.size();
-                    }
-                    ++checked;
-                }
-            }
+            for (int i = 0; i < row.columns().count(); ++i)
+                checked += checkQuotations(table, valueText(row.at(i)), chapters);
     }
     EXPECT_GT(checked, 0);
+}
+
+// ---------------------------------------------------------------- help texts
+
+// A help text as the program shows it: GBK, read whole.
+QString helpText(const QString& name)
+{
+    QFile file(QStringLiteral(HELP_DIR) + u'/' + name);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+    return decodeGbk(file.readAll());
+}
+
+// The introduction names the four relations of 司天 and year movement as the
+// whole-year analysis does in each year's judgement (气生运 顺化, 运生气
+// 小逆, 运克气 不和, 气克运 天刑), and its 岁会 are the eight years the table
+// labels, after the classic's own rule.
+TEST_F(Content, IntroductionAgreesWithTheSixtyYears)
+{
+    const QString text = helpText(u"中医学的运气学说.txt"_s);
+    EXPECT_TRUE(text.contains(u"此外，岁运与司天之气还有生克关系：气生运为顺化，运生气为小逆，运克气为不和，气克运为天刑。"_s));
+
+    const QString relation = u"(气生运|运生气|运克气|气克运)"_s;
+    const QString name = u"(顺化|小逆|不和|天刑)"_s;
+    QHash<QString, QString> named;
+    for (const QRegularExpressionMatch& m : QRegularExpression(relation + u"为"_s + name).globalMatch(text))
+        named.insert(m.captured(1), m.captured(2));
+    ASSERT_EQ(named.size(), 4);
+    QSet<QString> seen;
+    const QRegularExpression judged(relation + u"，[^（；]*（"_s + name + u"）"_s);
+    for (const Row& row : rows(u"select * from 甲子表"_s).rows) {
+        const QString judgement = row.text(u"运气同化或异化判断"_s);
+        const QRegularExpressionMatch m = judged.match(judgement);
+        // 天符 years (movement and 司天 of one element) name no relation.
+        if (!QRegularExpression(relation).match(judgement).hasMatch())
+            continue;
+        ASSERT_TRUE(m.hasMatch()) << judgement.toStdString();
+        EXPECT_EQ(named.value(m.captured(1)), m.captured(2)) << judgement.toStdString();
+        seen.insert(m.captured(1));
+    }
+    EXPECT_EQ(seen.size(), 4);
+
+    const QRegularExpressionMatch eight = QRegularExpression(u"岁会：[^\\n]*六十年中共八年：([^；]+)；"_s).match(text);
+    ASSERT_TRUE(eight.hasMatch());
+    QStringList helpYears = eight.captured(1).split(u'、');
+    QStringList labelled;
+    for (const Row& row : rows(u"select * from 甲子表"_s).rows)
+        if (labelsOf(row.text(u"运气同化或异化名称"_s)).contains(u"岁会"_s))
+            labelled << row.text(u"天干"_s) + row.text(u"地支"_s);
+    helpYears.sort();
+    labelled.sort();
+    EXPECT_EQ(helpYears, labelled);
+    EXPECT_EQ(labelled.size(), 8);
+
+    const QHash<QString, QString> chapters = classicChapters();
+    EXPECT_GE(checkQuotations(u"中医学的运气学说.txt"_s, text, chapters, Citations::SomeInProse), 1);
+}
+
+// The answer on the years says what the calendar table really holds: whole
+// years from the first to the last, and the January after them.
+TEST_F(Content, QuestionsStateTheCalendarsRange)
+{
+    const QString text = helpText(u"一些问题.txt"_s);
+    const QRegularExpressionMatch m =
+        QRegularExpression(u"节气表覆盖(\\d{4})年至(\\d{4})年的全部节气，以及(\\d{4})年一月"_s).match(text);
+    ASSERT_TRUE(m.hasMatch());
+    const int first = db().scalar(u"select min(nian) from calendar"_s).toInt();
+    const int lastWhole = db().scalar(u"select max(nian) from calendar where jieqimonth=12"_s).toInt();
+    const int last = db().scalar(u"select max(nian) from calendar"_s).toInt();
+    EXPECT_EQ(m.captured(1).toInt(), first);
+    EXPECT_EQ(m.captured(2).toInt(), lastWhole);
+    EXPECT_EQ(m.captured(3).toInt(), last);
+    EXPECT_EQ(db().scalar(u"select count(*) from calendar where nian=?"_s, {last}).toInt(), 1);
+    EXPECT_TRUE(text.contains(u"年份列表提供%1年至%2年"_s.arg(first).arg(lastWhole)));
 }
 
 // ---------------------------------------------------------------- the builder
