@@ -3,6 +3,7 @@
 #include "calculator/core/ElementColor.h"
 
 #include <QApplication>
+#include <QLayout>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScreen>
@@ -71,6 +72,10 @@ QPixmap TamsorPicture(int side)
 void ShowAnalysisWindow(QWidget* window, bool& placed)
 {
     if (!placed) {
+        // Centred at the size it is shown with: its layout may still have to
+        // grow it to its minimum.
+        if (window->layout())
+            window->layout()->activate();
         CenterOnScreen(window);
         placed = true;
     }

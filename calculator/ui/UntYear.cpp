@@ -10,10 +10,30 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 namespace {
+
+// Margins inside the pages, small so that the texts keep their room.
+constexpr int kPageMargin = 4;
+
+// A one-line field just wide enough to show the text whole: the text, the
+// field's inner margins (2 pixels a side besides its text margins) and its frame.
+void fitToText(QLineEdit* edit, const QString& text)
+{
+    constexpr int kInnerMargin = 2;
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
+    const QMargins margins = edit->textMargins();
+    const QFontMetrics metrics(edit->font());
+    const QSize contents(metrics.horizontalAdvance(text) + margins.left() + margins.right() + 2 * kInnerMargin + 1,
+                         metrics.height());
+    edit->setFixedWidth(edit->style()->sizeFromContents(QStyle::CT_LineEdit, &option, contents, edit).width());
+}
 
 QLineEdit* newField(const QString& name, QWidget* parent)
 {
@@ -29,6 +49,8 @@ QWidget* twoBoxPage(QWidget* parent, const QString& firstLabel, QPlainTextEdit*&
 {
     auto* page = new QWidget(parent);
     auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(kPageMargin, kPageMargin, kPageMargin, kPageMargin);
+    layout->setSpacing(2);
     layout->addWidget(new QLabel(firstLabel, page));
     first = NewAnalysisTextBox(firstName, page);
     layout->addWidget(first, 1);
@@ -42,6 +64,7 @@ QWidget* oneBoxPage(QWidget* parent, QPlainTextEdit*& box, const QString& name)
 {
     auto* page = new QWidget(parent);
     auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(kPageMargin, kPageMargin, kPageMargin, kPageMargin);
     box = NewAnalysisTextBox(name, page);
     layout->addWidget(box);
     return page;
@@ -54,20 +77,24 @@ TfrmYear::TfrmYear(QWidget* mainWindow)
 {
     setObjectName(QStringLiteral("frmYear"));
     setWindowTitle(QStringLiteral("全年运气分析"));
-    resize(707, 501);
 
-    // First the 同化/异化 wording, reading as a label, and the name; the
-    // judgement, up to a long sentence, gets a line of its own.
+    // One line: the 同化/异化 wording reading as a label, the name as wide as
+    // its text (fitted at each fill) and the judgement in the rest of the line.
     Edit4 = newField(QStringLiteral("Edit4"), this);
     Edit4->setFrame(false);
-    Edit4->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; font-weight: bold; }"));
+    Edit4->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
+    QFont bold = Edit4->font();
+    bold.setBold(true);
+    Edit4->setFont(bold);
     Edit4->setFocusPolicy(Qt::NoFocus);
     Edit1 = newField(QStringLiteral("Edit1"), this);
     Edit2 = newField(QStringLiteral("Edit2"), this);
-    Edit4->setFixedWidth(Edit4->fontMetrics().horizontalAdvance(QStringLiteral("运气同化或异化:")) + 8);
     auto* kindLine = new QHBoxLayout;
     kindLine->addWidget(Edit4);
-    kindLine->addWidget(Edit1, 1);
+    kindLine->addWidget(Edit1);
+    kindLine->addWidget(Edit2, 1);
+    fitToText(Edit4, QStringLiteral("运气同化:"));
+    fitToText(Edit1, QStringLiteral("太乙天符"));
 
     auto* Label2 = new QLabel(QStringLiteral("平气判断:(依据《内经讲义》的判断方法)"), this);
     Label2->setObjectName(QStringLiteral("Label2"));
@@ -88,6 +115,7 @@ TfrmYear::TfrmYear(QWidget* mainWindow)
     Memo10 = NewAnalysisTextBox(QStringLiteral("Memo10"), this);
     Memo11 = NewAnalysisTextBox(QStringLiteral("Memo11"), this);
     auto* treatments = new QGridLayout;
+    treatments->setVerticalSpacing(2);
     treatments->addWidget(new QLabel(QStringLiteral("运气同治:"), this), 0, 0);
     treatments->addWidget(new QLabel(QStringLiteral("运气合治:"), this), 0, 1);
     treatments->addWidget(Memo10, 1, 0);
@@ -103,6 +131,7 @@ TfrmYear::TfrmYear(QWidget* mainWindow)
     PageControl2->addTab(oneBoxPage(PageControl2, Memo5, QStringLiteral("Memo5")), QStringLiteral("郁发"));
     auto* movementPage = new QWidget(PageControl1);
     auto* movementLayout = new QVBoxLayout(movementPage);
+    movementLayout->setContentsMargins(kPageMargin, kPageMargin, kPageMargin, kPageMargin);
     movementLayout->addWidget(PageControl2);
     PageControl1->addTab(movementPage, QStringLiteral("岁运"));
     PageControl1->addTab(twoBoxPage(PageControl1, QStringLiteral("淫胜:"), Memo6, QStringLiteral("Memo6"),
@@ -115,13 +144,15 @@ TfrmYear::TfrmYear(QWidget* mainWindow)
     PageControl2->setCurrentIndex(0);
 
     auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->setSpacing(4);
     layout->addLayout(kindLine);
-    layout->addWidget(Edit2);
     layout->addLayout(balanceTitle);
     layout->addWidget(Memo1, 2);
     layout->addLayout(ganDeFuLine);
     layout->addLayout(treatments, 2);
     layout->addWidget(PageControl1, 5);
+    resize(707, 501);
 }
 
 void TfrmYear::showAnalysis(const WholeYearAnalysis& a)
@@ -129,6 +160,12 @@ void TfrmYear::showAnalysis(const WholeYearAnalysis& a)
     Edit4->setText(a.kindLabel);
     Edit1->setText(a.kindName);
     Edit2->setText(a.kindJudgement);
+    fitToText(Edit4, a.kindLabel);
+    fitToText(Edit1, a.kindName);
+    // The longest judgements do not fit the rest of the line; the whole text
+    // is also the field's tip.
+    Edit2->setToolTip(a.kindJudgement);
+    Edit3->setToolTip(a.ganDeFuSentence);
     Memo1->setPlainText(a.balanceJudgement);
     Edit3->setText(a.ganDeFuSentence);
     for (QLineEdit* edit : {Edit1, Edit2, Edit3, Edit4})

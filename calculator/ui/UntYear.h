@@ -9,7 +9,7 @@ class QTabWidget;
 struct WholeYearAnalysis;
 
 // The whole-year analysis (form frmYear, "全年运气分析"):
-//   Edit4 (reads as a label), Edit1, Edit2   同化/异化 wording, name, judgement
+//   Edit4 (reads as a label), Edit1, Edit2   同化/异化 wording, name, judgement, on one line
 //   Memo1                                    平气判断; Button1 "说明" explains it
 //   Edit3                                    the 干德符 sentence
 //   Memo10, Memo11                           运气同治, 运气合治

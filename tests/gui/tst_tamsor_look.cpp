@@ -14,7 +14,13 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QScreen>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTableView>
+#include <QToolButton>
+#include <cstdlib>
 
 namespace {
 
@@ -61,6 +67,18 @@ QString clippedText(QTableView* grid)
     return {};
 }
 
+// Whether a one-line field shows its whole text: with the cursor at the end,
+// the text's start has not scrolled out of sight.
+bool shownWhole(QLineEdit* edit)
+{
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
+    const QRect contents = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
+    constexpr int kInnerMargin = 2;
+    return QFontMetrics(edit->font()).horizontalAdvance(edit->text()) <= contents.width() - 2 * kInnerMargin;
+}
+
 } // namespace
 
 class TestTamsorLook : public QObject
@@ -96,6 +114,54 @@ private slots:
             QVERIFY2(qi->geometry().bottom() < w.frmMain->height(), qPrintable(QString::number(year)));
         }
         QCOMPARE(w.frmMain->size(), QSize(696, 562));
+        QVERIFY(Messages::shown().isEmpty());
+    }
+
+    // The whole-year window at its set size, centred, with the 同化/异化
+    // wording, name and judgement on one line, for each year of the cycle.
+    // Wording and name always show whole; the judgement takes the rest of
+    // the line, and the longest ones (54 characters) are longer than that:
+    // the field's tip then holds the whole text.
+    void wholeYearWindowKeepsItsLayoutThroughTheCycle()
+    {
+        TamsorFolder folder;
+        TamsorWindows w(QDateTime(QDate(2014, 1, 15), QTime(10, 0)));
+        QVERIFY(w.show());
+        auto* window = w.find<QWidget>("frmYear");
+        auto field = [window](const char* name) { return window->findChild<QLineEdit*>(QString::fromLatin1(name)); };
+        QLineEdit* wording = field("Edit4");
+        QLineEdit* name = field("Edit1");
+        QLineEdit* judgement = field("Edit2");
+        QStringList clipped;
+        for (int year = 1984; year < 1984 + 60; ++year) {
+            w.frmMain->LoadYear(year);
+            QTest::mouseClick(w.find<QToolButton>("SpeedButton1"), Qt::LeftButton);
+            QApplication::sendPostedEvents();
+            QVERIFY(window->isVisible());
+            QCOMPARE(window->size(), QSize(707, 501));
+            const QRect area = window->screen()->availableGeometry();
+            // Within the few pixels of the window frame, which are only
+            // known once the window is shown.
+            const QPoint off = window->frameGeometry().center() - area.center();
+            QVERIFY2(std::abs(off.x()) <= 4 && std::abs(off.y()) <= 4,
+                     qPrintable(QStringLiteral("%1: %2 %3").arg(year).arg(off.x()).arg(off.y())));
+
+            QCOMPARE(judgement->geometry(), QRect(judgement->x(), name->y(), judgement->width(), name->height()));
+            QVERIFY(std::abs(wording->geometry().center().y() - name->geometry().center().y()) <= 1);
+            QVERIFY(wording->geometry().right() < name->geometry().left());
+            QVERIFY(name->geometry().right() < judgement->geometry().left());
+            QVERIFY(judgement->geometry().right() < window->width());
+            QVERIFY2(judgement->width() >= 400, qPrintable(QString::number(year)));
+            for (QLineEdit* edit : {wording, name})
+                QVERIFY2(shownWhole(edit), qPrintable(QString::number(year) + QStringLiteral(": ") + edit->text()));
+            QCOMPARE(judgement->toolTip(), judgement->text());
+            if (!shownWhole(judgement))
+                clipped << QString::number(year);
+            for (const char* memo : {"Memo1", "Memo10", "Memo11", "Memo2"})
+                QVERIFY2(window->findChild<QWidget*>(QString::fromLatin1(memo))->height() >= 60, memo);
+        }
+        // The two 岁会 and 同天符 years 甲戌 and 甲辰 (54 characters), and no other.
+        QCOMPARE(clipped, QStringList({"1994", "2024"}));
         QVERIFY(Messages::shown().isEmpty());
     }
 
