@@ -509,7 +509,8 @@ TEST_F(Content, IntroductionAgreesWithTheSixtyYears)
 }
 
 // The answer on the years says what the calendar table really holds: whole
-// years from the first to the last, and the January after them.
+// years from the first to the last, and the January after them; it and the
+// about text offer those years.
 TEST_F(Content, QuestionsStateTheCalendarsRange)
 {
     const QString text = helpText(u"一些问题.txt"_s);
@@ -524,6 +525,7 @@ TEST_F(Content, QuestionsStateTheCalendarsRange)
     EXPECT_EQ(m.captured(3).toInt(), last);
     EXPECT_EQ(db().scalar(u"select count(*) from calendar where nian=?"_s, {last}).toInt(), 1);
     EXPECT_TRUE(text.contains(u"年份列表提供%1年至%2年"_s.arg(first).arg(lastWhole)));
+    EXPECT_TRUE(helpText(u"about.txt"_s).contains(u"选一年（%1年至%2年）"_s.arg(first).arg(lastWhole)));
 }
 
 // ---------------------------------------------------------------- the builder

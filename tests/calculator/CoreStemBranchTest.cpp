@@ -1,4 +1,5 @@
 #include "calculator/core/StemBranch.h"
+#include "calculator/core/LoadedYear.h"
 
 #include <gtest/gtest.h>
 
@@ -39,18 +40,19 @@ INSTANTIATE_TEST_SUITE_P(KnownYears, YearStemBranchTest,
                          testing::Values(YearCase{1901, "辛", "丑"}, YearCase{1902, "壬", "寅"},
                                          YearCase{1911, "辛", "亥"}, YearCase{1984, "甲", "子"},
                                          YearCase{2000, "庚", "辰"}, YearCase{2013, "癸", "巳"},
-                                         YearCase{2031, "辛", "亥"}, YearCase{1900, "庚", "子"}));
+                                         YearCase{2031, "辛", "亥"}, YearCase{1900, "庚", "子"},
+                                         YearCase{2100, "庚", "申"}));
 
 TEST(YearStemBranch, StemRepeatsEveryTenBranchEveryTwelveAndSixtyPairsPerCycle)
 {
     QSet<QString> pairs;
-    for (int year = 1901; year <= 2031; ++year) {
+    for (int year = kFirstYear; year <= kLastYear; ++year) {
         const StemBranch sb = YearStemBranch(year);
         ASSERT_FALSE(sb.stem.isEmpty()) << year;
         ASSERT_FALSE(sb.branch.isEmpty()) << year;
         EXPECT_EQ(YearStemBranch(year + 10).stem, sb.stem) << year;
         EXPECT_EQ(YearStemBranch(year + 12).branch, sb.branch) << year;
-        if (year < 1961)
+        if (year < kFirstYear + 60)
             pairs.insert(sb.stem + sb.branch);
     }
     EXPECT_EQ(pairs.size(), 60);

@@ -1,8 +1,9 @@
 // Tamsor's main window must be readable at a glance in its default size:
 // for every year of the list, every cell text and every column title of
 // both grids fits its cell (wrapping where the grid allows it), and both
-// grids fit in the window without scrolling. Also which cells the grid
-// models colour, and the column fitting rule.
+// grids fit in the window without scrolling. The whole-year window keeps
+// its size and its one-line head for every year of the cycle. Also which
+// cells the grid models colour, and the column fitting rule.
 
 #include "tst_tamsor_fixture.h"
 
