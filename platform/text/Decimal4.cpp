@@ -93,7 +93,8 @@ QString Decimal4::toString() const
 QString Decimal4::toMoneyText() const
 {
     const std::int64_t magnitude = m_raw < 0 ? -m_raw : m_raw;
-    const std::int64_t cents = (magnitude + 50) / 100; // half away from zero
+    // Half away from zero, without adding to the largest values (overflow).
+    const std::int64_t cents = magnitude / 100 + (magnitude % 100 >= 50 ? 1 : 0);
     const QString text = QStringLiteral("%1.%2")
                              .arg(cents / 100)
                              .arg(cents % 100, 2, 10, QLatin1Char('0'));

@@ -55,6 +55,10 @@ TEST(Decimal4, LargestValuesStillParse)
 {
     EXPECT_EQ(d("922337203685477.5807").raw(), std::numeric_limits<std::int64_t>::max());
     EXPECT_EQ(d("-922337203685477.5807").raw(), -std::numeric_limits<std::int64_t>::max());
+    // Rounding to cents must not overflow at the top of the range.
+    EXPECT_EQ(d("922337203685477.5807").toMoneyText(), "922337203685477.58");
+    EXPECT_EQ(d("-922337203685477.5807").toMoneyText(), "-922337203685477.58");
+    EXPECT_EQ(d("922337203685477.5750").toMoneyText(), "922337203685477.58");
 }
 
 TEST(Decimal4, ProductsRoundHalfToEven)
