@@ -21,6 +21,9 @@ QString databaseProblemText(const QString& file, const QString& engineMessage)
     const QString folder = QDir::toNativeSeparators(QDir::currentPath());
     if (!QFileInfo::exists(file))
         return QStringLiteral("找不到数据库文件 %1。\n文件夹：%2\n\n程序将退出。").arg(file, folder);
+    // The engine's message mostly names the file already ("文件 OK.db 不是可用的数据库。").
+    if (engineMessage.contains(file))
+        return QStringLiteral("%1\n文件夹：%2\n\n程序将退出。").arg(engineMessage, folder);
     return QStringLiteral("无法打开数据库文件 %1。\n文件夹：%2\n%3\n\n程序将退出。").arg(file, folder, engineMessage);
 }
 } // namespace

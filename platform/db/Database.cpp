@@ -1,5 +1,6 @@
 #include "platform/db/Database.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <sqlite3.h>
 
@@ -47,6 +48,41 @@ DatabaseError engineError(int code, const QString& engineText, const QString& co
     const QString message = databaseErrorMessage(code, engineText);
     return DatabaseError(context.isEmpty() ? message : QStringLiteral("%1：%2").arg(context, message), code,
                          engineText);
+}
+
+quint32 bigEndian32(const QByteArray& bytes, int at)
+{
+    return (quint32(quint8(bytes[at])) << 24) | (quint32(quint8(bytes[at + 1])) << 16)
+        | (quint32(quint8(bytes[at + 2])) << 8) | quint32(quint8(bytes[at + 3]));
+}
+
+// Damage seen in a file's first bytes before the engine touches it: an empty
+// file (the engine would quietly start a new database in it) or a file
+// shorter than its header says (cut short by a copy or a full disk). A file
+// with a write-ahead log or a journal beside it is left to the engine, which
+// may still need them to complete it. Throws DatabaseError.
+void refuseDamagedFile(const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.size() == 0)
+        throw DatabaseError(QStringLiteral("文件 %1 是空的，不是可用的数据库。").arg(path), SQLITE_NOTADB);
+    if (QFileInfo(path + QStringLiteral("-wal")).size() > 0 || QFileInfo::exists(path + QStringLiteral("-journal")))
+        return;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return; // the engine reports why
+    const QByteArray header = file.read(100);
+    if (header.size() < 100 || !header.startsWith(QByteArrayLiteral("SQLite format 3\0")))
+        return; // not a database at all: the engine says so
+    const quint32 pageSizeField = (quint32(quint8(header[16])) << 8) | quint8(header[17]);
+    const qint64 pageSize = pageSizeField == 1 ? 65536 : pageSizeField;
+    const quint32 pages = bigEndian32(header, 28);
+    // The page count in the header counts only when the file's last writer
+    // stamped it (the version number at 92 equals the change counter at 24).
+    if (pages == 0 || bigEndian32(header, 92) != bigEndian32(header, 24))
+        return;
+    if (pageSize * pages > info.size())
+        throw DatabaseError(QStringLiteral("文件 %1 不完整（比它记录的长度短），已损坏。").arg(path), SQLITE_CORRUPT);
 }
 
 } // namespace
@@ -121,6 +157,14 @@ Database Database::openWithFlags(const QString& path, int flags, int busyTimeout
         sqlite3_close_v2(db);
         throw engineError(code, why, QStringLiteral("无法打开数据库文件 %1").arg(path));
     }
+    // A file the user may not write opens read-only without a word; saying
+    // so now is better than failing at every save.
+    if ((flags & SQLITE_OPEN_READWRITE) && sqlite3_db_readonly(db, "main") == 1) {
+        sqlite3_close_v2(db);
+        throw DatabaseError(QStringLiteral("无法打开数据库文件 %1：%2")
+                                .arg(path, databaseErrorMessage(SQLITE_READONLY, QString())),
+                            SQLITE_READONLY);
+    }
     sqlite3_busy_timeout(db, busyTimeoutMs);
     sqlite3_extended_result_codes(db, 1);
     sqlite3_create_function_v2(db, "CStr", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
@@ -143,6 +187,7 @@ Database Database::open(const QString& path, int busyTimeoutMs)
 {
     if (!QFileInfo(path).isFile())
         throw DatabaseError(QStringLiteral("数据库文件不存在：%1").arg(QFileInfo(path).absoluteFilePath()));
+    refuseDamagedFile(path);
     return openWithFlags(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, busyTimeoutMs);
 }
 
@@ -150,6 +195,7 @@ Database Database::openReadOnly(const QString& path, int busyTimeoutMs)
 {
     if (!QFileInfo(path).isFile())
         throw DatabaseError(QStringLiteral("数据库文件不存在：%1").arg(QFileInfo(path).absoluteFilePath()));
+    refuseDamagedFile(path);
     return openWithFlags(path, SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX, busyTimeoutMs);
 }
 
