@@ -1,7 +1,11 @@
 #include "clinic/admin/AdminCommands.h"
 
+#include "clinic/admin/DemoDatabase.h"
 #include "clinic/common/InputCode.h"
 #include "clinic/db/ClinicSchema.h"
+
+#include <QElapsedTimer>
+#include <stdexcept>
 
 namespace {
 
@@ -9,7 +13,9 @@ const char* const kUsage =
     "用法：\n"
     "  mazurel-admin init-db PATH          新建诊所数据库（已有文件不会被覆盖）\n"
     "  mazurel-admin check-db PATH         检查数据库的完整性和表结构\n"
-    "  mazurel-admin input-code [TEXT...]  输出每个文本的输入码；没有参数时逐行读标准输入\n";
+    "  mazurel-admin input-code [TEXT...]  输出每个文本的输入码；没有参数时逐行读标准输入\n"
+    "  mazurel-admin demo-db PATH [--scale small|ten-years] [--seed N]\n"
+    "                                      新建填有演示数据的数据库（已有文件不会被覆盖）\n";
 
 int initDb(const QStringList& args, QTextStream& out, QTextStream& err)
 {
@@ -61,6 +67,52 @@ int inputCode(const QStringList& args, QTextStream& in, QTextStream& out)
     return 0;
 }
 
+int demoDb(const QStringList& args, QTextStream& out, QTextStream& err)
+{
+    QString path;
+    QString scaleName = QStringLiteral("small");
+    quint64 seed = 1;
+    for (qsizetype i = 1; i < args.size(); ++i) {
+        const QString& arg = args[i];
+        if (arg == QLatin1String("--scale") && i + 1 < args.size()) {
+            scaleName = args[++i];
+        } else if (arg == QLatin1String("--seed") && i + 1 < args.size()) {
+            bool ok = false;
+            seed = args[++i].toULongLong(&ok);
+            if (!ok) {
+                err << "种子必须是非负整数：" << args[i] << '\n';
+                return 2;
+            }
+        } else if (path.isEmpty() && !arg.startsWith(QLatin1String("--"))) {
+            path = arg;
+        } else {
+            err << kUsage;
+            return 2;
+        }
+    }
+    const std::optional<DemoScale> scale = DemoScaleNamed(scaleName);
+    if (path.isEmpty() || !scale) {
+        err << kUsage;
+        return 2;
+    }
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        const DemoSummary s = CreateDemoDatabase(path, *scale, seed);
+        out << "已新建演示数据库：" << path << '\n'
+            << "药品 " << s.drugs << " 种，药方库模板 " << s.templates << " 个，病历 " << s.records
+            << " 份，处方 " << s.prescriptions << " 张（" << s.lines << " 行），用时 "
+            << QString::number(timer.elapsed() / 1000.0, 'f', 1) << " 秒\n";
+    } catch (const DatabaseError& e) {
+        err << e.message() << '\n';
+        return 1;
+    } catch (const std::runtime_error& e) {
+        err << QString::fromUtf8(e.what()) << '\n';
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int runAdminCommand(const QStringList& args, QTextStream& in, QTextStream& out, QTextStream& err)
@@ -72,6 +124,8 @@ int runAdminCommand(const QStringList& args, QTextStream& in, QTextStream& out, 
         return checkDb(args, out, err);
     if (command == QLatin1String("input-code"))
         return inputCode(args, in, out);
+    if (command == QLatin1String("demo-db"))
+        return demoDb(args, out, err);
     err << kUsage;
     return 2;
 }

@@ -7,6 +7,26 @@ void createClinicSchema(Database& db)
     db.execScript(QString::fromUtf8(kClinicSchemaSql));
 }
 
+void upgradeClinicSchema(Database& db)
+{
+    static const QStringList statements = [] {
+        QStringList found;
+        const QStringList parts = QString::fromUtf8(kClinicSchemaSql).split(QLatin1Char(';'));
+        for (const QString& part : parts) {
+            QStringList lines;
+            for (const QString& line : part.split(QLatin1Char('\n')))
+                if (!line.trimmed().startsWith(QLatin1String("--")))
+                    lines << line;
+            const QString statement = lines.join(QLatin1Char('\n')).trimmed();
+            if (statement.startsWith(QLatin1String("CREATE INDEX IF NOT EXISTS"), Qt::CaseInsensitive))
+                found << statement;
+        }
+        return found;
+    }();
+    for (const QString& statement : statements)
+        db.execScript(statement);
+}
+
 Database openClinicDatabase(const QString& path)
 {
     Database db = Database::open(path);
@@ -18,6 +38,12 @@ Database openClinicDatabase(const QString& path)
             // it works, only a reader can then delay a save. The next start
             // switches.
         }
+    }
+    // An older file gets the indexes of the current schema. A file that
+    // cannot be written (read-only, locked) still works without them.
+    try {
+        upgradeClinicSchema(db);
+    } catch (const DatabaseError&) {
     }
     return db;
 }

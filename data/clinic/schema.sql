@@ -101,3 +101,10 @@ CREATE TABLE 设置表 (
   默认登陆名 TEXT COLLATE NOCASE,
   默认密码 TEXT COLLATE NOCASE
 );
+
+-- Indexes for the queries and statistics over many years of prescriptions.
+-- Written "if not exists": upgradeClinicSchema() runs these statements on
+-- every clinic database it opens, so older files get them too.
+CREATE INDEX IF NOT EXISTS 药方主表_日期 ON 药方主表(日期);
+CREATE INDEX IF NOT EXISTS 药方从表_药品名 ON 药方从表(药品名);
+CREATE INDEX IF NOT EXISTS 病历表_首诊日期 ON 病历表(首诊日期);
