@@ -1,0 +1,35 @@
+#pragma once
+
+#include "platform/report/ReportPage.h"
+
+#include <QFont>
+#include <QImage>
+#include <QPointF>
+#include <QString>
+
+class QPainter;
+
+// Painting a ReportPage: on any painter (printer, PDF, image), into a PDF
+// file, or into an image. Every item is drawn as vector lines and text, so a
+// page stays sharp at any resolution.
+
+// Paints the page. dotsPerMm is the resolution of the painter's device;
+// paperCorner is where the paper's top-left corner lies in device dots
+// (a printer that paints only inside its margins has it at minus the margin).
+void paintReportPage(QPainter& painter, const ReportPage& page, double dotsPerMm,
+                     QPointF paperCorner = QPointF());
+
+// The font a report item is painted with: the named families that are
+// installed, then the Chinese family; its size is held in pixels of
+// 1/100 mm, the painter's unit while it paints a page.
+QFont reportFont(const ReportFont& font);
+// The installed font family that draws Chinese on printed pages; empty when
+// the machine has none.
+QString reportChineseFamily();
+
+// Writes the page as a one-page PDF of the page's paper size, fonts
+// embedded. False with a message naming the file when it cannot be written.
+bool writeReportPdf(const ReportPage& page, const QString& path, const QString& title, QString* error);
+
+// The page as a white image at the given resolution (dots per inch).
+QImage renderReportPage(const ReportPage& page, double dotsPerInch);
