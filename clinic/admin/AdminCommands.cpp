@@ -15,7 +15,8 @@ const char* const kUsage =
     "  mazurel-admin check-db PATH         检查数据库的完整性和表结构\n"
     "  mazurel-admin input-code [TEXT...]  输出每个文本的输入码；没有参数时逐行读标准输入\n"
     "  mazurel-admin demo-db PATH [--scale small|ten-years] [--seed N]\n"
-    "                                      新建填有演示数据的数据库（已有文件不会被覆盖）\n";
+    "                                      新建填有演示数据的数据库（已有文件不会被覆盖）\n"
+    "  mazurel-admin print-pdf DB ID OUT.pdf  把一张历史药方（药方主表 ID）的打印页写成 A5 的 PDF\n";
 
 int initDb(const QStringList& args, QTextStream& out, QTextStream& err)
 {

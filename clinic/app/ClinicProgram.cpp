@@ -4,7 +4,7 @@
 #include "clinic/db/TDM.h"
 #include "clinic/app/Tfrmabout.h"
 #include "clinic/app/TfrmMain.h"
-#include "clinic/app/TfrmPrintPaper.h"
+#include "clinic/printing/TfrmPrintPaper.h"
 #include "clinic/db/ClinicSchema.h"
 #include "platform/widgets/Messages.h"
 

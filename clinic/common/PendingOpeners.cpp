@@ -51,11 +51,6 @@ bool OpenHistoricalPrescription(const QString& /*prescriptionId*/)
     return notYetImplemented(QStringLiteral("历史药方"));
 }
 
-bool OpenMedicalRecord(const QString& /*recordId*/)
-{
-    return notYetImplemented(QStringLiteral("病历"));
-}
-
 bool OpenRecordQuery(const QString& /*selectionKey*/)
 {
     return notYetImplemented(QStringLiteral("查询病历"));

@@ -24,7 +24,7 @@
 
 namespace {
 
-std::function<QDateTime()>& clock()
+std::function<QDateTime()>& recordClock()
 {
     static std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
     return now;
@@ -41,7 +41,7 @@ W* named(W* widget, const QString& name)
 
 void Tfrmill::setClock(std::function<QDateTime()> now)
 {
-    clock() = now ? std::move(now) : [] { return QDateTime::currentDateTime(); };
+    recordClock() = now ? std::move(now) : [] { return QDateTime::currentDateTime(); };
 }
 
 Tfrmill::Tfrmill(QWidget* parent)
@@ -158,13 +158,13 @@ void Tfrmill::prepare(const QString& recordId)
     Database& db = TDM::instance().ADOmain();
     ADOQuery1->close();
     if (!m_recordId.isEmpty()) {
-        ADOQuery1->open(db, recordSql(m_recordId));
+        ADOQuery1->openForEditing(db, recordSql(m_recordId), QStringLiteral("病历表"));
         ADOQuery1->edit();
     } else {
-        ADOQuery1->open(db, kNewRecordSql);
+        ADOQuery1->openForEditing(db, kNewRecordSql, QStringLiteral("病历表"));
         ADOQuery1->append();
-        ADOQuery1->setValue(RecordColumn::FirstVisit, firstVisitText(clock()()));
-        ADOQuery1->setValue(RecordColumn::Number, recordNumberText(clock()()));
+        ADOQuery1->setValue(RecordColumn::FirstVisit, firstVisitText(recordClock()()));
+        ADOQuery1->setValue(RecordColumn::Number, recordNumberText(recordClock()()));
     }
     m_binder->showCurrentRow();
 }

@@ -9,6 +9,8 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QToolBar>
+#include <QPainter>
+#include <memory>
 
 void setUpPrinterFor(QPrinter& printer, const ReportPage& page)
 {

@@ -1,0 +1,40 @@
+#include "clinic/admin/PrintPdfCommand.h"
+
+#include "clinic/printing/PrintLayout.h"
+#include "clinic/printing/SavedPrintout.h"
+#include "platform/db/DatabaseError.h"
+#include "platform/report/ReportPainter.h"
+
+int runPrintPdf(const QStringList& args, QTextStream& out, QTextStream& err)
+{
+    if (args.size() != 4) {
+        err << "用法：mazurel-admin print-pdf DB ID OUT.pdf\n";
+        return 2;
+    }
+    const QString& databasePath = args[1];
+    const QString& prescriptionId = args[2];
+    const QString& pdfPath = args[3];
+    SavedPrintout printout;
+    QString clinicName;
+    QString error;
+    try {
+        Database db = Database::openReadOnly(databasePath);
+        if (!readSavedPrintout(db, prescriptionId, &printout, &error)) {
+            err << error << '\n';
+            return 1;
+        }
+        clinicName = readClinicName(db);
+    } catch (const DatabaseError& e) {
+        err << e.message() << '\n';
+        return 1;
+    }
+    if (reportChineseFamily().isEmpty())
+        err << "警告：没有找到中文字体，汉字会显示为方框。\n";
+    const ReportPage page = ComposePrintout(printout.header, printout.lines, clinicName);
+    if (!writeReportPdf(page, pdfPath, printout.header.documentNumber, &error)) {
+        err << error << '\n';
+        return 1;
+    }
+    out << "已写入：" << pdfPath << '\n';
+    return 0;
+}
