@@ -5,8 +5,13 @@ namespace {
 constexpr int kCellWidth = 30;
 const QString kIdeographicSpace = QStringLiteral("\u3000");
 
-// The sheet's texts: Arial 10 points; the painter adds a Chinese font.
-const ReportFont kTextFont{{QStringLiteral("Arial")}, 10};
+// The sheet's texts: Arial 10 points, or a face of the same build where
+// Arial is missing; the painter adds a Chinese font for the Chinese characters.
+// (Latin letters and digits drawn by a Chinese face may be copied out of a
+// PDF as nothing, so they get a Latin face of their own.)
+const ReportFont kTextFont{{QStringLiteral("Arial"), QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
+                            QStringLiteral("DejaVu Sans")},
+                           10};
 // The red form's captions: a Song-style face, as on printed forms.
 const ReportFont kFormFont{{QStringLiteral("SimSun"), QStringLiteral("Noto Serif CJK SC"),
                             QStringLiteral("Source Han Serif SC"), QStringLiteral("AR PL UMing CN")},

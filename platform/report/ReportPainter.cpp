@@ -63,6 +63,9 @@ void paintMemo(QPainter& painter, const ReportMemo& memo)
     const QRectF box = unitRect(memo.box);
     if (memo.opaque)
         painter.fillRect(box, Qt::white);
+    // Descenders of the last whole line stay inside the box too.
+    painter.save();
+    painter.setClipRect(box, Qt::IntersectClip);
     const QFont font = reportFont(memo.font);
     const double step = font.pixelSize() * memo.lineSpacing;
     painter.setPen(colorOf(memo.color));
@@ -83,11 +86,14 @@ void paintMemo(QPainter& painter, const ReportMemo& memo)
         layout.endLayout();
         for (const QTextLine& line : lines) {
             // Only whole lines are printed.
-            if (line.position().y() + step > box.height() + 0.5)
+            if (line.position().y() + step > box.height() + 0.5) {
+                painter.restore();
                 return;
+            }
             line.draw(&painter, box.topLeft());
         }
     }
+    painter.restore();
 }
 
 } // namespace
