@@ -4,15 +4,12 @@
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPdfWriter>
 #include <QTextLayout>
 #include <cmath>
 
 namespace {
-
-// The painter's unit while painting a page: 1/100 mm, so that fonts can be
-// given a whole pixel size (10 points are 353 units).
-constexpr double kUnitsPerMm = 100;
 
 // Families that draw Chinese, in order of preference: sans-serif ones first,
 // the Windows ones last.
@@ -27,53 +24,147 @@ QColor colorOf(quint32 rgb)
     return QColor::fromRgb(QRgb(0xFF000000u | rgb));
 }
 
-double units(double mm)
+// Millimetres of the band to device dots. The painter is not scaled: fonts
+// are sized in points against the device's own resolution, which keeps
+// mixed Latin and Chinese text on one baseline also where a print preview
+// records the painting and plays it back.
+struct Frame
 {
-    return mm * kUnitsPerMm;
-}
+    double dotsPerMm;
+    QPointF bandCorner; // in device dots
+    bool outlines;      // texts as filled glyph outlines
 
-QRectF unitRect(const QRectF& mm)
+    double dots(double mm) const { return mm * dotsPerMm; }
+    QPointF point(QPointF mm) const { return bandCorner + mm * dotsPerMm; }
+    QRectF rect(const QRectF& mm) const { return QRectF(point(mm.topLeft()), mm.size() * dotsPerMm); }
+};
+
+// A text in the faces of a report font: each run of characters goes to the
+// first face that has them (Chinese ones to the Chinese face) and is drawn
+// with that face alone, all on one baseline. Qt's own fallback would do the
+// same on paper, but a print preview plays fallback runs back off the
+// baseline.
+class FacedText
 {
-    return QRectF(units(mm.left()), units(mm.top()), units(mm.width()), units(mm.height()));
-}
+public:
+    FacedText(const QFont& font, QPaintDevice* device)
+        : m_device(device)
+    {
+        for (const QString& family : font.families()) {
+            QFont face(family);
+            face.setPointSizeF(font.pointSizeF());
+            face.setHintingPreference(font.hintingPreference());
+            face.setKerning(false);
+            m_faces << face;
+        }
+        if (m_faces.isEmpty())
+            m_faces << font;
+    }
 
-void paintRule(QPainter& painter, const ReportRule& rule)
+    // Draws from a baseline point; returns the width. As outlines, the
+    // glyphs are filled shapes instead of text.
+    double draw(QPainter& painter, QPointF baseline, const QString& text, bool outlines) const
+    {
+        double x = baseline.x();
+        forEachRun(text, [&](const QFont& face, const QString& run) {
+            if (outlines) {
+                QPainterPath path;
+                path.addText(QPointF(x, baseline.y()), QFont(face, m_device), run);
+                painter.fillPath(path, painter.pen().color());
+            } else {
+                painter.setFont(face);
+                painter.drawText(QPointF(x, baseline.y()), run);
+            }
+            x += QFontMetricsF(face, m_device).horizontalAdvance(run);
+        });
+        return x - baseline.x();
+    }
+
+    double width(const QString& text) const
+    {
+        double width = 0;
+        forEachRun(text, [&](const QFont& face, const QString& run) {
+            width += QFontMetricsF(face, m_device).horizontalAdvance(run);
+        });
+        return width;
+    }
+
+    // The ascent of the first face: where the baseline of a line lies.
+    double ascent() const { return QFontMetricsF(m_faces.first(), m_device).ascent(); }
+
+private:
+    int faceOf(char32_t c) const
+    {
+        // Chinese characters and punctuation (full-width colons, brackets)
+        // take the Chinese face, which the painter puts last.
+        const int last = int(m_faces.size()) - 1;
+        if (c >= 0x2E80 && QFontMetricsF(m_faces[last], m_device).inFontUcs4(c))
+            return last;
+        for (int i = 0; i < m_faces.size(); ++i)
+            if (QFontMetricsF(m_faces[i], m_device).inFontUcs4(c))
+                return i;
+        return int(m_faces.size()) - 1;
+    }
+
+    template <class F>
+    void forEachRun(const QString& text, F&& f) const
+    {
+        QString run;
+        int runFace = -1;
+        for (char32_t c : text.toUcs4()) {
+            // Spaces stay with the run they are in.
+            const int face = (c == U' ' && runFace >= 0) ? runFace : faceOf(c);
+            if (face != runFace && !run.isEmpty()) {
+                f(m_faces[runFace], run);
+                run.clear();
+            }
+            runFace = face;
+            run += QString::fromUcs4(&c, 1);
+        }
+        if (!run.isEmpty())
+            f(m_faces[runFace], run);
+    }
+
+    QList<QFont> m_faces;
+    QPaintDevice* m_device;
+};
+
+void paintRule(QPainter& painter, const Frame& frame, const ReportRule& rule)
 {
     QPen pen(colorOf(rule.color));
-    pen.setWidthF(units(rule.width));
+    pen.setWidthF(frame.dots(rule.width));
     pen.setCapStyle(Qt::FlatCap);
     painter.setPen(pen);
-    painter.drawLine(QLineF(units(rule.line.x1()), units(rule.line.y1()), units(rule.line.x2()), units(rule.line.y2())));
+    painter.drawLine(QLineF(frame.point(rule.line.p1()), frame.point(rule.line.p2())));
 }
 
-void paintLabel(QPainter& painter, const ReportLabel& label)
+void paintLabel(QPainter& painter, const Frame& frame, const ReportLabel& label)
 {
-    const QFont font = reportFont(label.font);
-    const QFontMetricsF metrics(font);
-    const QPointF topLeft(units(label.topLeft.x()), units(label.topLeft.y()));
+    const FacedText text(reportFont(label.font), painter.device());
+    const QPointF topLeft = frame.point(label.topLeft);
     if (label.opaque && !label.text.isEmpty())
-        painter.fillRect(QRectF(topLeft, QSizeF(metrics.horizontalAdvance(label.text), units(label.height))), Qt::white);
-    painter.setFont(font);
+        painter.fillRect(QRectF(topLeft, QSizeF(text.width(label.text), frame.dots(label.height))), Qt::white);
     painter.setPen(colorOf(label.color));
-    painter.drawText(label.byBaseline ? topLeft : topLeft + QPointF(0, metrics.ascent()), label.text);
+    text.draw(painter, label.byBaseline ? topLeft : topLeft + QPointF(0, text.ascent()), label.text, frame.outlines);
 }
 
-void paintMemo(QPainter& painter, const ReportMemo& memo)
+void paintMemo(QPainter& painter, const Frame& frame, const ReportMemo& memo)
 {
-    const QRectF box = unitRect(memo.box);
+    const QRectF box = frame.rect(memo.box);
     if (memo.opaque)
         painter.fillRect(box, Qt::white);
     // Descenders of the last whole line stay inside the box too.
     painter.save();
     painter.setClipRect(box, Qt::IntersectClip);
     const QFont font = reportFont(memo.font);
-    const double step = font.pixelSize() * memo.lineSpacing;
+    const FacedText faced(font, painter.device());
+    const double step = frame.dots(pointsToMm(memo.font.pointSize)) * memo.lineSpacing;
     painter.setPen(colorOf(memo.color));
     QTextOption option(Qt::AlignLeft);
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     double top = 0;
     for (const QString& text : memo.lines) {
-        QTextLayout layout(text, font);
+        QTextLayout layout(text, font, painter.device());
         layout.setTextOption(option);
         layout.beginLayout();
         QList<QTextLine> lines;
@@ -86,11 +177,12 @@ void paintMemo(QPainter& painter, const ReportMemo& memo)
         layout.endLayout();
         for (const QTextLine& line : lines) {
             // Only whole lines are printed.
-            if (line.position().y() + step > box.height() + 0.5) {
+            if (line.position().y() + step > box.height() + 0.01 * frame.dotsPerMm) {
                 painter.restore();
                 return;
             }
-            line.draw(&painter, box.topLeft());
+            faced.draw(painter, box.topLeft() + QPointF(line.x(), line.y() + faced.ascent()),
+                       text.mid(line.textStart(), line.textLength()), frame.outlines);
         }
     }
     painter.restore();
@@ -123,29 +215,29 @@ QFont reportFont(const ReportFont& font)
     QFont result;
     if (!families.isEmpty())
         result.setFamilies(families);
-    result.setPixelSize(int(std::lround(units(pointsToMm(font.pointSize)))));
+    result.setPointSizeF(font.pointSize);
     result.setHintingPreference(QFont::PreferNoHinting);
     result.setKerning(false);
     return result;
 }
 
-void paintReportPage(QPainter& painter, const ReportPage& page, double dotsPerMm, QPointF paperCorner)
+void paintReportPage(QPainter& painter, const ReportPage& page, double dotsPerMm, QPointF paperCorner,
+                     ReportText text)
 {
+    const Frame frame{dotsPerMm, paperCorner + QPointF(page.margins.left(), page.margins.top()) * dotsPerMm,
+                      text == ReportText::Outlines};
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.translate(paperCorner);
-    painter.scale(dotsPerMm / kUnitsPerMm, dotsPerMm / kUnitsPerMm);
-    painter.translate(units(page.margins.left()), units(page.margins.top()));
     // Nothing is painted outside the band: a long label is cut at its edge.
-    painter.setClipRect(unitRect(page.band()));
+    painter.setClipRect(frame.rect(page.band()));
     for (const ReportItem& item : page.items) {
         if (const auto* rule = std::get_if<ReportRule>(&item))
-            paintRule(painter, *rule);
+            paintRule(painter, frame, *rule);
         else if (const auto* label = std::get_if<ReportLabel>(&item))
-            paintLabel(painter, *label);
+            paintLabel(painter, frame, *label);
         else if (const auto* memo = std::get_if<ReportMemo>(&item))
-            paintMemo(painter, *memo);
+            paintMemo(painter, frame, *memo);
     }
     painter.restore();
 }

@@ -13,15 +13,19 @@ class QPainter;
 // file, or into an image. Every item is drawn as vector lines and text, so a
 // page stays sharp at any resolution.
 
+// How texts are painted: as text (selectable and searchable in a PDF), or
+// as filled glyph outlines (for a print preview, which plays recorded text
+// back off its baseline when a line mixes Latin and Chinese faces).
+enum class ReportText { Text, Outlines };
+
 // Paints the page. dotsPerMm is the resolution of the painter's device;
 // paperCorner is where the paper's top-left corner lies in device dots
 // (a printer that paints only inside its margins has it at minus the margin).
 void paintReportPage(QPainter& painter, const ReportPage& page, double dotsPerMm,
-                     QPointF paperCorner = QPointF());
+                     QPointF paperCorner = QPointF(), ReportText text = ReportText::Text);
 
 // The font a report item is painted with: the named families that are
-// installed, then the Chinese family; its size is held in pixels of
-// 1/100 mm, the painter's unit while it paints a page.
+// installed, then the Chinese family, in points.
 QFont reportFont(const ReportFont& font);
 // The installed font family that draws Chinese on printed pages; empty when
 // the machine has none.

@@ -10,6 +10,7 @@
 #include <QPrinter>
 #include <QToolBar>
 #include <QPainter>
+#include <QPaintEngine>
 #include <memory>
 
 void setUpPrinterFor(QPrinter& printer, const ReportPage& page)
@@ -33,7 +34,11 @@ void printReportPage(QPrinter& printer, const ReportPage& page)
     QPointF paperCorner;
     if (!printer.fullPage())
         paperCorner = -QPointF(printer.pageLayout().paintRectPixels(resolution).topLeft());
-    paintReportPage(painter, page, resolution / 25.4, paperCorner);
+    // A preview records the painting; its text comes back off the baseline,
+    // outlines do not.
+    const bool preview = painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Picture;
+    paintReportPage(painter, page, resolution / 25.4, paperCorner,
+                    preview ? ReportText::Outlines : ReportText::Text);
 }
 
 QPrintPreviewDialog* makeReportPreview(QPrinter& printer, const ReportPage& page, const QString& caption,
