@@ -48,8 +48,9 @@ TEST(GramCell, WidthDecidesPaddingCuttingOrNothing)
     for (const Case& c : cases) {
         EXPECT_EQ(gbkWidth(c.text), c.width) << qPrintable(c.text);
         EXPECT_EQ(gramCell(c.text), c.cell) << qPrintable(c.text);
-        if (c.width < 30)
+        if (c.width < 30) {
             EXPECT_LE(gbkWidth(gramCell(c.text)), 30 - c.width) << qPrintable(c.text);
+        }
     }
 }
 
