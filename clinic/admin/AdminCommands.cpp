@@ -3,6 +3,12 @@
 #include "clinic/admin/DemoDatabase.h"
 #include "clinic/common/InputCode.h"
 #include "clinic/db/ClinicSchema.h"
+#include "clinic/maintenance/BackupOps.h"
+#include "clinic/maintenance/DatabaseUseLock.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QFileInfo>
 
 #include <QElapsedTimer>
 #include <stdexcept>
@@ -13,6 +19,9 @@ const char* const kUsage =
     "用法：\n"
     "  mazurel-admin init-db PATH          新建诊所数据库（已有文件不会被覆盖）\n"
     "  mazurel-admin check-db PATH         检查数据库的完整性和表结构\n"
+    "  mazurel-admin backup DB DEST        在线备份数据库（Mazurel 运行时也可以）\n"
+    "  mazurel-admin restore BACKUP DB [--yes]\n"
+    "                                      检查备份并用它替换数据库；原数据库保存为 DB.恢复前-时间\n"
     "  mazurel-admin input-code [TEXT...]  输出每个文本的输入码；没有参数时逐行读标准输入\n"
     "  mazurel-admin demo-db PATH [--scale small|ten-years] [--seed N]\n"
     "                                      新建填有演示数据的数据库（已有文件不会被覆盖）\n"
@@ -52,6 +61,69 @@ int checkDb(const QStringList& args, QTextStream& out, QTextStream& err)
         return 1;
     }
     out << "数据库正常：" << args[1] << '\n';
+    return 0;
+}
+
+int backup(const QStringList& args, QTextStream& out, QTextStream& err)
+{
+    if (args.size() != 3) {
+        err << kUsage;
+        return 2;
+    }
+    if (QFileInfo::exists(args[2])) {
+        err << "目标文件已存在，不会覆盖：" << args[2] << '\n';
+        return 1;
+    }
+    QElapsedTimer timer;
+    timer.start();
+    const QString error = clinic::BackupDatabase(args[1], args[2]);
+    if (!error.isEmpty()) {
+        err << error << '\n';
+        return 1;
+    }
+    out << "已备份到：" << args[2] << QStringLiteral("（%1 秒）").arg(timer.elapsed() / 1000.0, 0, 'f', 2) << '\n';
+    return 0;
+}
+
+int restore(const QStringList& args, QTextStream& in, QTextStream& out, QTextStream& err)
+{
+    const bool yes = args.contains(QStringLiteral("--yes"));
+    QStringList paths = args.mid(1);
+    paths.removeAll(QStringLiteral("--yes"));
+    if (paths.size() != 2) {
+        err << kUsage;
+        return 2;
+    }
+    const QString backupPath = paths[0];
+    const QString databasePath = paths[1];
+    const clinic::RestorePreview preview = clinic::InspectRestore(backupPath, databasePath);
+    if (!preview.problems.isEmpty()) {
+        err << "备份文件不可用，数据库没有改动：\n" << preview.problems.join(QLatin1Char('\n')) << '\n';
+        return 1;
+    }
+    // Held until the end, so that no Mazurel starts on the file meanwhile.
+    DatabaseUseLock lock(databasePath);
+    if (!lock.lockExclusive()) {
+        err << (lock.errorText().isEmpty() ? clinic::databaseInUseText(databasePath) : lock.errorText()) << '\n';
+        return 1;
+    }
+    out << "备份文件：" << backupPath << '\n' << "数据库：" << databasePath << "\n\n"
+        << clinic::comparisonText(preview);
+    if (!yes) {
+        out << "\n用备份替换当前数据库？输入 y 确认：" << Qt::flush;
+        const QString answer = in.readLine().trimmed();
+        if (answer.compare(QLatin1String("y"), Qt::CaseInsensitive) != 0
+            && answer.compare(QLatin1String("yes"), Qt::CaseInsensitive) != 0) {
+            out << "已取消，数据库没有改动。\n";
+            return 1;
+        }
+    }
+    const clinic::RestoreResult result = clinic::RestoreDatabase(backupPath, databasePath, QDateTime::currentDateTime());
+    if (!result.error.isEmpty()) {
+        err << result.error << '\n';
+        return 1;
+    }
+    out << "已恢复。原数据库保存为：" << result.keptAs << '\n';
     return 0;
 }
 
@@ -123,6 +195,10 @@ int runAdminCommand(const QStringList& args, QTextStream& in, QTextStream& out, 
         return initDb(args, out, err);
     if (command == QLatin1String("check-db"))
         return checkDb(args, out, err);
+    if (command == QLatin1String("backup"))
+        return backup(args, out, err);
+    if (command == QLatin1String("restore"))
+        return restore(args, in, out, err);
     if (command == QLatin1String("input-code"))
         return inputCode(args, in, out);
     if (command == QLatin1String("demo-db"))

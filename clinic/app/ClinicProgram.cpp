@@ -6,12 +6,15 @@
 #include "clinic/app/TfrmMain.h"
 #include "clinic/printing/TfrmPrintPaper.h"
 #include "clinic/db/ClinicSchema.h"
+#include "clinic/maintenance/DatabaseUseLock.h"
+#include "clinic/maintenance/MaintenanceCommands.h"
 #include "platform/widgets/Messages.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLibraryInfo>
+#include <QTimer>
 #include <QTranslator>
 
 namespace {
@@ -48,6 +51,17 @@ int runClinicProgram(QApplication& app)
     TDM dm(kClinicDatabaseFile);
     TfrmPrintPaper frmPrintPaper;
 
+    // Marks this copy as a user of the database, so that a restore elsewhere
+    // waits for it; a restore in progress is waited for a little.
+    DatabaseUseLock useLock(dm.databaseFile());
+    if (QFileInfo::exists(dm.databaseFile()) && !useLock.lockShared(15000)) {
+        Messages::showError(nullptr, useLock.errorText().isEmpty()
+                ? QStringLiteral("数据库文件 %1 正在恢复，请稍后再启动。").arg(dm.databaseFile())
+                : useLock.errorText());
+        return 1;
+    }
+    DatabaseUseLock::setHeldByProgram(&useLock);
+
     bool loggedIn = false;
     try {
         loggedIn = Login();
@@ -58,5 +72,7 @@ int runClinicProgram(QApplication& app)
     if (!loggedIn)
         return 0;
     frmMain.show();
+    // The day's first login takes the automatic backup once the window is up.
+    QTimer::singleShot(0, &frmMain, [&frmMain] { RunAutomaticBackup(&frmMain); });
     return app.exec();
 }

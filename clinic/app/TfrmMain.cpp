@@ -1,5 +1,6 @@
 #include "clinic/app/TfrmMain.h"
 
+#include "clinic/app/Login.h"
 #include "clinic/app/NoteMdiArea.h"
 #include "clinic/common/Openers.h"
 #include "clinic/app/RelatedPrograms.h"
@@ -12,6 +13,7 @@
 #include "clinic/common/ProgramValues.h"
 #include "clinic/common/ShowTextFile.h"
 #include "clinic/common/Skins.h"
+#include "clinic/maintenance/MaintenanceCommands.h"
 #include "platform/widgets/ErrorGuard.h"
 
 #include <QLabel>
@@ -118,6 +120,11 @@ void TfrmMain::buildMenu()
 
     QMenu* reports = bar->addMenu(QStringLiteral("统计和报表"));
     addCommand(reports, QStringLiteral("用药统计"), QStringLiteral("mnuUsageStatistics"), &TfrmMain::mnuUsageStatisticsClick);
+
+    QMenu* maintenance = bar->addMenu(QStringLiteral("数据维护"));
+    addCommand(maintenance, QStringLiteral("备份数据库…"), QStringLiteral("mnuBackupDatabase"), &TfrmMain::mnuBackupDatabaseClick);
+    addCommand(maintenance, QStringLiteral("恢复数据库…"), QStringLiteral("mnuRestoreDatabase"), &TfrmMain::mnuRestoreDatabaseClick);
+    addCommand(maintenance, QStringLiteral("检查数据库"), QStringLiteral("mnuCheckDatabase"), &TfrmMain::mnuCheckDatabaseClick);
 
     QMenu* related = bar->addMenu(QStringLiteral("相关软件"));
     addCommand(related, QStringLiteral("Tamsor（电脑版）"), QStringLiteral("mnuTamsor"), &TfrmMain::mnuTamsorClick);
@@ -306,6 +313,33 @@ void TfrmMain::mnuSetDefaultPasswordClick()
 void TfrmMain::mnuUsageStatisticsClick()
 {
     OpenUsageStatistics();
+}
+
+void TfrmMain::mnuBackupDatabaseClick()
+{
+    BackupDatabaseCommand(this);
+}
+
+// After a restore every window is closed and the user logs in again, as at
+// start; cancelling that login ends the program.
+void TfrmMain::mnuRestoreDatabaseClick()
+{
+    if (!RestoreDatabaseCommand(this))
+        return;
+    hide();
+    bool loggedIn = false;
+    runShowingErrors(nullptr, [&] { loggedIn = Login(); });
+    if (!loggedIn) {
+        close();
+        return;
+    }
+    FormShow();
+    show();
+}
+
+void TfrmMain::mnuCheckDatabaseClick()
+{
+    CheckDatabaseCommand(this);
 }
 
 void TfrmMain::mnuTamsorClick()

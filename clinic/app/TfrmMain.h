@@ -71,6 +71,9 @@ private:
     void mnuSetDefaultLoginNameClick();
     void mnuSetDefaultPasswordClick();
     void mnuUsageStatisticsClick();
+    void mnuBackupDatabaseClick();
+    void mnuRestoreDatabaseClick();
+    void mnuCheckDatabaseClick();
     void mnuTamsorClick();
     void mnuMeridorClick();
     void mnuTamsorWebClick();

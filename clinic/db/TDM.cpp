@@ -50,3 +50,11 @@ Database& TDM::ADOmain()
         m_connection.emplace(openClinicDatabase(m_databaseFile));
     return *m_connection;
 }
+
+void TDM::closeConnection()
+{
+    adotmp->close();
+    adotmp2->close();
+    ADOtmp3->close();
+    m_connection.reset();
+}

@@ -35,6 +35,9 @@ public:
     // the file is missing or is not a database.
     Database& ADOmain();
     QString databaseFile() const { return m_databaseFile; }
+    // Empties the scratch sets and closes the connection; the next use opens
+    // the file again (after a restore has replaced its content).
+    void closeConnection();
 
     DataSet* const adotmp;
     DataSet* const adotmp2;

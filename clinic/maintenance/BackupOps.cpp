@@ -1,0 +1,269 @@
+#include "clinic/maintenance/BackupOps.h"
+
+#include "clinic/db/ClinicSchema.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <filesystem>
+#include <optional>
+
+namespace clinic {
+
+namespace {
+
+qint64 count(Database& db, const QString& sql)
+{
+    return db.scalar(sql).toLongLong();
+}
+
+// Removes a database file and whatever the engine may have left beside it.
+void removeDatabaseFile(const QString& path)
+{
+    QFile::remove(path);
+    QFile::remove(path + QStringLiteral("-wal"));
+    QFile::remove(path + QStringLiteral("-shm"));
+    QFile::remove(path + QStringLiteral("-journal"));
+}
+
+// Replaces `to` by `from` in one step (a rename, so never half a file).
+QString moveInPlace(const QString& from, const QString& to)
+{
+    std::error_code error;
+    std::filesystem::rename(QFile::encodeName(from).toStdString(), QFile::encodeName(to).toStdString(), error);
+    if (error)
+        return QStringLiteral("无法把 %1 改名为 %2：%3").arg(from, to, QString::fromLocal8Bit(error.message()));
+    return QString();
+}
+
+// Writes a new single-file database at path (which must not exist) holding
+// the source's pages. False when progress stopped it; the file is then gone.
+bool writeDatabaseFile(Database& source, const QString& path, const CopyProgress& progress)
+{
+    try {
+        Database copy = Database::create(path);
+        if (!copyDatabaseOnline(source, copy, progress)) {
+            copy = Database::openInMemory();
+            removeDatabaseFile(path);
+            return false;
+        }
+        // The copy inherits the source's journal mode; a backup is one file.
+        copy.scalar(QStringLiteral("PRAGMA journal_mode=DELETE"));
+    } catch (...) {
+        removeDatabaseFile(path);
+        throw;
+    }
+    return true;
+}
+
+QString joinProblems(const QStringList& problems)
+{
+    const int shown = 10;
+    QStringList lines = problems.mid(0, shown);
+    if (problems.size() > shown)
+        lines << QStringLiteral("……另有 %1 个问题").arg(problems.size() - shown);
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+DatabaseSummary SummarizeDatabase(Database& db)
+{
+    DatabaseSummary s;
+    s.drugs = count(db, QStringLiteral("select count(*) from 药品表"));
+    s.prescriptions = count(db, QStringLiteral("select count(*) from 药方主表 where 单据号 is not null"));
+    s.templates = count(db, QStringLiteral("select count(*) from 药方主表 where 单据号 is null"));
+    s.records = count(db, QStringLiteral("select count(*) from 病历表"));
+    s.newestPrescription = db.scalar(QStringLiteral("select max(日期) from 药方主表 where 单据号 is not null")).toString();
+    return s;
+}
+
+QStringList CheckDatabaseFile(const QString& path)
+{
+    try {
+        Database db = Database::open(path);
+        return checkClinicDatabase(db);
+    } catch (const DatabaseError& e) {
+        return {e.message()};
+    }
+}
+
+QString backupCancelledText()
+{
+    return QStringLiteral("备份已取消。");
+}
+
+QString BackupDatabase(const QString& databasePath, const QString& destinationPath, const CopyProgress& progress)
+{
+    if (QFileInfo(destinationPath).absoluteFilePath() == QFileInfo(databasePath).absoluteFilePath())
+        return QStringLiteral("备份文件不能是数据库文件本身。");
+    const QString temporary = destinationPath + QStringLiteral(".part");
+    removeDatabaseFile(temporary);
+    try {
+        Database source = Database::open(databasePath);
+        if (!writeDatabaseFile(source, temporary, progress))
+            return backupCancelledText();
+    } catch (const DatabaseError& e) {
+        return QStringLiteral("备份失败：%1").arg(e.message());
+    }
+    const QStringList problems = CheckDatabaseFile(temporary);
+    if (!problems.isEmpty()) {
+        removeDatabaseFile(temporary);
+        return QStringLiteral("备份失败，复制出的文件未通过检查：\n%1").arg(joinProblems(problems));
+    }
+    const QString moveError = moveInPlace(temporary, destinationPath);
+    if (!moveError.isEmpty()) {
+        removeDatabaseFile(temporary);
+        return QStringLiteral("备份失败：%1").arg(moveError);
+    }
+    return QString();
+}
+
+RestorePreview InspectRestore(const QString& backupPath, const QString& databasePath)
+{
+    RestorePreview preview;
+    if (QFileInfo(backupPath).canonicalFilePath() == QFileInfo(databasePath).canonicalFilePath()
+        && QFileInfo::exists(backupPath)) {
+        preview.problems << QStringLiteral("所选文件就是当前数据库。");
+        return preview;
+    }
+    preview.problems = CheckDatabaseFile(backupPath);
+    if (preview.problems.isEmpty()) {
+        try {
+            Database backup = Database::open(backupPath);
+            preview.backup = SummarizeDatabase(backup);
+        } catch (const DatabaseError& e) {
+            preview.problems << e.message();
+        }
+    }
+    try {
+        Database current = Database::open(databasePath);
+        preview.current = SummarizeDatabase(current);
+    } catch (const DatabaseError& e) {
+        preview.currentProblem = e.message();
+    }
+    return preview;
+}
+
+QString comparisonText(const RestorePreview& preview)
+{
+    const auto figure = [](qint64 n) { return QString::number(n); };
+    const auto date = [](const QString& d) { return d.isEmpty() ? QStringLiteral("（无）") : d; };
+    const bool current = preview.currentProblem.isEmpty();
+    const auto row = [&](const QString& label, const QString& backup, const QString& now) {
+        return QStringLiteral("%1　备份：%2　　当前：%3\n").arg(label, backup, current ? now : QStringLiteral("—"));
+    };
+    QString text;
+    text += row(QStringLiteral("药品数　　　"), figure(preview.backup.drugs), figure(preview.current.drugs));
+    text += row(QStringLiteral("处方数　　　"), figure(preview.backup.prescriptions), figure(preview.current.prescriptions));
+    text += row(QStringLiteral("药方库药方数"), figure(preview.backup.templates), figure(preview.current.templates));
+    text += row(QStringLiteral("病历数　　　"), figure(preview.backup.records), figure(preview.current.records));
+    text += row(QStringLiteral("最新处方日期"), date(preview.backup.newestPrescription),
+        date(preview.current.newestPrescription));
+    if (!current)
+        text += QStringLiteral("当前数据库无法读取：%1\n").arg(preview.currentProblem);
+    return text;
+}
+
+QString keptCopyPath(const QString& databasePath, const QDateTime& now)
+{
+    const QString base = databasePath + QStringLiteral(".恢复前-") + now.toString(QStringLiteral("yyyyMMddHHmmss"));
+    QString path = base;
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = base + QStringLiteral("-%1").arg(n);
+    return path;
+}
+
+QString databaseInUseText(const QString& databasePath)
+{
+    return QStringLiteral("另一个 Mazurel 正在使用数据库文件 %1。\n请先关闭其他电脑或窗口中的 Mazurel，再恢复数据库。")
+        .arg(QDir::toNativeSeparators(QFileInfo(databasePath).absoluteFilePath()));
+}
+
+RestoreResult RestoreDatabase(const QString& backupPath, const QString& databasePath, const QDateTime& now,
+    const CopyProgress& progress)
+{
+    RestoreResult result;
+    const RestorePreview preview = InspectRestore(backupPath, databasePath);
+    if (!preview.problems.isEmpty()) {
+        result.error = QStringLiteral("备份文件不可用，当前数据库没有改动：\n%1").arg(joinProblems(preview.problems));
+        return result;
+    }
+    Database backup = Database::open(backupPath);
+
+    // 1. Keep the current database.
+    std::optional<Database> current;
+    if (QFileInfo::exists(databasePath)) {
+        try {
+            current.emplace(Database::open(databasePath));
+        } catch (const DatabaseError&) {
+            // Not a database any more: the file itself is kept, as it is.
+        }
+        const QString kept = keptCopyPath(databasePath, now);
+        if (current) {
+            try {
+                writeDatabaseFile(*current, kept, {});
+            } catch (const DatabaseError& e) {
+                result.error = QStringLiteral("无法保留当前数据库，没有恢复：%1").arg(e.message());
+                return result;
+            }
+        } else {
+            QString error = moveInPlace(databasePath, kept);
+            // A log left beside an unreadable file belongs to it, not to the new one.
+            for (const QString& suffix : {QStringLiteral("-wal"), QStringLiteral("-journal")})
+                if (error.isEmpty() && QFileInfo::exists(databasePath + suffix))
+                    error = moveInPlace(databasePath + suffix, kept + suffix);
+            QFile::remove(databasePath + QStringLiteral("-shm"));
+            if (!error.isEmpty()) {
+                result.error = QStringLiteral("无法保留当前数据库，没有恢复：%1").arg(error);
+                return result;
+            }
+        }
+        result.keptAs = kept;
+    }
+
+    // 2. Write the backup's content.
+    try {
+        if (current) {
+            // With the classic journal the copy may change the page size and
+            // the file stays one file; the program returns it to write-ahead
+            // logging when it next opens it. Another connection (not a copy
+            // of Mazurel) may refuse the switch; the copy then goes through the log.
+            try {
+                current->scalar(QStringLiteral("PRAGMA journal_mode=DELETE"));
+            } catch (const DatabaseError&) {
+            }
+            if (!copyDatabaseOnline(backup, *current, progress)) {
+                result.error = QStringLiteral("恢复已取消，数据库保持原样。");
+                return result;
+            }
+            current.reset();
+        } else {
+            const QString temporary = databasePath + QStringLiteral(".part");
+            removeDatabaseFile(temporary);
+            QString error = writeDatabaseFile(backup, temporary, progress) ? QString() : QStringLiteral("已取消");
+            if (error.isEmpty())
+                error = moveInPlace(temporary, databasePath);
+            if (!error.isEmpty()) {
+                removeDatabaseFile(temporary);
+                result.error = QStringLiteral("恢复失败：%1\n原文件保存在 %2").arg(error, result.keptAs);
+                return result;
+            }
+        }
+    } catch (const DatabaseError& e) {
+        result.error = current || result.keptAs.isEmpty()
+            ? QStringLiteral("恢复失败，数据库保持原样：%1").arg(e.message())
+            : QStringLiteral("恢复失败：%1\n原文件保存在 %2").arg(e.message(), result.keptAs);
+        return result;
+    }
+
+    // 3. Check what is now there.
+    const QStringList problems = CheckDatabaseFile(databasePath);
+    if (!problems.isEmpty())
+        result.error = QStringLiteral("恢复后的数据库未通过检查：\n%1\n原数据库保存在 %2")
+                           .arg(joinProblems(problems), QDir::toNativeSeparators(result.keptAs));
+    return result;
+}
+
+} // namespace clinic

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "platform/db/Database.h"
+#include "platform/db/OnlineBackup.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+namespace clinic {
+
+// What a clinic database holds, to set a backup beside the current file.
+struct DatabaseSummary
+{
+    qint64 drugs = 0;              // 药品表
+    qint64 prescriptions = 0;      // 药方主表 rows with a 单据号 (the history)
+    qint64 templates = 0;          // 药方主表 rows without one (the library)
+    qint64 records = 0;            // 病历表
+    QString newestPrescription;    // the latest 日期 of a prescription; empty when none
+};
+DatabaseSummary SummarizeDatabase(Database& db);
+
+// Why a file cannot serve as a clinic database: it does not open or is no
+// database, the engine's integrity check fails, or tables or columns are
+// missing. Empty when it is usable.
+QStringList CheckDatabaseFile(const QString& path);
+
+// Copies the database at databasePath into destinationPath while Mazurel
+// may be running and writing: a consistent copy of one moment, written
+// beside the destination under a temporary name, checked like
+// CheckDatabaseFile and only then put in place (an existing file there is
+// replaced only by a good copy). The copy is a single file (no write-ahead
+// log beside it). Returns the empty text on success, otherwise what went
+// wrong; nothing is left behind then.
+QString BackupDatabase(const QString& databasePath, const QString& destinationPath,
+    const CopyProgress& progress = {});
+// The text BackupDatabase returns when progress stopped it.
+QString backupCancelledText();
+
+// A backup file set beside the current database, before a restore.
+struct RestorePreview
+{
+    QStringList problems;        // the backup's; a restore is refused unless empty
+    DatabaseSummary backup;
+    DatabaseSummary current;
+    QString currentProblem;      // when the current file cannot be read (then current is empty)
+};
+RestorePreview InspectRestore(const QString& backupPath, const QString& databasePath);
+// The two summaries side by side, one line per figure.
+QString comparisonText(const RestorePreview& preview);
+
+// The name the current database is kept under by a restore:
+// "<database>.恢复前-yyyymmddhhmmss" (with "-2", "-3" … when taken).
+QString keptCopyPath(const QString& databasePath, const QDateTime& now);
+
+struct RestoreResult
+{
+    QString error;    // empty on success
+    QString keptAs;   // where the former database was kept (also on some failures)
+};
+
+// Replaces the content of the database at databasePath with the backup's.
+// The caller holds the database for itself alone (DatabaseUseLock
+// exclusive) and has closed its own connections. In order:
+//   1. the backup is checked (CheckDatabaseFile); a bad one is refused
+//      and nothing is touched;
+//   2. the current database is kept as keptCopyPath(now): a consistent
+//      copy when it opens, otherwise the file itself is moved there;
+//   3. the backup's pages are written into the database in one
+//      transaction, so a failure leaves the former content;
+//   4. the result is checked again.
+RestoreResult RestoreDatabase(const QString& backupPath, const QString& databasePath, const QDateTime& now,
+    const CopyProgress& progress = {});
+
+// The message of a restore refused because another copy uses the file.
+QString databaseInUseText(const QString& databasePath);
+
+} // namespace clinic

@@ -1,0 +1,191 @@
+#include "clinic/maintenance/MaintenanceCommands.h"
+
+#include "clinic/common/MdiWindows.h"
+#include "clinic/db/TDM.h"
+#include "clinic/maintenance/AutoBackup.h"
+#include "clinic/maintenance/BackupOps.h"
+#include "clinic/maintenance/DatabaseUseLock.h"
+#include "platform/widgets/Messages.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QProgressDialog>
+#include <memory>
+
+using namespace clinic;
+
+namespace {
+
+const QString kFilter = QStringLiteral("数据库文件 (*.db);;所有文件 (*)");
+
+QString databasePath()
+{
+    return QFileInfo(TDM::instance().databaseFile()).absoluteFilePath();
+}
+
+// A progress bar that shows itself when a copy takes more than a moment.
+class CopyProgressBar
+{
+public:
+    CopyProgressBar(QWidget* parent, const QString& label, bool cancellable)
+        : m_dialog(label, cancellable ? QStringLiteral("取消") : QString(), 0, 100, parent)
+    {
+        m_dialog.setObjectName(QStringLiteral("CopyProgress"));
+        m_dialog.setWindowTitle(QStringLiteral("数据维护"));
+        m_dialog.setWindowModality(Qt::WindowModal);
+        m_dialog.setMinimumDuration(400);
+        m_dialog.setAutoClose(true);
+        m_dialog.setValue(0);
+    }
+    CopyProgress callback()
+    {
+        return [this](qint64 copied, qint64 total) {
+            m_dialog.setValue(total > 0 ? int(copied * 100 / total) : 100);
+            return !m_dialog.wasCanceled();
+        };
+    }
+
+private:
+    QProgressDialog m_dialog;
+};
+
+// The running program's own lock, or one for this restore only (tests).
+class ExclusiveUse
+{
+public:
+    explicit ExclusiveUse(const QString& path)
+    {
+        m_lock = DatabaseUseLock::heldByProgram();
+        if (!m_lock) {
+            m_own = std::make_unique<DatabaseUseLock>(path);
+            m_lock = m_own.get();
+        }
+    }
+    ~ExclusiveUse()
+    {
+        if (!m_own)
+            m_lock->downgradeToShared();
+    }
+    bool take() { return m_lock->lockExclusive(); }
+    QString error() const { return m_lock->errorText(); }
+
+private:
+    DatabaseUseLock* m_lock = nullptr;
+    std::unique_ptr<DatabaseUseLock> m_own;
+};
+
+// Closes every MDI window; false when one refused to close.
+bool closeAllWindows()
+{
+    QMdiArea* area = mdiArea();
+    if (!area)
+        return true;
+    area->closeAllSubWindows();
+    return area->subWindowList().isEmpty();
+}
+
+} // namespace
+
+void BackupDatabaseCommand(QWidget* parent)
+{
+    const QString source = databasePath();
+    const QString suggested = QDir(automaticBackupFolder(source))
+                                  .filePath(automaticBackupName(source, QDateTime::currentDateTime()));
+    QDir().mkpath(automaticBackupFolder(source));
+    const QString destination = Messages::saveFileName(parent, QStringLiteral("备份数据库"), suggested, kFilter);
+    if (destination.isEmpty())
+        return;
+    QString error;
+    {
+        CopyProgressBar progress(parent, QStringLiteral("正在备份数据库…"), true);
+        error = BackupDatabase(source, destination, progress.callback());
+    }
+    if (error == backupCancelledText())
+        return;
+    if (!error.isEmpty()) {
+        Messages::showError(parent, error);
+        return;
+    }
+    Messages::show(parent, QStringLiteral("数据库已备份到：\n%1").arg(QDir::toNativeSeparators(destination)),
+        QStringLiteral("备份数据库"));
+}
+
+bool RestoreDatabaseCommand(QWidget* parent, const QDateTime& now)
+{
+    const QString target = databasePath();
+    const QString backup = Messages::openFileName(parent, QStringLiteral("恢复数据库：选择备份文件"),
+        automaticBackupFolder(target), kFilter);
+    if (backup.isEmpty())
+        return false;
+
+    const RestorePreview preview = InspectRestore(backup, target);
+    if (!preview.problems.isEmpty()) {
+        Messages::showError(parent, QStringLiteral("这个文件不能用来恢复，当前数据库没有改动：\n%1")
+                                        .arg(preview.problems.mid(0, 10).join(QLatin1Char('\n'))));
+        return false;
+    }
+    ExclusiveUse use(target);
+    if (!use.take()) {
+        Messages::showError(parent, use.error().isEmpty() ? databaseInUseText(target) : use.error());
+        return false;
+    }
+    const QString question = QStringLiteral("备份文件：%1\n\n%2\n恢复后当前数据库将保存为 %3。\n所有窗口将关闭，恢复后需重新登录。\n\n是否继续？")
+                                 .arg(QDir::toNativeSeparators(backup), comparisonText(preview),
+                                     QFileInfo(keptCopyPath(target, now)).fileName());
+    if (!Messages::askYesNo(parent, QStringLiteral("用备份替换当前数据库？"), question))
+        return false;
+    if (!closeAllWindows()) {
+        Messages::show(parent, QStringLiteral("有窗口未能关闭，没有恢复。请先关闭所有窗口再恢复数据库。"));
+        return false;
+    }
+    TDM::instance().closeConnection();
+
+    RestoreResult result;
+    {
+        CopyProgressBar progress(parent, QStringLiteral("正在恢复数据库…"), false);
+        result = RestoreDatabase(backup, target, now, progress.callback());
+    }
+    if (!result.error.isEmpty()) {
+        Messages::showError(parent, result.error);
+        return false;
+    }
+    Messages::show(parent, QStringLiteral("数据库已恢复。原数据库保存为：\n%1\n\n请重新登录。")
+                               .arg(QDir::toNativeSeparators(result.keptAs)),
+        QStringLiteral("恢复数据库"));
+    return true;
+}
+
+void CheckDatabaseCommand(QWidget* parent)
+{
+    const QString path = databasePath();
+    const QStringList problems = CheckDatabaseFile(path);
+    if (!problems.isEmpty()) {
+        QStringList lines = problems.mid(0, 20);
+        if (problems.size() > 20)
+            lines << QStringLiteral("……另有 %1 个问题").arg(problems.size() - 20);
+        Messages::showError(parent, QStringLiteral("数据库检查发现问题（%1）：\n%2\n\n请用“恢复数据库…”从备份恢复。")
+                                        .arg(QDir::toNativeSeparators(path), lines.join(QLatin1Char('\n'))));
+        return;
+    }
+    Database db = Database::open(path);
+    const DatabaseSummary s = SummarizeDatabase(db);
+    Messages::show(parent,
+        QStringLiteral("数据库正常：%1\n完整性检查通过，表和字段齐全。\n\n药品 %2 种，处方 %3 张，药方库药方 %4 个，病历 %5 份。\n最新处方日期：%6")
+            .arg(QDir::toNativeSeparators(path))
+            .arg(s.drugs)
+            .arg(s.prescriptions)
+            .arg(s.templates)
+            .arg(s.records)
+            .arg(s.newestPrescription.isEmpty() ? QStringLiteral("（无）") : s.newestPrescription),
+        QStringLiteral("检查数据库"));
+}
+
+void RunAutomaticBackup(QWidget* parent, const QDateTime& now)
+{
+    const AutomaticBackupResult result = RunDailyBackup(databasePath(), now);
+    if (result.outcome == AutomaticBackupResult::Outcome::Failed)
+        Messages::show(parent, QStringLiteral("今天的自动备份没有完成，原有的备份都保留着。\n%1\n\n可以继续工作；下次登录时会再试。")
+                                   .arg(result.message),
+            QStringLiteral("自动备份"));
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QDateTime>
+
+class QWidget;
+
+// The commands of the menu "数据维护" and the automatic backup after the
+// login, on the clinic database of the data module (TDM). The work is done
+// by the operations in BackupOps and AutoBackup; these only ask, show
+// progress and report. Every box and file dialog goes through Messages.
+
+// "备份数据库…": a file dialog for the copy, then an online backup with a
+// progress bar.
+void BackupDatabaseCommand(QWidget* parent);
+
+// "恢复数据库…": a file dialog for the backup; the backup is checked and set
+// beside the current database; the user confirms. Refused while another
+// copy of Mazurel uses the file. All windows are closed and the data
+// module's connection with them before the database is replaced. True when
+// the database was replaced: the user must then log in again.
+bool RestoreDatabaseCommand(QWidget* parent, const QDateTime& now = QDateTime::currentDateTime());
+
+// "检查数据库": the integrity and table checks, with what the file holds.
+void CheckDatabaseCommand(QWidget* parent);
+
+// The automatic backup at the first login of a day. A failure is reported
+// in one message box and the user works on; nothing else happens.
+void RunAutomaticBackup(QWidget* parent, const QDateTime& now = QDateTime::currentDateTime());
