@@ -1,0 +1,204 @@
+// The menu 数据维护 in the main window: backup through the file dialog,
+// restore with the comparison, the closing of all windows and a new login,
+// the refusal while another copy uses the file, the check, and the report
+// of a failed automatic backup.
+#include "GuiTestSupport.h"
+#include "clinic/app/Login.h"
+#include "clinic/app/NoteMdiArea.h"
+#include "clinic/app/TfrmMain.h"
+#include "clinic/common/MdiWindows.h"
+#include "clinic/common/ProgramValues.h"
+#include "clinic/db/ClinicSchema.h"
+#include "clinic/db/TDM.h"
+#include "clinic/maintenance/AutoBackup.h"
+#include "clinic/maintenance/BackupOps.h"
+#include "clinic/maintenance/DatabaseUseLock.h"
+#include "clinic/maintenance/MaintenanceCommands.h"
+#include "platform/widgets/Messages.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QtTest>
+
+using namespace clinic;
+
+namespace {
+qint64 recordCount()
+{
+    return Database::open(kClinicDatabaseFile).scalar("select count(*) from 病历表").toLongLong();
+}
+
+void logInAs(QWidget* w, const QString& name, const QString& password)
+{
+    auto* dialog = qobject_cast<LoginDialog*>(w);
+    QVERIFY(dialog);
+    dialog->setLoginName(name);
+    dialog->setPassword(password);
+    acceptDialog(dialog);
+}
+} // namespace
+
+class TestMaintenanceMenu : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TempClinicFolder> m_folder;
+    std::unique_ptr<TDM> m_dm;
+    std::unique_ptr<TfrmMain> m_main;
+
+    QAction* item(const char* caption) { return m_main->menuAction(QString::fromUtf8(caption)); }
+
+private slots:
+    void init()
+    {
+        Messages::reset();
+        Messages::setTestMode(true);
+        clearModalHandlers();
+        programValues() = ProgramValues();
+        programValues().CurrentUserName = "管理员";
+        m_folder = std::make_unique<TempClinicFolder>();
+        m_dm = std::make_unique<TDM>(kClinicDatabaseFile);
+        m_main = std::make_unique<TfrmMain>();
+        m_main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
+    }
+
+    void cleanup()
+    {
+        QCOMPARE(pendingModalHandlers(), 0);
+        m_main.reset();
+        m_dm.reset();
+        m_folder.reset();
+    }
+
+    void backupGoesWhereTheDialogSays()
+    {
+        const QString target = QDir(m_folder->path()).filePath("我的备份.db");
+        Messages::setNextFileName(target);
+        item("备份数据库…")->trigger();
+        QCOMPARE(CheckDatabaseFile(target), QStringList());
+        const auto shown = Messages::shown();
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(shown[0].kind, Messages::Kind::SaveFile);
+        // The dialog proposes a dated name in the folder "backup".
+        QVERIFY2(shown[0].text.contains("/backup/OK-"), qPrintable(shown[0].text));
+        QVERIFY(shown[1].text.contains("我的备份.db"));
+
+        // Cancelling the dialog does nothing.
+        Messages::reset();
+        item("备份数据库…")->trigger();
+        QCOMPARE(Messages::shown().size(), 1);
+    }
+
+    // The backup is set beside the current file, the windows close, the
+    // database is replaced, and the user logs in again.
+    void restoreReplacesTheDatabaseAndAsksForANewLogin()
+    {
+        const QString backup = QDir(m_folder->path()).filePath("b.db");
+        QCOMPARE(BackupDatabase(kClinicDatabaseFile, backup), QString());
+        m_dm->ADOmain().execute("insert into 病历表 (姓名) values ('备份之后')");
+        QCOMPARE(recordCount(), 1);
+        auto* child = new QWidget;
+        QPointer<QMdiSubWindow> tab = showMdiChild(child);
+
+        Messages::setNextFileName(backup);
+        Messages::setNextAnswer(QMessageBox::Yes);
+        whenModalShown([](QWidget* w) { logInAs(w, "admin", "123"); });
+        item("恢复数据库…")->trigger();
+
+        QCOMPARE(recordCount(), 0);
+        QTRY_VERIFY(tab.isNull());
+        QVERIFY(m_main->isVisible());
+        QCOMPARE(programValues().CurrentUserName, QString("管理员"));
+        const auto shown = Messages::shown();
+        QCOMPARE(shown.size(), 3);
+        QCOMPARE(shown[1].kind, Messages::Kind::Question);
+        QVERIFY2(shown[1].text.contains("病历数") && shown[1].text.contains("备份：0") && shown[1].text.contains("当前：1"),
+            qPrintable(shown[1].text));
+        QVERIFY(shown[2].text.contains("请重新登录"));
+        QCOMPARE(QDir(m_folder->path()).entryList({"OK.db.恢复前-*"}).size(), 1);
+        // The data module works on the restored file.
+        QCOMPARE(m_dm->ADOmain().scalar("select count(*) from 病历表").toInt(), 0);
+    }
+
+    void restoreNotConfirmedChangesNothing()
+    {
+        const QString backup = QDir(m_folder->path()).filePath("b.db");
+        QCOMPARE(BackupDatabase(kClinicDatabaseFile, backup), QString());
+        m_dm->ADOmain().execute("insert into 病历表 (姓名) values ('留下')");
+        Messages::setNextFileName(backup);
+        Messages::setNextAnswer(QMessageBox::No);
+        item("恢复数据库…")->trigger();
+        QCOMPARE(recordCount(), 1);
+        QVERIFY(QDir(m_folder->path()).entryList({"OK.db.恢复前-*"}).isEmpty());
+    }
+
+    void restoreIsRefusedWhileAnotherCopyUsesTheFile()
+    {
+        const QString backup = QDir(m_folder->path()).filePath("b.db");
+        QCOMPARE(BackupDatabase(kClinicDatabaseFile, backup), QString());
+        m_dm->ADOmain().execute("insert into 病历表 (姓名) values ('另一台')");
+        DatabaseUseLock otherCopy(kClinicDatabaseFile);
+        QVERIFY(otherCopy.lockShared());
+        Messages::setNextFileName(backup);
+        item("恢复数据库…")->trigger();
+        QCOMPARE(Messages::lastShown()->kind, Messages::Kind::Error);
+        QVERIFY2(Messages::lastShown()->text.contains("另一个 Mazurel"), qPrintable(Messages::lastShown()->text));
+        QCOMPARE(recordCount(), 1);
+        QVERIFY(m_main->isVisible());
+    }
+
+    void aBadFileIsRefusedBeforeAnyQuestion()
+    {
+        const QString junk = QDir(m_folder->path()).filePath("junk.db");
+        QFile file(junk);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not a database");
+        file.close();
+        Messages::setNextFileName(junk);
+        item("恢复数据库…")->trigger();
+        const auto shown = Messages::shown();
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(shown[1].kind, Messages::Kind::Error);
+        QVERIFY(QDir(m_folder->path()).entryList({"OK.db.恢复前-*"}).isEmpty());
+    }
+
+    void checkReportsAHealthyDatabaseAndItsContent()
+    {
+        item("检查数据库")->trigger();
+        QCOMPARE(Messages::lastShown()->kind, Messages::Kind::Message);
+        QVERIFY2(Messages::lastShown()->text.contains("数据库正常") && Messages::lastShown()->text.contains("病历 0 份"),
+            qPrintable(Messages::lastShown()->text));
+        m_dm->ADOmain().execute("drop table 病历表");
+        item("检查数据库")->trigger();
+        QCOMPARE(Messages::lastShown()->kind, Messages::Kind::Error);
+        QVERIFY(Messages::lastShown()->text.contains("缺少表：病历表"));
+    }
+
+    // A failed automatic backup says so once; the next login tries again.
+    void aFailedAutomaticBackupIsReportedOnce()
+    {
+        const QDateTime now(QDate(2026, 5, 4), QTime(8, 0));
+        QFile blocker(automaticBackupFolder(QFileInfo(kClinicDatabaseFile).absoluteFilePath()));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        RunAutomaticBackup(m_main.get(), now);
+        QCOMPARE(Messages::shown().size(), 1);
+        QVERIFY(Messages::lastShown()->text.contains("自动备份"));
+        QVERIFY(m_main->isVisible());
+
+        QVERIFY(blocker.remove());
+        Messages::reset();
+        RunAutomaticBackup(m_main.get(), now.addSecs(60));
+        RunAutomaticBackup(m_main.get(), now.addSecs(120));
+        QVERIFY(Messages::shown().isEmpty());
+        QCOMPARE(automaticBackups(QFileInfo(kClinicDatabaseFile).absoluteFilePath()).size(), 1);
+    }
+};
+
+QTEST_MAIN(TestMaintenanceMenu)
+#include "MaintenanceMenuTest.moc"
