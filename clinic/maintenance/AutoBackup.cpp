@@ -46,7 +46,8 @@ QStringList automaticBackups(const QString& databasePath)
     return paths;
 }
 
-AutomaticBackupResult RunDailyBackup(const QString& databasePath, const QDateTime& now, int keep)
+AutomaticBackupResult RunDailyBackup(const QString& databasePath, const QDateTime& now, int keep,
+    const CopyProgress& progress)
 {
     AutomaticBackupResult result;
     const QRegularExpression pattern = backupNamePattern(databasePath);
@@ -66,7 +67,7 @@ AutomaticBackupResult RunDailyBackup(const QString& databasePath, const QDateTim
         return result;
     }
     const QString file = QDir(folder).filePath(automaticBackupName(databasePath, now));
-    const QString error = BackupDatabase(databasePath, file);
+    const QString error = BackupDatabase(databasePath, file, progress);
     if (!error.isEmpty()) {
         result.message = error;
         return result;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/db/OnlineBackup.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -34,6 +36,6 @@ struct AutomaticBackupResult
 // Takes today's copy unless one of `now`'s day exists, then keeps the
 // newest `keep` copies. A failure removes nothing.
 AutomaticBackupResult RunDailyBackup(const QString& databasePath, const QDateTime& now,
-    int keep = kKeptAutomaticBackups);
+    int keep = kKeptAutomaticBackups, const CopyProgress& progress = {});
 
 } // namespace clinic

@@ -183,7 +183,11 @@ void CheckDatabaseCommand(QWidget* parent)
 
 void RunAutomaticBackup(QWidget* parent, const QDateTime& now)
 {
-    const AutomaticBackupResult result = RunDailyBackup(databasePath(), now);
+    AutomaticBackupResult result;
+    {
+        CopyProgressBar progress(parent, QStringLiteral("正在自动备份数据库…"), false);
+        result = RunDailyBackup(databasePath(), now, kKeptAutomaticBackups, progress.callback());
+    }
     if (result.outcome == AutomaticBackupResult::Outcome::Failed)
         Messages::show(parent, QStringLiteral("今天的自动备份没有完成，原有的备份都保留着。\n%1\n\n可以继续工作；下次登录时会再试。")
                                    .arg(result.message),

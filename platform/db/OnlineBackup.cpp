@@ -42,9 +42,12 @@ bool copyDatabaseOnline(Database& source, Database& destination, const CopyProgr
 {
     ReadSnapshot snapshot(source);
     sqlite3_backup* backup = sqlite3_backup_init(destination.handle(), "main", source.handle(), "main");
-    if (!backup)
-        throw DatabaseError(QStringLiteral("无法开始复制数据库：%1")
-                                .arg(QString::fromUtf8(sqlite3_errmsg(destination.handle()))));
+    if (!backup) {
+        const int code = sqlite3_extended_errcode(destination.handle());
+        const QString engineText = QString::fromUtf8(sqlite3_errmsg(destination.handle()));
+        throw DatabaseError(QStringLiteral("无法开始复制数据库：%1").arg(databaseErrorMessage(code, engineText)), code,
+            engineText);
+    }
 
     int rc = SQLITE_OK;
     int waitedMs = 0;
@@ -74,10 +77,8 @@ bool copyDatabaseOnline(Database& source, Database& destination, const CopyProgr
     if (cancelled)
         return false;
     if (rc != SQLITE_DONE) {
-        const QString why = rc == SQLITE_BUSY || rc == SQLITE_LOCKED
-            ? QStringLiteral("目标数据库文件正被另一个程序使用。")
-            : QString::fromUtf8(sqlite3_errstr(rc));
-        throw DatabaseError(QStringLiteral("复制数据库失败：%1").arg(why));
+        const QString engineText = QString::fromUtf8(sqlite3_errstr(rc));
+        throw DatabaseError(QStringLiteral("复制数据库失败：%1").arg(databaseErrorMessage(rc, engineText)), rc, engineText);
     }
     return true;
 }
