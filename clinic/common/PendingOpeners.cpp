@@ -41,16 +41,6 @@ bool OpenHistoryQuery()
     return notYetImplemented(QStringLiteral("历史药方查询"));
 }
 
-bool OpenPrescriptionWriting(const QString& /*recordId*/, QWidget* /*listener*/)
-{
-    return notYetImplemented(QStringLiteral("开药方"));
-}
-
-bool OpenHistoricalPrescription(const QString& /*prescriptionId*/)
-{
-    return notYetImplemented(QStringLiteral("历史药方"));
-}
-
 bool OpenRecordQuery(const QString& /*selectionKey*/)
 {
     return notYetImplemented(QStringLiteral("查询病历"));

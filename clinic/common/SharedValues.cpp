@@ -24,13 +24,17 @@ void SharedValues::setValue(const QString& name, const QString& value)
 {
     const int i = indexOf(name);
     if (value.isEmpty()) {
-        if (i >= 0)
-            m_pairs.removeAt(i);
+        if (i < 0)
+            return;
+        m_pairs.removeAt(i);
     } else if (i >= 0) {
+        if (m_pairs[i].second == value)
+            return;
         m_pairs[i].second = value;
     } else {
         m_pairs.append({name, value});
     }
+    emit valueChanged(name, value);
 }
 
 bool SharedValues::contains(const QString& name) const

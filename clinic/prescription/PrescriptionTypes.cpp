@@ -65,11 +65,7 @@ QVariantHash lineValues(const PrescriptionLine& line)
 
 Decimal4 roundToCents(Decimal4 amount)
 {
-    constexpr std::int64_t step = Decimal4::kScale / 100;
-    const std::int64_t raw = amount.raw();
-    const std::int64_t magnitude = raw < 0 ? -raw : raw;
-    const std::int64_t cents = (magnitude + step / 2) / step;
-    return Decimal4::fromRaw((raw < 0 ? -cents : cents) * step);
+    return Decimal4::parse(amount.toMoneyText()).value_or(Decimal4());
 }
 
 QString prescriptionDateText(const QDateTime& now)

@@ -30,7 +30,7 @@ SaveResult inTransaction(Database& db, const QString& done, const QString& failu
         transaction.commit();
         return {true, done, id};
     } catch (const DatabaseError& error) {
-        return failed(failure, error.message());
+        return failed(failure, error.displayText());
     }
 }
 
@@ -184,4 +184,12 @@ SaveResult SaveToLibrary(Database& db, const QList<PrescriptionLine>& lines, con
                         textOf(line.remark, style.trimTexts), line.quantity.toDouble()});
         return id;
     });
+}
+
+QStringList libraryCategoryNames(Database& db)
+{
+    QStringList names;
+    for (const Row& row : db.query(QStringLiteral("select  *   from  类别表  where 类别名称='药方库'")).rows)
+        names << row.text(QStringLiteral("一级科目名"));
+    return names;
 }

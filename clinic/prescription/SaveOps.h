@@ -63,3 +63,7 @@ SaveResult SaveToLibrary(Database& db, const QList<PrescriptionLine>& lines, con
 // The first line text that the line table would refuse as too long, as a
 // message ("第2行的药品名超过50个字符"); empty when all fit.
 QString lineWidthProblem(const QList<PrescriptionLine>& lines, bool trimTexts);
+
+// The names (一级科目名) of the 药方库 categories, in the engine's order: the
+// choices of the save-to-library dialog.
+QStringList libraryCategoryNames(Database& db);

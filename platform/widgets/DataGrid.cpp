@@ -151,6 +151,9 @@ void DataGrid::setFooterSums(const QStringList& fields)
     }
     m_footer->texts.clear();
     if (m_model) {
+        for (auto it = m_footerLabels.cbegin(); it != m_footerLabels.cend(); ++it)
+            if (const int column = m_model->columnOfField(it.key()); column >= 0)
+                m_footer->texts[column] = it.value();
         DataSet* set = m_model->dataSet();
         for (const QString& field : fields) {
             const int column = m_model->columnOfField(field);
@@ -166,6 +169,13 @@ void DataGrid::setFooterSums(const QStringList& fields)
     setViewportMargins(0, 0, 0, fontMetrics().height() + 8);
     updateGeometries();
     m_footer->update();
+}
+
+void DataGrid::setFooterLabel(const QString& field, const QString& text)
+{
+    m_footerLabels.insert(field, text);
+    if (m_footer)
+        setFooterSums(m_sumFields);
 }
 
 QString DataGrid::footerText(const QString& field) const

@@ -2,6 +2,7 @@
 
 #include "platform/widgets/DataSetModel.h"
 
+#include <QHash>
 #include <QStringList>
 #include <QTableView>
 
@@ -37,7 +38,9 @@ public:
     // Shows a footer row under the grid with the sum of each named field,
     // written with that column's format. An empty list hides the footer.
     void setFooterSums(const QStringList& fields);
-    // The footer's text under a field ("" when it has no sum).
+    // A fixed text in the footer under a field (such as "合计：").
+    void setFooterLabel(const QString& field, const QString& text);
+    // The footer's text under a field ("" when it has no sum or label).
     QString footerText(const QString& field) const;
 
 signals:
@@ -54,4 +57,5 @@ private:
     DataSetModel* m_model = nullptr;
     GridFooter* m_footer = nullptr;
     QStringList m_sumFields;
+    QHash<QString, QString> m_footerLabels; // field -> fixed text
 };

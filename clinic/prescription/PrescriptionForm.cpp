@@ -1,0 +1,363 @@
+#include "clinic/prescription/PrescriptionForm.h"
+
+#include "clinic/common/MaintenanceController.h"
+#include "clinic/common/Openers.h"
+#include "clinic/db/TDM.h"
+#include "clinic/prescription/DescriptionMenu.h"
+#include "clinic/prescription/LineOps.h"
+#include "clinic/prescription/LineSources.h"
+#include "clinic/prescription/PrescriptionLineSet.h"
+#include "clinic/prescription/PrintPreview.h"
+#include "clinic/prescription/RecordLink.h"
+#include "clinic/prescription/TfrmURL001.h"
+#include "platform/widgets/DataGrid.h"
+#include "platform/widgets/ErrorGuard.h"
+#include "platform/widgets/Messages.h"
+#include "platform/widgets/MoneyBox.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+
+PrescriptionFormKind writingFormKind()
+{
+    return {QStringLiteral("开药方"), QStringLiteral("开处方"), QStringLiteral("保存到旧药方"), true,
+            writingWindowLibraryStyle()};
+}
+
+PrescriptionFormKind historyFormKind()
+{
+    return {QStringLiteral("旧药方"), QStringLiteral("旧处方"), QStringLiteral("保存回旧药方"), false,
+            historyWindowLibraryStyle()};
+}
+
+PrescriptionForm::PrescriptionForm(const PrescriptionFormKind& kind, QWidget* parent)
+    : QWidget(parent)
+    , m_kind(kind)
+{
+    setWindowTitle(kind.caption);
+    m_lines = new PrescriptionLineSet(db(), this);
+    m_lines->setEvaluationOn(kind.writing);
+    buildWidgets();
+    connectHandlers();
+}
+
+PrescriptionForm::~PrescriptionForm()
+{
+    endRecordLinkWait(m_linkKey);
+}
+
+Database& PrescriptionForm::db()
+{
+    return TDM::instance().ADOmain();
+}
+
+int PrescriptionForm::doses() const
+{
+    return bsSkinNumericEdit1->value();
+}
+
+PrescriptionHeader PrescriptionForm::header() const
+{
+    PrescriptionHeader h;
+    h.patientName = bsSkinEdit1->text();
+    h.sex = bsSkinComboBox1->currentText();
+    h.age = bsSkinComboBox2->currentText();
+    h.date = bsSkinEdit2->text();
+    h.doctor = bsSkinEdit3->text();
+    h.advice = bsSkinEdit4->text();
+    h.usage = bsSkinEdit5->text();
+    h.documentNumber = bsSkinEdit6->text();
+    h.doses = doses();
+    h.deductionCount = bsSkinNumericEdit2->value();
+    h.registrationFee = bsSkinCurrencyEdit2->value();
+    h.otherFee = bsSkinCurrencyEdit3->value();
+    h.amount = bsSkinCurrencyEdit1->value();
+    h.totalAmount = bsSkinCurrencyEdit4->value();
+    h.recordId = bsSkinEditillID->text();
+    h.recordNumber = bsSkinEdit7->text();
+    return h;
+}
+
+void PrescriptionForm::showHeader(const PrescriptionHeader& h)
+{
+    bsSkinEdit1->setText(h.patientName);
+    bsSkinComboBox1->setCurrentIndex(bsSkinComboBox1->findText(h.sex));
+    bsSkinComboBox2->setCurrentIndex(bsSkinComboBox2->findText(h.age));
+    bsSkinEdit2->setText(h.date);
+    bsSkinEdit3->setText(h.doctor);
+    bsSkinEdit4->setText(h.advice);
+    bsSkinEdit5->setText(h.usage);
+    bsSkinEdit6->setText(h.documentNumber);
+    bsSkinNumericEdit1->setValue(h.doses);
+    bsSkinNumericEdit2->setValue(h.deductionCount);
+    bsSkinCurrencyEdit2->setValue(h.registrationFee);
+    bsSkinCurrencyEdit3->setValue(h.otherFee);
+    bsSkinCurrencyEdit1->setValue(h.amount);
+    bsSkinCurrencyEdit4->setValue(h.totalAmount);
+    bsSkinEditillID->setText(h.recordId);
+    bsSkinEdit7->setText(h.recordNumber);
+}
+
+void PrescriptionForm::showPatient(const RecordPatient& patient)
+{
+    bsSkinEditillID->setText(patient.id);
+    bsSkinEdit1->setText(patient.name);
+    bsSkinComboBox1->setCurrentIndex(bsSkinComboBox1->findText(patient.sex));
+    bsSkinComboBox2->setCurrentIndex(bsSkinComboBox2->findText(patient.age));
+    bsSkinEdit7->setText(patient.number);
+}
+
+std::optional<QList<PrescriptionLine>> PrescriptionForm::linesForAction()
+{
+    const QList<PrescriptionLine> lines = m_lines->linesForPass();
+    if (!m_kind.writing)
+        return lines;
+    const LineCheck check = ValidateLines(lines);
+    if (check.row >= 0)
+        m_lines->rows().setCurrentRow(check.row);
+    if (check.message.isEmpty())
+        return lines;
+    Messages::show(this, check.message);
+    return std::nullopt;
+}
+
+// ---- line sources ----
+
+void PrescriptionForm::bsSkinButton1Click()
+{
+    runShowingErrors(this, [&] { InsertPickedDrugs(this, m_lines->rows(), QStringLiteral("中药")); });
+}
+
+void PrescriptionForm::bsSkinButton2Click()
+{
+    runShowingErrors(this, [&] { InsertPickedDrugs(this, m_lines->rows(), QStringLiteral("西药")); });
+}
+
+void PrescriptionForm::bsSkinButton3Click()
+{
+    runShowingErrors(this, [&] { InsertFromLibrary(this, m_lines->rows()); });
+}
+
+void PrescriptionForm::bsSkinButton4Click()
+{
+    OpenHistoryQuery();
+}
+
+void PrescriptionForm::bsSkinDBEdit2KeyUp()
+{
+    if (!m_lines->rows().isEditing())
+        return;
+    runShowingErrors(this, [&] {
+        const QList<InputCodeMatch> matches = LookupInputCode(db(), bsSkinDBEdit2->text());
+        if (matches.size() == 1)
+            fillLineFromDrug(m_lines->rows(), matches.first());
+        else if (matches.size() > 1)
+            showChoiceMenu(matches);
+    });
+}
+
+void PrescriptionForm::showChoiceMenu(const QList<InputCodeMatch>& matches)
+{
+    PopupMenu2->clear();
+    for (const InputCodeMatch& match : matches) {
+        QAction* action = PopupMenu2->addAction(menuCaption(match.caption()));
+        connect(action, &QAction::triggered, this, [this, id = match.id] { PopupMenu2Click(id); });
+    }
+    PopupMenu2->popup(bsSkinDBEdit2->mapToGlobal(QPoint(0, bsSkinDBEdit2->height() + 5)));
+}
+
+void PrescriptionForm::PopupMenu2Click(const QString& drugId)
+{
+    runShowingErrors(this, [&] {
+        const std::optional<InputCodeMatch> drug = inputCodeChoice(db(), drugId);
+        if (!drug)
+            return;
+        if (!m_lines->rows().isEditing())
+            m_lines->rows().edit();
+        fillLineFromDrug(m_lines->rows(), *drug);
+    });
+}
+
+// ---- the current line ----
+
+void PrescriptionForm::bsSkinButton8Click()
+{
+    m_lineButtons->add();
+}
+
+void PrescriptionForm::bsSkinButton9Click()
+{
+    if (m_lines->rows().isEmpty()) {
+        Messages::show(this, QStringLiteral("没有药品项，无法删除。"));
+        return;
+    }
+    m_lineButtons->remove();
+}
+
+void PrescriptionForm::bsSkinButton10Click()
+{
+    m_lineButtons->modify();
+}
+
+void PrescriptionForm::bsSkinButton11Click()
+{
+    m_lineButtons->save();
+}
+
+void PrescriptionForm::bsSkinButton12Click()
+{
+    m_lineButtons->cancel();
+}
+
+void PrescriptionForm::bsSkinNumericEdit1Change()
+{
+    m_lines->setDoses(doses());
+}
+
+void PrescriptionForm::DBGridEhDCellClick()
+{
+    const int lineTab = PageControl1->indexOf(TabSheet2);
+    if (lineTab < 0 || !PageControl1->isTabVisible(lineTab) || PageControl1->currentIndex() == lineTab
+        || m_tabSwitches >= 4)
+        return;
+    PageControl1->setCurrentIndex(lineTab);
+    ++m_tabSwitches;
+}
+
+void PrescriptionForm::PopupMenu1Popup()
+{
+    runShowingErrors(this, [&] {
+        const DataSet& rows = m_lines->rows();
+        const PrescriptionLine line = rows.currentRow() >= 0 ? lineAt(rows, rows.currentRow()) : PrescriptionLine();
+        const std::optional<StockRow> drug = findStockRow(db(), line);
+        fillDescriptionMenu(PopupMenu1, line.name, drug ? drug->description : QString());
+    });
+}
+
+// ---- pricing, printing, saving, deduction ----
+
+void PrescriptionForm::bsSkinButton5Click()
+{
+    const std::optional<QList<PrescriptionLine>> lines = linesForAction();
+    if (!lines)
+        return;
+    const PrescriptionPrice price =
+        PricePrescription(*lines, doses(), bsSkinCurrencyEdit2->value(), bsSkinCurrencyEdit3->value());
+    bsSkinCurrencyEdit1->setValue(price.amount);
+    bsSkinCurrencyEdit4->setValue(price.totalAmount);
+}
+
+void PrescriptionForm::bsSkinButton6Click()
+{
+    if (const std::optional<QList<PrescriptionLine>> lines = linesForAction())
+        ShowPrintPreview(this, header(), *lines);
+}
+
+void PrescriptionForm::bsSkinButton7Click()
+{
+    const std::optional<QList<PrescriptionLine>> lines = linesForAction();
+    if (!lines || TfrmURL001::askTemplateData(this) != QLatin1String("OK"))
+        return;
+    const SaveResult result = SaveToLibrary(db(), *lines, libraryAnswersFromSharedValues(), m_kind.libraryStyle);
+    Messages::show(this, result.message);
+}
+
+void PrescriptionForm::bsSkinButton14Click()
+{
+    if (!m_kind.writing) {
+        saveBackOverHistoryPrescription();
+        return;
+    }
+    if (const std::optional<QList<PrescriptionLine>> lines = linesForAction())
+        saveAsNewHistoryPrescription(*lines);
+}
+
+void PrescriptionForm::saveAsNewHistoryPrescription(const QList<PrescriptionLine>& lines)
+{
+    const SaveResult result = SaveToHistory(db(), header(), lines);
+    Messages::show(this, result.message);
+    if (!result.ok)
+        return;
+    if (auto* listener = dynamic_cast<PrescriptionSavedListener*>(m_savedListener.data()))
+        runShowingErrors(nullptr, [&] { listener->prescriptionSaved(); });
+    close();
+}
+
+void PrescriptionForm::saveBackOverHistoryPrescription()
+{
+    Messages::show(this, SaveBackToHistory(db(), header(), m_prescriptionId).message);
+}
+
+void PrescriptionForm::bsSkinButton15Click()
+{
+    const std::optional<QList<PrescriptionLine>> lines = linesForAction();
+    if (!lines)
+        return;
+    const bool wasFrozen = m_linesFrozen;
+    setLinesFrozen(m_kind.writing); // before any stock is touched
+    const SaveResult result = DeductStock(db(), *lines, doses());
+    if (result.ok)
+        bsSkinNumericEdit2->setValue(bsSkinNumericEdit2->value() + 1);
+    else
+        setLinesFrozen(wasFrozen);
+    Messages::show(this, result.message);
+}
+
+void PrescriptionForm::setLinesFrozen(bool frozen)
+{
+    if (!m_kind.writing)
+        return;
+    m_linesFrozen = frozen;
+    m_lines->setEvaluationOn(!frozen);
+    PageControl1->setTabVisible(PageControl1->indexOf(TabSheet2), !frozen);
+    for (QPushButton* button : {bsSkinButton1, bsSkinButton2, bsSkinButton3, bsSkinButton4})
+        button->setEnabled(!frozen);
+    DBGridEhD->setReadOnly(frozen);
+}
+
+// ---- the linked medical record ----
+
+void PrescriptionForm::bsSkinButton16Click()
+{
+    m_linkKey = LinkMedicalRecord(
+        this, [](const QString& key) { OpenRecordQuery(key); },
+        [this](const QString& recordId) { linkRecord(recordId); });
+}
+
+void PrescriptionForm::linkRecord(const QString& recordId)
+{
+    runShowingErrors(this, [&] {
+        if (const std::optional<RecordPatient> patient = loadRecordPatient(db(), recordId))
+            showPatient(*patient);
+    });
+}
+
+void PrescriptionForm::bsSkinButton17Click()
+{
+    if (bsSkinEditillID->text().isEmpty())
+        Messages::show(this, QStringLiteral("没有关联病历"));
+    else
+        OpenMedicalRecord(bsSkinEditillID->text());
+}
+
+void PrescriptionForm::closeEvent(QCloseEvent* event)
+{
+    endRecordLinkWait(m_linkKey); // a pending wait ends without a link
+    QWidget::closeEvent(event);
+}
+
+bool PrescriptionForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == bsSkinDBEdit2 && event->type() == QEvent::KeyRelease) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            bsSkinDBEdit2KeyUp();
+    }
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,195 @@
+#pragma once
+
+#include "clinic/prescription/PrescriptionTypes.h"
+#include "clinic/prescription/SaveOps.h"
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <optional>
+
+class DataGrid;
+class FieldBinder;
+class MaintenanceController;
+class MoneyBox;
+class NumberBox;
+class PrescriptionLineSet;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QSpinBox;
+class QTabWidget;
+struct InputCodeMatch;
+struct RecordPatient;
+
+// What tells the two prescription windows apart.
+struct PrescriptionFormKind
+{
+    QString caption;          // the window's caption
+    QString headerTabCaption; // the tab with the header and the buttons
+    QString saveCaption;      // bsSkinButton14
+    // Writing a new prescription: the lines are typed, evaluated against the
+    // stock, checked before every action and frozen by a deduction; the line
+    // tab and the line sources are there; 保存 makes a new history row. An
+    // old prescription shows its saved lines as they are and 保存 writes the
+    // header back over its row.
+    bool writing = true;
+    LibrarySaveStyle libraryStyle;
+};
+PrescriptionFormKind writingFormKind(); // 开药方
+PrescriptionFormKind historyFormKind(); // 旧药方
+
+// The body both prescription windows share (an MDI child):
+//
+//   PageControl1          TabSheet1 (header tab) and TabSheet2 "手工输入药品项"
+//   bsSkinEdit1           姓名          bsSkinComboBox1  性别 (男, 女)
+//   bsSkinComboBox2       年龄 (01岁 … 99岁)
+//   bsSkinEdit2           日期 (read-only)   bsSkinEdit3  医师 (read-only)
+//   bsSkinEdit4           医嘱          bsSkinEdit5  用法用量
+//   bsSkinEdit6           单据号 (read-only)  bsSkinEdit7  病历编号 (read-only)
+//   bsSkinEditillID       the linked 病历表.ID (hidden)
+//   bsSkinNumericEdit1    剂数          bsSkinNumericEdit2  扣减库存次数 (read-only)
+//   bsSkinCurrencyEdit2/3 挂号费 / 其它费
+//   bsSkinCurrencyEdit1/4 处方金额 / 处方总金额 (set by 处方计价, also typable)
+//   bsSkinButton1/2       批量输入中药品 / 批量输入西药品 (the drug picker)
+//   bsSkinButton3         选择输入药方库      bsSkinButton4  选择输入旧药方
+//   bsSkinButton16        关联病历            bsSkinButton17 查看关联病历
+//   bsSkinButton5         处方计价            bsSkinButton6  打印预览
+//   bsSkinButton7         保存到药方库        bsSkinButton14 保存到旧药方 / 保存回旧药方
+//   bsSkinButton15        扣减库存
+//   bsSkinDBEdit2/3/4     药品名 (Enter looks up an input code) / 规格 / 单位
+//   bsSkinDBNumericEdit1/2 数量 / 单价      DBMemo2  备注
+//   bsSkinButton8..12     新增 删除 修改 保存 取消 (the current line)
+//   DBGridEhD             the lines, footer "合计：" and the sum of 小计
+//   PopupMenu1            the drug's description (right click on the grid)
+//   PopupMenu2            the drugs an input code found
+class PrescriptionForm : public QWidget
+{
+    Q_OBJECT
+
+public:
+    ~PrescriptionForm() override;
+
+    const PrescriptionFormKind& kind() const { return m_kind; }
+    PrescriptionLineSet& lineSet() { return *m_lines; }
+    // The header as its boxes hold it.
+    PrescriptionHeader header() const;
+    // The lines are frozen by a deduction (writing window only).
+    bool linesFrozen() const { return m_linesFrozen; }
+    int tabSwitches() const { return m_tabSwitches; }
+    // The key of the last 关联病历 wait ("" before the first).
+    QString linkKey() const { return m_linkKey; }
+
+    void bsSkinButton1Click();  // 批量输入中药品
+    void bsSkinButton2Click();  // 批量输入西药品
+    void bsSkinButton3Click();  // 选择输入药方库
+    void bsSkinButton4Click();  // 选择输入旧药方
+    void bsSkinButton5Click();  // 处方计价
+    void bsSkinButton6Click();  // 打印预览
+    void bsSkinButton7Click();  // 保存到药方库
+    void bsSkinButton8Click();  // 新增
+    void bsSkinButton9Click();  // 删除
+    void bsSkinButton10Click(); // 修改
+    void bsSkinButton11Click(); // 保存
+    void bsSkinButton12Click(); // 取消
+    void bsSkinButton14Click(); // 保存到旧药方 / 保存回旧药方
+    void bsSkinButton15Click(); // 扣减库存
+    void bsSkinButton16Click(); // 关联病历
+    void bsSkinButton17Click(); // 查看关联病历
+    void bsSkinNumericEdit1Change();
+    void bsSkinDBEdit2KeyUp(); // Enter released in 药品名
+    void DBGridEhDCellClick();
+    void PopupMenu1Popup();    // fills the description menu for the current line
+    void PopupMenu2Click(const QString& drugId);
+
+protected:
+    PrescriptionForm(const PrescriptionFormKind& kind, QWidget* parent);
+
+    // Header boxes from values (a pick list shows the equal entry or nothing).
+    void showHeader(const PrescriptionHeader& header);
+    void showPatient(const RecordPatient& patient);
+    // What bsSkinButton14 does beyond the checks.
+    void saveAsNewHistoryPrescription(const QList<PrescriptionLine>& lines);
+    void saveBackOverHistoryPrescription();
+
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    QString m_prescriptionId;             // the old prescription's 药方主表.ID
+    QPointer<QWidget> m_savedListener;    // told of a save to the history
+
+    // widgets (PrescriptionFormWidgets.cpp)
+    QTabWidget* PageControl1 = nullptr;
+    QWidget* TabSheet1 = nullptr;
+    QWidget* TabSheet2 = nullptr;
+    QLineEdit* bsSkinEdit1 = nullptr;
+    QComboBox* bsSkinComboBox1 = nullptr;
+    QComboBox* bsSkinComboBox2 = nullptr;
+    QLineEdit* bsSkinEdit2 = nullptr;
+    QLineEdit* bsSkinEdit3 = nullptr;
+    QLineEdit* bsSkinEdit4 = nullptr;
+    QLineEdit* bsSkinEdit5 = nullptr;
+    QLineEdit* bsSkinEdit6 = nullptr;
+    QLineEdit* bsSkinEdit7 = nullptr;
+    QLineEdit* bsSkinEditillID = nullptr;
+    QSpinBox* bsSkinNumericEdit1 = nullptr;
+    QSpinBox* bsSkinNumericEdit2 = nullptr;
+    MoneyBox* bsSkinCurrencyEdit1 = nullptr;
+    MoneyBox* bsSkinCurrencyEdit2 = nullptr;
+    MoneyBox* bsSkinCurrencyEdit3 = nullptr;
+    MoneyBox* bsSkinCurrencyEdit4 = nullptr;
+    QPushButton* bsSkinButton1 = nullptr;
+    QPushButton* bsSkinButton2 = nullptr;
+    QPushButton* bsSkinButton3 = nullptr;
+    QPushButton* bsSkinButton4 = nullptr;
+    QPushButton* bsSkinButton5 = nullptr;
+    QPushButton* bsSkinButton6 = nullptr;
+    QPushButton* bsSkinButton7 = nullptr;
+    QPushButton* bsSkinButton8 = nullptr;
+    QPushButton* bsSkinButton9 = nullptr;
+    QPushButton* bsSkinButton10 = nullptr;
+    QPushButton* bsSkinButton11 = nullptr;
+    QPushButton* bsSkinButton12 = nullptr;
+    QPushButton* bsSkinButton14 = nullptr;
+    QPushButton* bsSkinButton15 = nullptr;
+    QPushButton* bsSkinButton16 = nullptr;
+    QPushButton* bsSkinButton17 = nullptr;
+    QLineEdit* bsSkinDBEdit2 = nullptr;
+    QLineEdit* bsSkinDBEdit3 = nullptr;
+    QLineEdit* bsSkinDBEdit4 = nullptr;
+    NumberBox* bsSkinDBNumericEdit1 = nullptr;
+    NumberBox* bsSkinDBNumericEdit2 = nullptr;
+    QPlainTextEdit* DBMemo2 = nullptr;
+    DataGrid* DBGridEhD = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    QMenu* PopupMenu2 = nullptr;
+
+private:
+    void buildWidgets();
+    QWidget* buildHeaderTab();
+    QWidget* buildLineTab();
+    void buildGrid();
+    void bindLineTab();
+    void connectHandlers();
+
+    Database& db();
+    int doses() const;
+    // The lines for an action: posted and re-read; for the writing window
+    // checked too (a message is shown and nothing comes back).
+    std::optional<QList<PrescriptionLine>> linesForAction();
+    void setLinesFrozen(bool frozen);
+    void showChoiceMenu(const QList<InputCodeMatch>& matches);
+    void linkRecord(const QString& recordId);
+
+    PrescriptionFormKind m_kind;
+    PrescriptionLineSet* m_lines = nullptr;
+    FieldBinder* m_fields = nullptr;
+    MaintenanceController* m_lineButtons = nullptr;
+    bool m_linesFrozen = false;
+    int m_tabSwitches = 0;
+    QString m_linkKey;
+};

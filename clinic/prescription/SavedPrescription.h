@@ -1,0 +1,20 @@
+#pragma once
+
+#include "clinic/prescription/PrescriptionTypes.h"
+#include "platform/db/Database.h"
+
+#include <QString>
+#include <optional>
+
+// A history prescription as the old-prescription window opens it: the
+// header from its 药方主表 row (with the linked record's 病历编号) and the
+// SELECT and rows of its lines, in the engine's order.
+struct SavedPrescription
+{
+    PrescriptionHeader header;
+    QString linesSql;
+    RowSet lines;
+};
+
+// None when no 药方主表 row has that ID. Throws DatabaseError.
+std::optional<SavedPrescription> loadSavedPrescription(Database& db, const QString& prescriptionId);

@@ -1,0 +1,419 @@
+// The prescription windows: writing one by input code, pricing, checks,
+// deduction (frozen lines), saving to the history and the library, the
+// description menu, the record link; and the old-prescription window's
+// differences.
+#include "CatalogTestHelpers.h"
+#include "GuiTestSupport.h"
+#include "clinic/common/MdiWindows.h"
+#include "clinic/common/OpenPrescription.h"
+#include "clinic/common/Openers.h"
+#include "clinic/common/ProgramValues.h"
+#include "clinic/common/SharedValues.h"
+#include "clinic/db/ClinicSchema.h"
+#include "clinic/db/TDM.h"
+#include "clinic/prescription/PrescriptionLineSet.h"
+#include "clinic/prescription/U_onepaper.h"
+#include "clinic/prescription/U_openpaper.h"
+#include "platform/data/DataSet.h"
+#include "platform/widgets/DataGrid.h"
+#include "platform/widgets/MoneyBox.h"
+
+#include <QComboBox>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QSpinBox>
+#include <QTabWidget>
+
+// Presses a button as a user does (whether or not its tab is in front);
+// a disabled button does nothing.
+void press(QWidget* window, const char* button)
+{
+    child<QAbstractButton>(window, button)->click();
+}
+
+// A record window stand-in that counts the saves it is told of.
+class RecordListStandIn : public QWidget, public PrescriptionSavedListener
+{
+public:
+    void prescriptionSaved() override { ++saves; }
+    int saves = 0;
+};
+
+class TestPrescriptionWindows : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TempClinicFolder> m_folder;
+    std::unique_ptr<TDM> m_dm;
+    std::unique_ptr<QMdiArea> m_area;
+
+    template <class W>
+    W* openedWindow()
+    {
+        const QList<QMdiSubWindow*> subs = m_area->subWindowList();
+        return subs.isEmpty() ? nullptr : qobject_cast<W*>(subs.last()->widget());
+    }
+
+    TfrmOpenPaper* openBlank()
+    {
+        if (!OpenPrescriptionWriting())
+            qFatal("the prescription window did not open");
+        return openedWindow<TfrmOpenPaper>();
+    }
+
+    static DataSet& lines(PrescriptionForm* w) { return w->lineSet().rows(); }
+    static QString cell(PrescriptionForm* w, int row, const char* field)
+    {
+        return valueText(lines(w).valueAt(row, QString::fromUtf8(field)));
+    }
+    static QString lastMessage() { return Messages::lastShown() ? Messages::lastShown()->text : QString(); }
+
+    double stockOf(const QString& name)
+    {
+        return m_folder->open().scalar("select 库存量 from 药品表 where 药品名=?", {name}).toDouble();
+    }
+
+    // 新增, an input code and Enter, then 保存.
+    void addByInputCode(PrescriptionForm* w, const QString& code)
+    {
+        press(w, "bsSkinButton8");
+        typeInto(w, "bsSkinDBEdit2", code);
+        QTest::keyClick(child(w, "bsSkinDBEdit2"), Qt::Key_Return);
+    }
+
+    void typeMoney(PrescriptionForm* w, const char* box, const QString& amount)
+    {
+        auto* money = child<MoneyBox>(w, box);
+        money->setFocus();
+        money->selectAll();
+        typeText(money, amount);
+    }
+
+private slots:
+    void init()
+    {
+        Messages::reset();
+        Messages::setTestMode(true);
+        clearModalHandlers();
+        m_folder = std::make_unique<TempClinicFolder>();
+        m_folder->open().execScript(
+            "insert into 类别表 (ID, 类别名称, 一级科目名) values (1, '中药', '补益药'), (5, '药方库', '经方');"
+            "insert into 药品表 (类别ID, 药品名, 规格, 单位, 卖出单价, 库存量, 输入码, 说明) values"
+            " ('1', '黄芪', '', '克', 0.36, 25, 'HQ', '补气升阳，益卫固表。' || char(10) || 'R&D'),"
+            " ('1', '甘草', '片', '克', 0.2, 100, 'GC', ''),"
+            " ('1', '甘草', '粉', '克', 0.25, 100, 'GC', ''),"
+            " ('1', '当归', '', '克', 0.5, 30, 'DG', '');"
+            "insert into 病历表 (ID, 病历编号, 姓名, 性别, 年龄) values (12, 'T20261212090000', '王五', '女', '07岁'),"
+            " (13, 'T20261212100000', '赵六', '男', '120岁');");
+        m_dm = std::make_unique<TDM>(kClinicDatabaseFile);
+        programValues().CurrentUserName = QStringLiteral("李医师");
+        m_area = std::make_unique<QMdiArea>();
+        m_area->resize(1100, 800);
+        m_area->show();
+        setMdiArea(m_area.get());
+    }
+
+    void cleanup()
+    {
+        QCOMPARE(pendingModalHandlers(), 0);
+        setMdiArea(nullptr);
+        m_area.reset();
+        m_dm.reset();
+        m_folder.reset();
+    }
+
+    void opensBlankWithItsHeader()
+    {
+        TfrmOpenPaper* w = openBlank();
+        QCOMPARE(w->windowTitle(), QString("开药方"));
+        auto* pages = child<QTabWidget>(w, "PageControl1");
+        QCOMPARE(pages->currentIndex(), 0);
+        QCOMPARE(pages->tabText(0), QString("开处方"));
+        QCOMPARE(pages->tabText(1), QString("手工输入药品项"));
+        QVERIFY(QRegularExpression("^C\\d{14}$").match(lineText(w, "bsSkinEdit6")).hasMatch());
+        QVERIFY(QRegularExpression("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d$").match(lineText(w, "bsSkinEdit2")).hasMatch());
+        QCOMPARE(lineText(w, "bsSkinEdit3"), QString("李医师"));
+        QCOMPARE(child<QSpinBox>(w, "bsSkinNumericEdit1")->value(), 1);
+        QCOMPARE(child<QComboBox>(w, "bsSkinComboBox2")->count(), 99);
+        QCOMPARE(child<QComboBox>(w, "bsSkinComboBox2")->currentText(), QString());
+        QCOMPARE(lineText(w, "bsSkinCurrencyEdit4"), QString()); // zero shows empty
+        QCOMPARE(child<DataGrid>(w, "DBGridEhD")->footerText("药品名"), QString("合计："));
+        QVERIFY(child<QAbstractButton>(w, "bsSkinButton16")->isEnabled());
+        // The one open prescription window is the one other windows add to.
+        QCOMPARE(findOpenPrescription().target, static_cast<PrescriptionLineTarget*>(w));
+    }
+
+    void writesPricesDeductsAndSavesAPrescription()
+    {
+        TfrmOpenPaper* w = openBlank();
+        addByInputCode(w, "hq");
+        QCOMPARE(cell(w, 0, "药品名"), QString("黄芪"));
+        QCOMPARE(cell(w, 0, "数量"), QString("1"));
+        QCOMPARE(lineText(w, "bsSkinDBEdit2"), QString("黄芪"));
+        press(w, "bsSkinButton11");
+        QCOMPARE(lastMessage(), QString("保存完成"));
+
+        // Two drugs share the code: the menu lists both, under the box.
+        addByInputCode(w, " gc ");
+        auto* menu = child<QMenu>(w, "PopupMenu2");
+        QStringList captions;
+        for (QAction* action : menu->actions())
+            captions << action->text();
+        QCOMPARE(captions, QStringList({"甘草,片,克", "甘草,粉,克"}));
+        auto* nameBox = child(w, "bsSkinDBEdit2");
+        QTRY_VERIFY(menu->isVisible());
+        QCOMPARE(menu->pos(), nameBox->mapToGlobal(QPoint(0, nameBox->height() + 5)));
+        menu->actions().at(1)->trigger();
+        menu->hide();
+        QCOMPARE(cell(w, 1, "规格"), QString("粉"));
+        retype(w, "bsSkinDBNumericEdit1", "10");
+        press(w, "bsSkinButton11");
+        QCOMPARE(cell(w, 1, "小计"), QString("2.5"));
+
+        // 剂数 3: 黄芪 1 × 3 of 25 is there; 甘草 10 × 3 of 100 too.
+        child<QSpinBox>(w, "bsSkinNumericEdit1")->setValue(3);
+        QCOMPARE(cell(w, 0, "备注"), QString());
+        typeMoney(w, "bsSkinCurrencyEdit2", "5");
+        press(w, "bsSkinButton5");
+        QCOMPARE(child<MoneyBox>(w, "bsSkinCurrencyEdit1")->value(), *Decimal4::parse("2.86"));
+        QCOMPARE(child<MoneyBox>(w, "bsSkinCurrencyEdit4")->value(), *Decimal4::parse("13.58"));
+        QCOMPARE(lineText(w, "bsSkinCurrencyEdit4"), QString("￥13.58"));
+        QCOMPARE(child<DataGrid>(w, "DBGridEhD")->footerText("小计"), QString("￥2.86"));
+
+        // Deduction: stock lowered, lines frozen, counter 1.
+        press(w, "bsSkinButton15");
+        QCOMPARE(lastMessage(), QString("完成扣减库存，但如果有库存不足的，将不扣减的。"));
+        QCOMPARE(stockOf("黄芪"), 22.0);
+        QCOMPARE(child<QSpinBox>(w, "bsSkinNumericEdit2")->value(), 1);
+        QVERIFY(w->linesFrozen());
+        QVERIFY(!child<QTabWidget>(w, "PageControl1")->isTabVisible(1));
+        for (const char* source : {"bsSkinButton1", "bsSkinButton2", "bsSkinButton3", "bsSkinButton4"})
+            QVERIFY(!child<QAbstractButton>(w, source)->isEnabled());
+        QVERIFY(child<DataGrid>(w, "DBGridEhD")->isReadOnly());
+        QVERIFY(child<QAbstractButton>(w, "bsSkinButton15")->isEnabled());
+
+        // Saving closes the window and writes header and lines.
+        typeInto(w, "bsSkinEdit1", "张三");
+        QPointer<TfrmOpenPaper> alive = w;
+        press(w, "bsSkinButton14");
+        QCOMPARE(lastMessage(), QString("保存到历史药方完成"));
+        QTRY_VERIFY(alive.isNull());
+        Database db = m_folder->open();
+        const Row master = db.query("select * from 药方主表").firstOrEmpty();
+        QCOMPARE(master.text("姓名"), QString("张三"));
+        QCOMPARE(master.integer("剂数"), 3);
+        QCOMPARE(master.integer("扣减库存次数"), 1);
+        QCOMPARE(master.decimal("处方总金额"), *Decimal4::parse("13.58"));
+        const RowSet saved = db.query("select * from 药方从表 where 药方主表ID=? order by ID", {master.text("ID")});
+        QCOMPARE(saved.size(), 2);
+        QCOMPARE(saved[1].text("药品名"), QString("甘草"));
+        QCOMPARE(saved[1].decimal("数量"), *Decimal4::parse("10"));
+    }
+
+    void everyActionChecksTheLinesFirst()
+    {
+        TfrmOpenPaper* w = openBlank();
+        for (const char* action : {"bsSkinButton5", "bsSkinButton6", "bsSkinButton7", "bsSkinButton14", "bsSkinButton15"}) {
+            Messages::clearShown();
+            press(w, action);
+            QVERIFY2(lastMessage() == QString("没有记录"), action);
+            QCOMPARE(Messages::shown().size(), 1);
+        }
+        press(w, "bsSkinButton9");
+        QCOMPARE(lastMessage(), QString("没有药品项，无法删除。"));
+        QCOMPARE(m_folder->open().scalar("select count(*) from 药方主表").toInt(), 0);
+
+        // The failing line becomes current.
+        AddLinesToOpenPrescription(nullptr, {{"当归", "", "1", "克"}, {"黄芪", "", "0", "克"}});
+        lines(w).first();
+        press(w, "bsSkinButton5");
+        QCOMPARE(lastMessage(), QString("黄芪的数量不能为0"));
+        QCOMPARE(lines(w).currentRow(), 1);
+    }
+
+    void linesFromOtherWindowsAreEvaluatedAndMarked()
+    {
+        TfrmOpenPaper* w = openBlank();
+        QCOMPARE(AddLinesToOpenPrescription(nullptr, {{"黄芪", "", "10", "克"}, {"人参", "", "1", "克"}}),
+                 QString("成功添加到[开药方]"));
+        QCOMPARE(cell(w, 0, "单价"), QString("0.36"));
+        QCOMPARE(cell(w, 1, "备注"), QString("【缺货】"));
+        child<QSpinBox>(w, "bsSkinNumericEdit1")->setValue(3);
+        QCOMPARE(cell(w, 0, "备注"), QString("【库存不足】"));
+        child<QSpinBox>(w, "bsSkinNumericEdit1")->setValue(2);
+        QCOMPARE(cell(w, 0, "备注"), QString());
+    }
+
+    void aFailedSaveLeavesTheWindowAsItWas()
+    {
+        TfrmOpenPaper* w = openBlank();
+        AddLinesToOpenPrescription(nullptr, {{QString(51, QChar(u'药')), "", "1", "克"}});
+        QPointer<TfrmOpenPaper> alive = w;
+        press(w, "bsSkinButton14");
+        QCOMPARE(lastMessage(), QString("保存到历史药方失败\n第1行的药品名超过50个字符"));
+        QCoreApplication::processEvents();
+        QVERIFY(!alive.isNull());
+        QCOMPARE(lines(w).rowCount(), 1);
+        QCOMPARE(m_folder->open().scalar("select count(*) from 药方主表").toInt(), 0);
+    }
+
+    void savesToTheLibraryThroughItsDialog()
+    {
+        TfrmOpenPaper* w = openBlank();
+        AddLinesToOpenPrescription(nullptr, {{" 黄芪 ", "", "30", "克"}});
+        whenModalShown([](QWidget* dialog) {
+            auto* categories = child<QComboBox>(dialog, "bsSkinComboBox1");
+            categories->showPopup();
+            QCOMPARE(categories->count(), 1);
+            categories->hidePopup();
+            categories->setCurrentIndex(0);
+            press(dialog, "bsSkinButton1"); // no name yet
+            QCOMPARE(lastMessage(), QString("不能没有名称"));
+            typeInto(dialog, "bsSkinEdit1", "玉屏风散");
+            press(dialog, "bsSkinButton1");
+        });
+        press(w, "bsSkinButton7");
+        QCOMPARE(lastMessage(), QString("保存到药方库完成！"));
+        Database db = m_folder->open();
+        const Row tpl = db.query("select * from 药方主表").firstOrEmpty();
+        QCOMPARE(tpl.text("类别ID"), QString("5"));
+        QCOMPARE(tpl.text("药方名"), QString("玉屏风散"));
+        QCOMPARE(db.scalar("select 药品名 from 药方从表").toString(), QString("黄芪"));
+
+        whenModalShown([](QWidget* dialog) { press(dialog, "bsSkinButton2"); });
+        Messages::clearShown();
+        press(w, "bsSkinButton7");
+        QVERIFY(Messages::shown().isEmpty());
+        QCOMPARE(db.scalar("select count(*) from 药方主表").toInt(), 1);
+    }
+
+    void descriptionMenuAndTabSwitches()
+    {
+        TfrmOpenPaper* w = openBlank();
+        AddLinesToOpenPrescription(nullptr, {{"黄芪", "", "1", "克"}, {"当归", "", "1", "克"}});
+        lines(w).first();
+        w->PopupMenu1Popup();
+        QStringList entries;
+        for (QAction* action : child<QMenu>(w, "PopupMenu1")->actions())
+            entries << action->text();
+        QCOMPARE(entries, QStringList({"黄芪", "补气升阳，益卫固表。", "R&&D"})); // "&" shows as "&"
+
+        auto* pages = child<QTabWidget>(w, "PageControl1");
+        auto* grid = child<DataGrid>(w, "DBGridEhD");
+        for (int i = 0; i < 6; ++i) {
+            pages->setCurrentIndex(0);
+            emit grid->cellClicked(0, "药品名");
+        }
+        QCOMPARE(w->tabSwitches(), 4);
+        QCOMPARE(pages->currentIndex(), 0);
+    }
+
+    void linksARecordAndTellsItsListOfSaves()
+    {
+        RecordListStandIn list;
+        QVERIFY(OpenPrescriptionWriting("12", &list));
+        TfrmOpenPaper* w = openedWindow<TfrmOpenPaper>();
+        QCOMPARE(lineText(w, "bsSkinEdit1"), QString("王五"));
+        QCOMPARE(child<QComboBox>(w, "bsSkinComboBox2")->currentText(), QString("07岁"));
+        QCOMPARE(lineText(w, "bsSkinEdit7"), QString("T20261212090000"));
+        QVERIFY(!child<QAbstractButton>(w, "bsSkinButton16")->isEnabled());
+        AddLinesToOpenPrescription(nullptr, {{"当归", "", "1", "克"}});
+        press(w, "bsSkinButton14");
+        QCOMPARE(list.saves, 1);
+        QCOMPARE(m_folder->open().scalar("select 病历ID from 药方主表").toInt(), 12);
+    }
+
+    void recordLinkWaitsWithoutBlockingAndEndsOnClose()
+    {
+        TfrmOpenPaper* w = openBlank();
+        press(w, "bsSkinButton16");
+        const QString first = w->linkKey();
+        QCOMPARE(first.size(), 5);
+        press(w, "bsSkinButton16"); // a second, independent wait
+        const QString second = w->linkKey();
+        QVERIFY(second != first);
+        SharedValues::instance().setValue(first, "-1"); // given up: nothing linked
+        QCOMPARE(lineText(w, "bsSkinEdit1"), QString());
+        SharedValues::instance().setValue(second, "13");
+        QCOMPARE(lineText(w, "bsSkinEdit1"), QString("赵六"));
+        QCOMPARE(child<QComboBox>(w, "bsSkinComboBox2")->currentText(), QString()); // 120岁 is no entry
+        QCOMPARE(lineText(w, "bsSkinEditillID"), QString("13"));
+
+        press(w, "bsSkinButton16");
+        const QString pending = w->linkKey();
+        m_area->closeAllSubWindows();
+        QCOMPARE(SharedValues::instance().value(pending), QString("-1"));
+    }
+
+    void oldPrescriptionDiffersAsItShould()
+    {
+        Database db = m_folder->open();
+        db.execScript(
+            "insert into 药方主表 (ID, 单据号, 病历ID, 姓名, 性别, 年龄, 日期, 医师, 剂数, 扣减库存次数, 挂号费, 其它费, 处方金额, 处方总金额)"
+            " values (40, 'C20250101080000', 12, '王五', '女', '07岁', '2025-01-01 08:00', '李医师', 1, 0, 5, 1, 4.85, 10.85);"
+            "insert into 药方从表 (药方主表ID, 药品名, 规格, 单位, 数量, 备注, 单价, 小计) values"
+            " ('40', '黄芪', '', '克', 10, '【缺货】', 0.36, 3.6), ('40', '当归', '', '克', 2.5, '', 0.5, 1.25);");
+        QVERIFY(OpenHistoricalPrescription("40"));
+        auto* w = openedWindow<TfrmOnePaper>();
+        QVERIFY(w);
+        QCOMPARE(w->windowTitle(), QString("旧药方"));
+        auto* pages = child<QTabWidget>(w, "PageControl1");
+        QCOMPARE(pages->tabText(0), QString("旧处方"));
+        QVERIFY(!pages->isTabVisible(1));
+        QCOMPARE(child<QAbstractButton>(w, "bsSkinButton14")->text(), QString("保存回旧药方"));
+        QVERIFY(!child<QAbstractButton>(w, "bsSkinButton1")->isVisible());
+        QVERIFY(child<DataGrid>(w, "DBGridEhD")->isReadOnly());
+        QCOMPARE(lineText(w, "bsSkinEdit7"), QString("T20261212090000"));
+        QCOMPARE(cell(w, 0, "备注"), QString("【缺货】")); // as saved, not evaluated
+
+        // 剂数 1 → 3 and pricing without checks.
+        child<QSpinBox>(w, "bsSkinNumericEdit1")->setValue(3);
+        QCOMPARE(cell(w, 0, "备注"), QString("【缺货】"));
+        press(w, "bsSkinButton5");
+        QCOMPARE(child<MoneyBox>(w, "bsSkinCurrencyEdit1")->value(), *Decimal4::parse("4.85"));
+        QCOMPARE(child<MoneyBox>(w, "bsSkinCurrencyEdit4")->value(), *Decimal4::parse("20.55"));
+
+        // Deduction without freezing.
+        press(w, "bsSkinButton15");
+        QCOMPARE(stockOf("黄芪"), 25.0); // 30 wanted
+        QCOMPARE(stockOf("当归"), 22.5);
+        QCOMPARE(child<QSpinBox>(w, "bsSkinNumericEdit2")->value(), 1);
+        QVERIFY(!w->linesFrozen());
+        QCOMPARE(db.scalar("select 扣减库存次数 from 药方主表 where ID=40").toInt(), 0);
+
+        // 关联病历, then 保存回旧药方: the prescription moves to the new record.
+        QVERIFY(child<QAbstractButton>(w, "bsSkinButton16")->isEnabled());
+        press(w, "bsSkinButton16");
+        SharedValues::instance().setValue(w->linkKey(), "13");
+        press(w, "bsSkinButton14");
+        QCOMPARE(lastMessage(), QString("保存回原来的历史药方完成"));
+        QVERIFY(openedWindow<TfrmOnePaper>() == w); // stays open
+        const Row master = db.query("select * from 药方主表 where ID=40").firstOrEmpty();
+        QCOMPARE(master.integer("病历ID"), 13);
+        QCOMPARE(master.text("年龄"), QString()); // 120岁 is no entry of the list
+        QCOMPARE(master.text("日期"), QString("2025-01-01 08:00"));
+        QCOMPARE(master.text("单据号"), QString("C20250101080000"));
+        QCOMPARE(master.integer("剂数"), 3);
+        QCOMPARE(master.integer("扣减库存次数"), 1);
+        QCOMPARE(db.scalar("select count(*) from 药方从表 where 药方主表ID='40'").toInt(), 2);
+
+        // A library save writes the texts as stored and says so without "！".
+        whenModalShown([](QWidget* dialog) {
+            typeInto(dialog, "bsSkinEdit1", "旧方");
+            press(dialog, "bsSkinButton1");
+        });
+        press(w, "bsSkinButton7");
+        QCOMPARE(lastMessage(), QString("保存到药方库完成"));
+    }
+
+    void openingAMissingPrescriptionFails()
+    {
+        QVERIFY(!OpenHistoricalPrescription("999"));
+        QVERIFY(m_area->subWindowList().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestPrescriptionWindows)
+#include "PrescriptionWindowTest.moc"
