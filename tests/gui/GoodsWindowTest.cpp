@@ -9,6 +9,7 @@
 #include "clinic/common/InputCode.h"
 #include "clinic/common/MdiWindows.h"
 #include "clinic/common/OpenPrescription.h"
+#include "clinic/prescription/U_openpaper.h"
 #include "clinic/db/ClinicSchema.h"
 #include "platform/data/DataSet.h"
 
@@ -26,17 +27,8 @@ const char* const kStateEdits[] = {"bsSkinDBEdit1", "bsSkinDBEdit2", "bsSkinDBEd
                                    "bsSkinDBEdit5", "bsSkinDBCurrencyEdit1", "bsSkinDBCurrencyEdit2", "DBMemo1"};
 } // namespace
 
-// Stand-ins for the prescription-writing window: what the lookup counts is
-// the class name, whatever its case.
-class TfrmOpenPaper : public QWidget, public PrescriptionLineTarget
-{
-    Q_OBJECT
-public:
-    TfrmOpenPaper() { lines.openInMemory({"药品名", "规格", "单位", "数量"}); }
-    DataSet& prescriptionLines() override { return lines; }
-    DataSet lines;
-};
-
+// The prescription-writing window under another case of its class name:
+// what the lookup counts is the class name, whatever its case.
 class tfrmopenpaper : public TfrmOpenPaper
 {
     Q_OBJECT
@@ -408,17 +400,17 @@ private slots:
         click(&window, "bsSkinButton8");
         QCOMPARE(lastMessage(), QString("成功添加到[开药方]"));
         click(&window, "bsSkinButton8");
-        QCOMPARE(paper->lines.rowCount(), 2);
-        QCOMPARE(valueText(paper->lines.valueAt(1, "药品名")), QString("麻黄"));
-        QCOMPARE(valueText(paper->lines.valueAt(1, "规格")), QString("10g"));
-        QCOMPARE(valueText(paper->lines.valueAt(1, "单位")), QString("克"));
-        QCOMPARE(valueDecimal(paper->lines.valueAt(1, "数量")), Decimal4::fromInteger(1));
-        QCOMPARE(paper->lines.state(), DataSet::State::Browse);
+        QCOMPARE(paper->prescriptionLines().rowCount(), 2);
+        QCOMPARE(valueText(paper->prescriptionLines().valueAt(1, "药品名")), QString("麻黄"));
+        QCOMPARE(valueText(paper->prescriptionLines().valueAt(1, "规格")), QString("10g"));
+        QCOMPARE(valueText(paper->prescriptionLines().valueAt(1, "单位")), QString("克"));
+        QCOMPARE(valueDecimal(paper->prescriptionLines().valueAt(1, "数量")), Decimal4::fromInteger(1));
+        QCOMPARE(paper->prescriptionLines().state(), DataSet::State::Browse);
 
         area.addSubWindow(new TfrmOpenPaper);
         click(&window, "bsSkinButton8");
         QCOMPARE(lastMessage(), QString("不能打开两个以上的[开药方]窗体！"));
-        QCOMPARE(paper->lines.rowCount(), 2);
+        QCOMPARE(paper->prescriptionLines().rowCount(), 2);
         setMdiArea(nullptr);
     }
 };
