@@ -1,0 +1,116 @@
+// Shows a prescription window with ten lines on a small sample database,
+// dressed in the default skin, for looking at it (screenshots under Xvfb):
+//
+//   prescription_screens open|lines|old|deducted OUT.png
+//
+// open: 开药方 priced, header tab in front; lines: the same with the line
+// tab in front and a line being edited; deducted: after 扣减库存; old: the
+// saved prescription in 旧药方. The window is grabbed into OUT.png after it
+// has been laid out and stays on the screen two more seconds (for
+// `import -window root`).
+
+#include "clinic/app/ClinicProgram.h"
+#include "clinic/common/LineFields.h"
+#include "clinic/common/ProgramValues.h"
+#include "clinic/common/Skins.h"
+#include "clinic/db/ClinicSchema.h"
+#include "clinic/db/TDM.h"
+#include "clinic/prescription/U_onepaper.h"
+#include "clinic/prescription/U_openpaper.h"
+#include "platform/widgets/Messages.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+const QList<LineFields> kLines = {
+    {"黄芪", "", "30", "克"}, {"白术", "", "15", "克"}, {"防风", "", "10", "克"}, {"党参", "", "15", "克"},
+    {"当归", "", "10", "克"}, {"陈皮", "", "6", "克"},  {"升麻", "", "6", "克"},  {"柴胡", "", "6", "克"},
+    {"炙甘草", "", "6", "克"}, {"人参", "", "3", "g"},
+};
+
+void fillSample(Database& db)
+{
+    db.execScript(
+        "insert into 类别表 (ID, 类别名称, 一级科目名) values (1, '中药', '补虚药'), (2, '药方库', '经方');"
+        "insert into 药品表 (类别ID, 药品名, 规格, 单位, 卖出单价, 库存量, 输入码, 说明) values"
+        " ('1', '黄芪', '', '克', 0.36, 500, 'HQ', '补气升阳，益卫固表，利水消肿，托毒生肌。'),"
+        " ('1', '白术', '', '克', 0.42, 300, 'BZ', '健脾益气，燥湿利水，止汗，安胎。'),"
+        " ('1', '防风', '', '克', 0.40, 200, 'FF', '祛风解表，胜湿止痛，止痉。'),"
+        " ('1', '党参', '', '克', 0.55, 40, 'DS', '补脾肺气，补血，生津。'),"
+        " ('1', '当归', '', '克', 0.50, 400, 'DG', '补血调经，活血止痛，润肠通便。'),"
+        " ('1', '陈皮', '', '克', 0.12, 800, 'CP', '理气健脾，燥湿化痰。'),"
+        " ('1', '升麻', '', '克', 0.30, 150, 'SM', ''),"
+        " ('1', '柴胡', '', '克', 0.45, 150, 'CH', ''),"
+        " ('1', '炙甘草', '', '克', 0.20, 600, 'ZGC', '');"
+        "insert into 病历表 (ID, 病历编号, 姓名, 性别, 年龄) values (1, 'T20261212083000', '王秀英', '女', '46岁');");
+}
+
+PrescriptionForm* writingWindow(bool deduct)
+{
+    auto* window = new TfrmOpenPaper;
+    window->linkToRecord(QStringLiteral("1"), nullptr);
+    window->findChild<QLineEdit*>("bsSkinEdit4")->setText(QStringLiteral("忌生冷油腻，避风寒"));
+    window->findChild<QLineEdit*>("bsSkinEdit5")->setText(QStringLiteral("水煎服，日一剂，早晚分服"));
+    window->findChild<QSpinBox*>("bsSkinNumericEdit1")->setValue(7);
+    appendPrescriptionLines(window->prescriptionLines(), kLines);
+    window->findChild<QAbstractButton*>("bsSkinButton5")->click();
+    if (deduct)
+        window->findChild<QAbstractButton*>("bsSkinButton15")->click();
+    return window;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    loadQtTranslations(app);
+    const QStringList args = app.arguments();
+    if (args.size() < 3) {
+        std::fprintf(stderr, "usage: prescription_screens open|lines|old|deducted OUT.png\n");
+        return 2;
+    }
+    const QString which = args[1];
+    const QString out = QFileInfo(args[2]).absoluteFilePath();
+    Messages::setTestMode(true); // the completion messages are not shown
+
+    QTemporaryDir dir;
+    QDir::setCurrent(dir.path());
+    {
+        Database db = createClinicDatabase(dir.filePath(kClinicDatabaseFile));
+        fillSample(db);
+    }
+    TDM dm(kClinicDatabaseFile);
+    programValues().CurrentUserName = QStringLiteral("张医生");
+
+    std::unique_ptr<PrescriptionForm> window;
+    if (which == "old") {
+        std::unique_ptr<PrescriptionForm> writing(writingWindow(false));
+        writing->findChild<QAbstractButton*>("bsSkinButton14")->click();
+        auto* old = new TfrmOnePaper;
+        old->loadPrescription(QStringLiteral("1"));
+        window.reset(old);
+    } else {
+        window.reset(writingWindow(which == "deducted"));
+    }
+    if (which == "lines") {
+        window->findChild<QTabWidget*>("PageControl1")->setCurrentIndex(1);
+        window->findChild<QAbstractButton*>("bsSkinButton10")->click();
+    }
+    ApplySkin(window.get());
+    window->show();
+    QTimer::singleShot(800, [&] { window->grab().save(out); });
+    QTimer::singleShot(2800, &app, &QApplication::quit);
+    return app.exec();
+}
