@@ -4,6 +4,7 @@
 #include "CatalogTestHelpers.h"
 #include "GuiTestSupport.h"
 #include "clinic/common/MdiWindows.h"
+#include "clinic/common/OpenPrescription.h"
 #include "clinic/common/Openers.h"
 #include "clinic/db/ClinicSchema.h"
 #include "clinic/db/TDM.h"
@@ -147,6 +148,34 @@ private slots:
         QCOMPARE(lineText(again, "bsSkinDBEdit1"), QString("李四"));
         showPage(again, 1);
         QCOMPARE(prescriptions(again)->rowCount(), 1);
+    }
+
+    void prescriptionWrittenFromTheRecordIsListedAfterItsSave()
+    {
+        m_folder->open().execScript("insert into 类别表 (ID, 类别名称, 一级科目名) values (1, '中药', '补益药');"
+                                    "insert into 药品表 (类别ID, 药品名, 规格, 单位, 卖出单价, 库存量, 输入码)"
+                                    " values ('1', '黄芪', '', 'g', 0.5, 1000, 'HQ');");
+        Tfrmill* window = openRecord();
+        QVERIFY(window);
+        typeInto(window, "bsSkinDBEdit1", "张三");
+        click(window, "bsSkinButton1");
+        QCOMPARE(lastMessage(), QString("保存成功"));
+        showPage(window, 1);
+        QCOMPARE(prescriptions(window)->rowCount(), 0);
+
+        const int windows = m_area->subWindowList().size();
+        click(window, "bsSkinButton3");
+        if (m_area->subWindowList().size() == windows)
+            QSKIP("the prescription-writing window is not in this build");
+        QWidget* paper = m_area->subWindowList().last()->widget();
+        QCOMPARE(QString(paper->metaObject()->className()), kPrescriptionWindowClass);
+        QCOMPARE(lineText(paper, "bsSkinEdit1"), QString("张三"));
+        QCOMPARE(AddLinesToOpenPrescription(paper, {LineFields{"黄芪", "", "30", "g"}}), QString("成功添加到[开药方]"));
+        child<QAbstractButton>(paper, "bsSkinButton14")->click(); // 保存到旧药方
+        QCOMPARE(lastMessage(), QString("保存到历史药方完成"));
+        QCOMPARE(prescriptions(window)->rowCount(), 1);
+        QCOMPARE(child<QTableView>(window, "DBGridEh1")->model()->index(0, 0).data().toString().left(1), QString("C"));
+        QCOMPARE(m_folder->open().scalar("select 病历ID from 药方主表").toString(), window->recordId());
     }
 
     void aRecordDeletedMeanwhileOpensNothing()
