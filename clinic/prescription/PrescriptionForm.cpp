@@ -10,12 +10,15 @@
 #include "clinic/prescription/PrintPreview.h"
 #include "clinic/prescription/RecordLink.h"
 #include "clinic/prescription/TfrmURL001.h"
+#include "clinic/safety/IncompatibilityRules.h"
+#include "clinic/safety/IncompatibilityWarning.h"
 #include "platform/widgets/DataGrid.h"
 #include "platform/widgets/ErrorGuard.h"
 #include "platform/widgets/Messages.h"
 #include "platform/widgets/MoneyBox.h"
 
 #include <QCloseEvent>
+#include <QColor>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -45,6 +48,7 @@ PrescriptionForm::PrescriptionForm(const PrescriptionFormKind& kind, QWidget* pa
     m_lines->setEvaluationOn(kind.writing);
     buildWidgets();
     connectHandlers();
+    watchIncompatibilities();
 }
 
 PrescriptionForm::~PrescriptionForm()
@@ -113,7 +117,7 @@ void PrescriptionForm::showPatient(const RecordPatient& patient)
     bsSkinEdit7->setText(patient.number);
 }
 
-std::optional<QList<PrescriptionLine>> PrescriptionForm::linesForAction()
+std::optional<QList<PrescriptionLine>> PrescriptionForm::linesForAction(IncompatibilityCheck incompatibilityCheck)
 {
     const QList<PrescriptionLine> lines = m_lines->linesForPass();
     if (!m_kind.writing)
@@ -121,10 +125,50 @@ std::optional<QList<PrescriptionLine>> PrescriptionForm::linesForAction()
     const LineCheck check = ValidateLines(lines);
     if (check.row >= 0)
         m_lines->rows().setCurrentRow(check.row);
-    if (check.message.isEmpty())
-        return lines;
-    Messages::show(this, check.message);
-    return std::nullopt;
+    if (!check.message.isEmpty()) {
+        Messages::show(this, check.message);
+        return std::nullopt;
+    }
+    if (incompatibilityCheck == IncompatibilityCheck::Ask
+        && !clinic::confirmDespiteIncompatibilities(this, incompatibilities(lines)))
+        return std::nullopt;
+    return lines;
+}
+
+clinic::IncompatibilityReport PrescriptionForm::incompatibilities(const QList<PrescriptionLine>& lines) const
+{
+    QStringList names;
+    for (const PrescriptionLine& line : lines)
+        names << line.name;
+    return clinic::CheckIncompatibilities(names, {bsSkinComboBox1->currentText()}, m_rules);
+}
+
+void PrescriptionForm::watchIncompatibilities()
+{
+    // Without its rules the window still works; it just marks nothing.
+    runShowingErrors(this, [&] { m_rules = clinic::loadIncompatibilityRules(db()); });
+    DBGridEhD->dataModel()->setRowColour(
+        [this](int row) { return m_incompatibleRows.contains(row) ? QColor(Qt::red) : QColor(); });
+    DataSet& rows = m_lines->rows();
+    connect(&rows, &DataSet::rowsReset, this, &PrescriptionForm::markIncompatibleLines);
+    connect(&rows, &DataSet::rowsInserted, this, &PrescriptionForm::markIncompatibleLines);
+    connect(&rows, &DataSet::rowsRemoved, this, &PrescriptionForm::markIncompatibleLines);
+    connect(&rows, &DataSet::rowChanged, this, &PrescriptionForm::markIncompatibleLines);
+    connect(bsSkinComboBox1, &QComboBox::currentTextChanged, this, &PrescriptionForm::markIncompatibleLines);
+    markIncompatibleLines();
+}
+
+void PrescriptionForm::markIncompatibleLines()
+{
+    const DataSet& rows = m_lines->rows();
+    QList<PrescriptionLine> lines;
+    for (int row = 0; row < rows.rowCount(); ++row)
+        lines << lineAt(rows, row);
+    const QList<int> flagged = incompatibilities(lines).flaggedLines();
+    if (flagged == m_incompatibleRows)
+        return;
+    m_incompatibleRows = flagged;
+    DBGridEhD->dataModel()->refreshRowColours();
 }
 
 // ---- line sources ----
@@ -244,7 +288,7 @@ void PrescriptionForm::PopupMenu1Popup()
 
 void PrescriptionForm::bsSkinButton5Click()
 {
-    const std::optional<QList<PrescriptionLine>> lines = linesForAction();
+    const std::optional<QList<PrescriptionLine>> lines = linesForAction(IncompatibilityCheck::Ask);
     if (!lines)
         return;
     const PrescriptionPrice price =
@@ -255,7 +299,7 @@ void PrescriptionForm::bsSkinButton5Click()
 
 void PrescriptionForm::bsSkinButton6Click()
 {
-    if (const std::optional<QList<PrescriptionLine>> lines = linesForAction())
+    if (const std::optional<QList<PrescriptionLine>> lines = linesForAction(IncompatibilityCheck::Ask))
         ShowPrintPreview(this, header(), *lines);
 }
 
@@ -274,7 +318,7 @@ void PrescriptionForm::bsSkinButton14Click()
         saveBackOverHistoryPrescription();
         return;
     }
-    if (const std::optional<QList<PrescriptionLine>> lines = linesForAction())
+    if (const std::optional<QList<PrescriptionLine>> lines = linesForAction(IncompatibilityCheck::Ask))
         saveAsNewHistoryPrescription(*lines);
 }
 
@@ -296,7 +340,7 @@ void PrescriptionForm::saveBackOverHistoryPrescription()
 
 void PrescriptionForm::bsSkinButton15Click()
 {
-    const std::optional<QList<PrescriptionLine>> lines = linesForAction();
+    const std::optional<QList<PrescriptionLine>> lines = linesForAction(IncompatibilityCheck::Ask);
     if (!lines)
         return;
     const bool wasFrozen = m_linesFrozen;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "clinic/safety/IncompatibilityCheck.h"
+
 #include "clinic/prescription/PrescriptionTypes.h"
 #include "clinic/prescription/SaveOps.h"
 
@@ -179,8 +181,16 @@ private:
     Database& db();
     int doses() const;
     // The lines for an action: posted and re-read; for the writing window
-    // checked too (a message is shown and nothing comes back).
-    std::optional<QList<PrescriptionLine>> linesForAction();
+    // checked too (a message is shown and nothing comes back). With
+    // IncompatibilityCheck::Ask the writing window then asks whether to go on
+    // when the lines hold a 配伍禁忌 (nothing comes back on 否).
+    enum class IncompatibilityCheck { Skip, Ask };
+    std::optional<QList<PrescriptionLine>> linesForAction(IncompatibilityCheck check = IncompatibilityCheck::Skip);
+    // The 配伍禁忌 findings of the lines as they stand, for the patient's sex.
+    clinic::IncompatibilityReport incompatibilities(const QList<PrescriptionLine>& lines) const;
+    // Shows the lines that take part in a finding in red.
+    void watchIncompatibilities();
+    void markIncompatibleLines();
     void setLinesFrozen(bool frozen);
     void showChoiceMenu(const QList<InputCodeMatch>& matches);
     void linkRecord(const QString& recordId);
@@ -192,4 +202,6 @@ private:
     bool m_linesFrozen = false;
     int m_tabSwitches = 0;
     QString m_linkKey;
+    QList<clinic::IncompatibilityRule> m_rules; // read once when the window opens
+    QList<int> m_incompatibleRows;
 };

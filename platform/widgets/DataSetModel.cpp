@@ -133,6 +133,13 @@ QVariant DataSetModel::data(const QModelIndex& index, int role) const
                                                                    : m_dataSet->valueAt(index.row(), c.field);
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(c.alignment);
+    case Qt::ForegroundRole:
+        if (m_rowColour) {
+            const QColor colour = m_rowColour(index.row());
+            if (colour.isValid())
+                return colour;
+        }
+        return QVariant();
     default:
         return QVariant();
     }
@@ -178,4 +185,16 @@ bool DataSetModel::setData(const QModelIndex& index, const QVariant& value, int 
             m_dataSet->edit();
         m_dataSet->setValue(field, value);
     });
+}
+
+void DataSetModel::setRowColour(std::function<QColor(int row)> colourOf)
+{
+    m_rowColour = std::move(colourOf);
+    refreshRowColours();
+}
+
+void DataSetModel::refreshRowColours()
+{
+    if (rowCount() > 0 && columnCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::ForegroundRole});
 }

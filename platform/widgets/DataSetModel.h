@@ -4,6 +4,7 @@
 
 #include <QAbstractTableModel>
 #include <QList>
+#include <QColor>
 #include <QPointer>
 #include <functional>
 
@@ -59,6 +60,11 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
+    // The text colour of a row (an invalid QColor: the view's own). Call
+    // refreshRowColours() when what the function answers has changed.
+    void setRowColour(std::function<QColor(int row)> colourOf);
+    void refreshRowColours();
+
 private:
     void followSetColumns();
     void resetAll();
@@ -67,4 +73,5 @@ private:
     QList<GridColumn> m_columns;
     bool m_automaticColumns = true;
     bool m_readOnly = false;
+    std::function<QColor(int row)> m_rowColour;
 };

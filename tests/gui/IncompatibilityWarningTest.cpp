@@ -1,0 +1,127 @@
+// The 配伍禁忌 check in the prescription windows: lines in a conflict turn
+// red as soon as they are added, and pricing, saving and deduction ask
+// whether to go on (是 goes on, 否 stops); pregnancy cautions for a woman.
+#include "CatalogTestHelpers.h"
+#include "GuiTestSupport.h"
+#include "clinic/common/MdiWindows.h"
+#include "clinic/common/OpenPrescription.h"
+#include "clinic/common/Openers.h"
+#include "clinic/db/ClinicSchema.h"
+#include "clinic/db/TDM.h"
+#include "clinic/prescription/PrescriptionLineSet.h"
+#include "clinic/prescription/U_openpaper.h"
+#include "platform/data/DataSet.h"
+#include "platform/widgets/DataGrid.h"
+#include "platform/widgets/MoneyBox.h"
+
+#include <QComboBox>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+class TestIncompatibilityWarning : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TempClinicFolder> m_folder;
+    std::unique_ptr<TDM> m_dm;
+    std::unique_ptr<QMdiArea> m_area;
+
+    TfrmOpenPaper* openWithLines(const QList<LineFields>& lines)
+    {
+        if (!OpenPrescriptionWriting())
+            qFatal("the prescription window did not open");
+        auto* window = qobject_cast<TfrmOpenPaper*>(m_area->subWindowList().last()->widget());
+        AddLinesToOpenPrescription(window, lines);
+        return window;
+    }
+
+    static QColor textColour(QWidget* window, int row)
+    {
+        QAbstractItemModel* model = child<DataGrid>(window, "DBGridEhD")->model();
+        return model->data(model->index(row, 0), Qt::ForegroundRole).value<QColor>();
+    }
+
+    int storedPrescriptions() { return m_folder->open().scalar("select count(*) from 药方主表").toInt(); }
+
+private slots:
+    void init()
+    {
+        Messages::reset();
+        Messages::setTestMode(true);
+        m_folder = std::make_unique<TempClinicFolder>();
+        m_folder->open().execScript(
+            "insert into 类别表 (ID, 类别名称, 一级科目名) values (1, '中药', '补益药');"
+            "insert into 药品表 (类别ID, 药品名, 规格, 单位, 卖出单价, 库存量, 输入码) values"
+            " ('1', '甘草', '', '克', 0.2, 100, 'GC'), ('1', '甘遂', '', '克', 1.5, 100, 'GS'),"
+            " ('1', '当归', '', '克', 0.5, 100, 'DG'), ('1', '桃仁', '', '克', 0.8, 100, 'TR');");
+        m_dm = std::make_unique<TDM>(kClinicDatabaseFile);
+        m_area = std::make_unique<QMdiArea>();
+        m_area->resize(1100, 800);
+        m_area->show();
+        setMdiArea(m_area.get());
+    }
+
+    void cleanup()
+    {
+        setMdiArea(nullptr);
+        m_area.reset();
+        m_dm.reset();
+        m_folder.reset();
+    }
+
+    void conflictingLinesAreRedAsSoonAsTheyAreAdded()
+    {
+        TfrmOpenPaper* w = openWithLines({{"甘草", "", "6", "克"}, {"当归", "", "10", "克"}});
+        QVERIFY(!textColour(w, 0).isValid());
+        AddLinesToOpenPrescription(w, {{"甘遂", "", "1", "克"}});
+        QCOMPARE(textColour(w, 0), QColor(Qt::red));
+        QVERIFY(!textColour(w, 1).isValid());
+        QCOMPARE(textColour(w, 2), QColor(Qt::red));
+    }
+
+    void pricingAsksAndStopsOnNoAndGoesOnOnYes()
+    {
+        TfrmOpenPaper* w = openWithLines({{"甘草", "", "6", "克"}, {"甘遂", "", "1", "克"}});
+        Messages::setNextAnswer(QMessageBox::No);
+        click(w, "bsSkinButton5");
+        const Messages::Shown asked = *Messages::lastShown();
+        QCOMPARE(asked.kind, Messages::Kind::Question);
+        QVERIFY2(asked.text.startsWith("【甘草】与【甘遂】：十八反（"), qPrintable(asked.text));
+        QVERIFY(asked.text.endsWith("是否继续"));
+        QCOMPARE(child<MoneyBox>(w, "bsSkinCurrencyEdit4")->value(), Decimal4());
+
+        Messages::setNextAnswer(QMessageBox::Yes);
+        click(w, "bsSkinButton5");
+        QCOMPARE(child<MoneyBox>(w, "bsSkinCurrencyEdit4")->value(), *Decimal4::parse("2.70"));
+    }
+
+    void savingAndDeductionAskToo()
+    {
+        TfrmOpenPaper* w = openWithLines({{"甘草", "", "6", "克"}, {"甘遂", "", "1", "克"}});
+        Messages::setNextAnswer(QMessageBox::No);
+        click(w, "bsSkinButton15");
+        QCOMPARE(m_folder->open().scalar("select 库存量 from 药品表 where 药品名='甘遂'").toDouble(), 100.0);
+        Messages::setNextAnswer(QMessageBox::No);
+        click(w, "bsSkinButton14");
+        QCOMPARE(storedPrescriptions(), 0);
+        Messages::setNextAnswer(QMessageBox::Yes);
+        click(w, "bsSkinButton14");
+        QCOMPARE(storedPrescriptions(), 1);
+    }
+
+    void aWomanPatientIsWarnedOfPregnancyCautions()
+    {
+        TfrmOpenPaper* w = openWithLines({{"桃仁", "", "9", "克"}, {"当归", "", "10", "克"}});
+        click(w, "bsSkinButton5");
+        QVERIFY(Messages::lastShown()->kind != Messages::Kind::Question);
+        child<QComboBox>(w, "bsSkinComboBox1")->setCurrentText("女");
+        QCOMPARE(textColour(w, 0), QColor(Qt::red));
+        Messages::setNextAnswer(QMessageBox::Yes);
+        click(w, "bsSkinButton5");
+        QVERIFY(Messages::lastShown()->text.contains("孕妇用药注意：\n【桃仁】：妊娠慎用"));
+    }
+};
+
+QTEST_MAIN(TestIncompatibilityWarning)
+#include "IncompatibilityWarningTest.moc"
