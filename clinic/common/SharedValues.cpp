@@ -1,5 +1,7 @@
 #include "clinic/common/SharedValues.h"
 
+#include <utility>
+
 SharedValues& SharedValues::instance()
 {
     static SharedValues values;
@@ -24,13 +26,17 @@ void SharedValues::setValue(const QString& name, const QString& value)
 {
     const int i = indexOf(name);
     if (value.isEmpty()) {
-        if (i >= 0)
-            m_pairs.removeAt(i);
+        if (i < 0)
+            return;
+        m_pairs.removeAt(i);
     } else if (i >= 0) {
+        if (m_pairs[i].second == value)
+            return;
         m_pairs[i].second = value;
     } else {
         m_pairs.append({name, value});
     }
+    emit valueChanged(name, value);
 }
 
 bool SharedValues::contains(const QString& name) const
@@ -40,5 +46,7 @@ bool SharedValues::contains(const QString& name) const
 
 void SharedValues::clear()
 {
-    m_pairs.clear();
+    const QList<QPair<QString, QString>> removed = std::exchange(m_pairs, {});
+    for (const auto& pair : removed)
+        emit valueChanged(pair.first, QString());
 }
