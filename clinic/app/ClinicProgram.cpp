@@ -39,16 +39,24 @@ void loadQtTranslations(QApplication& app)
         app.installTranslator(translator);
 }
 
+void setClinicProgramIdentity(QApplication& app)
+{
+    // The name titles message boxes. No display name: the desktop would add
+    // it to every window caption ("登录 — Mazurel").
+    app.setApplicationName(QStringLiteral("Mazurel"));
+    loadQtTranslations(app);
+}
+
 int runClinicProgram(QApplication& app)
 {
-    app.setApplicationName(QStringLiteral("Mazurel"));
-    app.setApplicationDisplayName(QStringLiteral("Mazurel"));
-    loadQtTranslations(app);
+    setClinicProgramIdentity(app);
 
+    // The data module first, so that it is destroyed last: no window outlives
+    // the connection its row sets read from.
+    TDM dm(kClinicDatabaseFile);
     TfrmMain frmMain;
     auto* frmabout = new Tfrmabout(&frmMain);
     frmMain.setAboutWindow(frmabout);
-    TDM dm(kClinicDatabaseFile);
     TfrmPrintPaper frmPrintPaper;
 
     // Marks this copy as a user of the database, so that a restore elsewhere
@@ -66,7 +74,7 @@ int runClinicProgram(QApplication& app)
     try {
         loggedIn = Login();
     } catch (const DatabaseError& e) {
-        Messages::showError(nullptr, databaseProblemText(dm.databaseFile(), e.message()));
+        Messages::showError(nullptr, databaseProblemText(dm.databaseFile(), e.displayText()));
         return 1;
     }
     if (!loggedIn)

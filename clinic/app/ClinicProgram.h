@@ -8,5 +8,9 @@ class QApplication;
 // normal end or a cancelled login, 1 when the database cannot be opened.
 int runClinicProgram(QApplication& app);
 
+// The program's name (it titles message boxes; no display name, so window
+// captions read exactly as set) and the Chinese texts of Qt's dialogs.
+void setClinicProgramIdentity(QApplication& app);
+
 // Loads the Chinese texts of Qt's own dialogs (确定/取消/是/否).
 void loadQtTranslations(QApplication& app);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "clinic/common/Skins.h"
+#include "platform/widgets/ErrorGuard.h"
+#include "platform/widgets/Messages.h"
 
 #include <QDialog>
 #include <QList>
@@ -25,8 +27,9 @@ QMdiSubWindow* showMdiChild(QWidget* window);
 // "TfrmOpenPaper") equals className, compared without regard to case.
 QList<QWidget*> mdiChildrenOfClass(const QString& className);
 
-// Makes a new W and lets prepare() fill it; an exception while doing either
-// is swallowed, the half-made window deleted, and the result is empty.
+// Makes a new W and lets prepare() fill it. An exception while doing either
+// is shown once in an error box saying why the window cannot open; the
+// half-made window is deleted and the result is empty.
 template <class W, class Prepare>
 std::unique_ptr<W> makePreparedWindow(Prepare& prepare)
 {
@@ -34,14 +37,16 @@ std::unique_ptr<W> makePreparedWindow(Prepare& prepare)
         auto window = std::make_unique<W>();
         prepare(*window);
         return window;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        Messages::showError(nullptr, QStringLiteral("无法打开窗口：%1").arg(errorText(e)));
         return nullptr;
     }
 }
 
 // The opener convention of MDI child windows: makes a new W, lets prepare()
 // fill it, and shows it as a new tab. When making or preparing throws, the
-// half-made window is deleted, nothing is shown and the result is false.
+// half-made window is deleted, the reason is shown in an error box and the
+// result is false.
 //   bool OpenMedicalRecord(const QString& id)
 //   { return openMdiWindow<TfrmBingLi>([&](TfrmBingLi& w) { w.loadRecord(id); }); }
 template <class W, class Prepare>

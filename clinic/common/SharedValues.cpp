@@ -1,5 +1,7 @@
 #include "clinic/common/SharedValues.h"
 
+#include <utility>
+
 SharedValues& SharedValues::instance()
 {
     static SharedValues values;
@@ -44,5 +46,7 @@ bool SharedValues::contains(const QString& name) const
 
 void SharedValues::clear()
 {
-    m_pairs.clear();
+    const QList<QPair<QString, QString>> removed = std::exchange(m_pairs, {});
+    for (const auto& pair : removed)
+        emit valueChanged(pair.first, QString());
 }

@@ -24,6 +24,7 @@ public:
     QString value(const QString& name) const;
     void setValue(const QString& name, const QString& value);
     bool contains(const QString& name) const;
+    // Removes every name; emits valueChanged(name, "") for each.
     void clear();
 
     // The fixed keys of the save-to-library dialog's answers.

@@ -1,5 +1,6 @@
 #include "platform/data/DataSet.h"
 
+#include "platform/data/SortOrder.h"
 #include "platform/db/DatabaseError.h"
 
 #include <algorithm>
@@ -19,23 +20,6 @@ bool isNumber(const QVariant& v)
     default:
         return false;
     }
-}
-
-// Orders nulls first, then numbers by value, then texts (Latin case ignored).
-int compareValues(const QVariant& a, const QVariant& b)
-{
-    if (a.isNull() || b.isNull())
-        return int(!a.isNull()) - int(!b.isNull());
-    const bool an = isNumber(a);
-    const bool bn = isNumber(b);
-    if (an && bn) {
-        const double x = a.toDouble();
-        const double y = b.toDouble();
-        return x < y ? -1 : (x > y ? 1 : 0);
-    }
-    if (an != bn)
-        return an ? -1 : 1;
-    return QString::compare(a.toString(), b.toString(), Qt::CaseInsensitive);
 }
 
 bool sameValue(const QVariant& a, const QVariant& b)
@@ -507,19 +491,16 @@ void DataSet::sortBy(const QString& field, bool ascending)
     const int column = requireColumn(field);
     if (isEditing())
         post();
-    const Row* currentRecord = m_current >= 0 ? &m_rows[size_t(m_current)] : nullptr;
-    std::vector<int> order(m_rows.size());
-    for (size_t i = 0; i < order.size(); ++i)
-        order[i] = int(i);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        const int c = compareValues(m_rows[size_t(a)].at(column), m_rows[size_t(b)].at(column));
-        return ascending ? c < 0 : c > 0;
-    });
+    std::vector<QVariant> values;
+    values.reserve(m_rows.size());
+    for (const Row& row : m_rows)
+        values.push_back(row.at(column));
+    const std::vector<int> order = SortOrder(values, ascending);
     std::vector<Row> sorted;
     sorted.reserve(m_rows.size());
     int newCurrent = -1;
     for (int i : order) {
-        if (currentRecord == &m_rows[size_t(i)])
+        if (i == m_current)
             newCurrent = int(sorted.size());
         sorted.push_back(std::move(m_rows[size_t(i)]));
     }

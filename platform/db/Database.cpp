@@ -429,17 +429,32 @@ QVariant Statement::column(int i) const
     }
 }
 
+namespace {
+thread_local int t_openTransactions = 0;
+thread_local int t_savepointCounter = 0;
+} // namespace
+
 Transaction::Transaction(Database& db)
     : m_db(db)
 {
-    m_db.begin();
+    if (m_db.inTransaction()) {
+        m_savepoint = QStringLiteral("nested_%1").arg(++t_savepointCounter);
+        m_db.execScript(QStringLiteral("SAVEPOINT %1").arg(m_savepoint));
+    } else {
+        m_db.begin();
+    }
+    ++t_openTransactions;
 }
 
 Transaction::~Transaction()
 {
     if (!m_done) {
+        --t_openTransactions;
         try {
-            m_db.rollback();
+            if (!m_savepoint.isEmpty())
+                m_db.execScript(QStringLiteral("ROLLBACK TO %1; RELEASE %1").arg(m_savepoint));
+            else
+                m_db.rollback();
         } catch (...) {
         }
     }
@@ -447,6 +462,17 @@ Transaction::~Transaction()
 
 void Transaction::commit()
 {
-    m_db.commit();
+    if (m_done)
+        throw ProgrammingError(QStringLiteral("事务已经提交"));
+    if (!m_savepoint.isEmpty())
+        m_db.execScript(QStringLiteral("RELEASE %1").arg(m_savepoint));
+    else
+        m_db.commit();
     m_done = true;
+    --t_openTransactions;
+}
+
+int Transaction::openCount()
+{
+    return t_openTransactions;
 }

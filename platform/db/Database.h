@@ -109,15 +109,30 @@ private:
     sqlite3_stmt* m_stmt = nullptr;
 };
 
-// Commits on commit(), rolls back when left without it (an exception).
+// One unit of work: commits on commit(), rolls back when left without it
+// (an exception). Opened while the connection is already in a transaction it
+// nests as a savepoint: its commit() releases the savepoint (the outer
+// transaction still decides), and leaving it without commit() rolls back only
+// the work done since it began.
+//
+// No message box may be shown while a transaction is open (the box would
+// hold the file locked for as long as the user looks at it); openCount()
+// lets the message helper check that.
 class Transaction
 {
 public:
     explicit Transaction(Database& db);
     ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
     void commit();
+    bool isNested() const { return !m_savepoint.isEmpty(); }
+
+    // Transactions open on this thread, nested ones included.
+    static int openCount();
 
 private:
     Database& m_db;
+    QString m_savepoint; // empty for an outermost transaction
     bool m_done = false;
 };

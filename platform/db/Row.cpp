@@ -23,7 +23,9 @@ QString valueText(const QVariant& value)
         return QString();
     if (value.typeId() == QMetaType::Double) {
         // Numbers stored as REAL print without a trailing ".0" for whole values.
-        return Decimal4::fromDouble(value.toDouble()).toString();
+        if (const auto decimal = Decimal4::tryFromDouble(value.toDouble()))
+            return decimal->toString();
+        return QString::number(value.toDouble(), 'g', 17);
     }
     return value.toString();
 }
@@ -45,15 +47,21 @@ Decimal4 valueDecimal(const QVariant& value)
 {
     if (value.isNull())
         return Decimal4();
+    std::optional<Decimal4> result;
     switch (value.typeId()) {
     case QMetaType::LongLong:
     case QMetaType::Int:
-        return Decimal4::fromInteger(value.toLongLong());
+        result = Decimal4::tryFromInteger(value.toLongLong());
+        break;
     case QMetaType::Double:
-        return Decimal4::fromDouble(value.toDouble());
+        result = Decimal4::tryFromDouble(value.toDouble());
+        break;
     default:
         return Decimal4::parse(value.toString()).value_or(Decimal4());
     }
+    if (!result)
+        throw DatabaseError(QStringLiteral("数据库中的数值 %1 超出了可以计算的范围。").arg(valueText(value)));
+    return *result;
 }
 
 bool valueBoolean(const QVariant& value)

@@ -27,6 +27,8 @@ private:
 };
 
 // Reading a stored value the ways the programs need: null reads as "" / 0 / false.
+// valueDecimal throws DatabaseError for a stored number beyond Decimal4's
+// range, never a wrapped-round amount; a text that is no number reads as 0.
 QString valueText(const QVariant& value);
 qint64 valueInteger(const QVariant& value);
 Decimal4 valueDecimal(const QVariant& value);

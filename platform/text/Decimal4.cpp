@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 
 namespace {
 
@@ -20,9 +21,66 @@ __int128 divideHalfEven(__int128 numerator, __int128 divisor)
 
 } // namespace
 
+namespace {
+[[noreturn]] void outOfRange()
+{
+    throw std::out_of_range("Decimal4: value out of range");
+}
+} // namespace
+
+std::optional<Decimal4> Decimal4::tryFromInteger(std::int64_t n)
+{
+    std::int64_t raw = 0;
+    if (__builtin_mul_overflow(n, kScale, &raw))
+        return std::nullopt;
+    return fromRaw(raw);
+}
+
+Decimal4 Decimal4::fromInteger(std::int64_t n)
+{
+    const auto value = tryFromInteger(n);
+    if (!value)
+        outOfRange();
+    return *value;
+}
+
+std::optional<Decimal4> Decimal4::tryFromDouble(double value)
+{
+    const double scaled = std::round(value * double(kScale)); // half away from zero
+    // 2^63 is exactly representable; every double below it converts exactly.
+    constexpr double kLimit = 9223372036854775808.0;
+    if (!std::isfinite(scaled) || scaled >= kLimit || scaled < -kLimit)
+        return std::nullopt;
+    return fromRaw(std::int64_t(scaled));
+}
+
 Decimal4 Decimal4::fromDouble(double value)
 {
-    return fromRaw(std::llround(value * double(kScale)));
+    const auto result = tryFromDouble(value);
+    if (!result)
+        outOfRange();
+    return *result;
+}
+
+Decimal4 Decimal4::operator+(Decimal4 o) const
+{
+    std::int64_t raw = 0;
+    if (__builtin_add_overflow(m_raw, o.m_raw, &raw))
+        outOfRange();
+    return fromRaw(raw);
+}
+
+Decimal4 Decimal4::operator-(Decimal4 o) const
+{
+    std::int64_t raw = 0;
+    if (__builtin_sub_overflow(m_raw, o.m_raw, &raw))
+        outOfRange();
+    return fromRaw(raw);
+}
+
+Decimal4 Decimal4::operator-() const
+{
+    return Decimal4() - *this;
 }
 
 std::optional<Decimal4> Decimal4::parse(const QString& input)
@@ -78,9 +136,9 @@ std::optional<Decimal4> Decimal4::parse(const QString& input)
 
 QString Decimal4::toString() const
 {
-    const std::int64_t magnitude = m_raw < 0 ? -m_raw : m_raw;
+    const std::uint64_t magnitude = m_raw < 0 ? 0 - std::uint64_t(m_raw) : std::uint64_t(m_raw);
     QString text = QString::number(magnitude / kScale);
-    std::int64_t fraction = magnitude % kScale;
+    const std::uint64_t fraction = magnitude % kScale;
     if (fraction != 0) {
         QString decimals = QString::number(fraction).rightJustified(4, QLatin1Char('0'));
         while (decimals.endsWith(QLatin1Char('0')))
@@ -92,9 +150,8 @@ QString Decimal4::toString() const
 
 QString Decimal4::toMoneyText() const
 {
-    const std::int64_t magnitude = m_raw < 0 ? -m_raw : m_raw;
-    // Half away from zero, without adding to the largest values (overflow).
-    const std::int64_t cents = magnitude / 100 + (magnitude % 100 >= 50 ? 1 : 0);
+    const std::uint64_t magnitude = m_raw < 0 ? 0 - std::uint64_t(m_raw) : std::uint64_t(m_raw);
+    const std::uint64_t cents = (magnitude + 50) / 100; // half away from zero
     const QString text = QStringLiteral("%1.%2")
                              .arg(cents / 100)
                              .arg(cents % 100, 2, 10, QLatin1Char('0'));
@@ -103,5 +160,8 @@ QString Decimal4::toMoneyText() const
 
 Decimal4 Decimal4::operator*(Decimal4 o) const
 {
-    return fromRaw(std::int64_t(divideHalfEven(__int128(m_raw) * o.m_raw, kScale)));
+    const __int128 raw = divideHalfEven(__int128(m_raw) * o.m_raw, kScale);
+    if (raw > std::numeric_limits<std::int64_t>::max() || raw < std::numeric_limits<std::int64_t>::min())
+        outOfRange();
+    return fromRaw(std::int64_t(raw));
 }

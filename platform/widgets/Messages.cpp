@@ -1,5 +1,7 @@
 #include "platform/widgets/Messages.h"
 
+#include "platform/db/Database.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -15,6 +17,8 @@ struct TestState
     QQueue<std::optional<QString>> inputs;
     QQueue<QString> fileNames;
     QList<Messages::Shown> shown;
+    qsizetype seen = 0; // records before this one were read by the test
+    std::function<void(const QString&)> problemHandler;
 };
 
 TestState& state()
@@ -42,14 +46,28 @@ QString titleOrProgramName(const QString& title)
     return title.isEmpty() ? QGuiApplication::applicationDisplayName() : title;
 }
 
+void reportProblem(const QString& problem)
+{
+    if (state().problemHandler)
+        state().problemHandler(problem);
+    else
+        qWarning("%s", qPrintable(problem));
+}
+
 void record(Messages::Kind kind, const QString& title, const QString& text, const QString& value, bool answered)
 {
+    // A box holds the user's attention for as long as it is open; inside a
+    // transaction it would hold the file locked as long.
+    if (Transaction::openCount() > 0)
+        reportProblem(QStringLiteral("a box was shown inside an open transaction: %1").arg(text));
     // Tests read the latest boxes; a long working session must not grow the record without end.
     constexpr qsizetype kMaxRecorded = 1000;
-    auto& shown = state().shown;
-    if (shown.size() >= kMaxRecorded)
-        shown.removeFirst();
-    shown.append(Messages::Shown{kind, title, text, value, answered});
+    auto& s = state();
+    if (s.shown.size() >= kMaxRecorded) {
+        s.shown.removeFirst();
+        s.seen = qMax<qsizetype>(0, s.seen - 1);
+    }
+    s.shown.append(Messages::Shown{kind, title, text, value, answered});
 }
 
 // The answer a closed box gives: Cancel, No or Abort when offered, else the
@@ -178,25 +196,48 @@ void Messages::setNextFileName(const QString& path)
 
 QList<Messages::Shown> Messages::shown()
 {
-    return state().shown;
+    auto& s = state();
+    s.seen = s.shown.size();
+    return s.shown;
 }
 
 std::optional<Messages::Shown> Messages::lastShown()
 {
-    const auto& list = state().shown;
-    return list.isEmpty() ? std::nullopt : std::optional<Shown>(list.last());
+    auto& s = state();
+    s.seen = s.shown.size();
+    return s.shown.isEmpty() ? std::nullopt : std::optional<Shown>(s.shown.last());
 }
 
 void Messages::clearShown()
 {
+    checkUnseenErrors();
     state().shown.clear();
+    state().seen = 0;
 }
 
 void Messages::reset()
 {
+    checkUnseenErrors();
     auto& s = state();
     s.answers.clear();
     s.inputs.clear();
     s.fileNames.clear();
     s.shown.clear();
+    s.seen = 0;
+}
+
+void Messages::setProblemHandler(std::function<void(const QString&)> handler)
+{
+    state().problemHandler = std::move(handler);
+}
+
+void Messages::checkUnseenErrors()
+{
+    auto& s = state();
+    if (!s.testMode)
+        return;
+    for (qsizetype i = s.seen; i < s.shown.size(); ++i)
+        if (s.shown[i].kind == Kind::Error)
+            reportProblem(QStringLiteral("unexpected error box: %1").arg(s.shown[i].text));
+    s.seen = s.shown.size();
 }

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QMessageBox>
 #include <QString>
+#include <functional>
 #include <optional>
 
 class QWidget;
@@ -75,4 +76,13 @@ public:
     static void clearShown();
     // Forgets queued answers and recorded boxes.
     static void reset();
+
+    // Problems a test must fail on: an error box recorded in test mode that
+    // the test never looked at (no shown() or lastShown() after it) when the
+    // record is cleared (reset(), clearShown()) or checked
+    // (checkUnseenErrors()); and any box asked for while a Transaction is
+    // open. The handler gets a description; without one it is a warning.
+    // The GUI tests' support installs a handler that fails the running test.
+    static void setProblemHandler(std::function<void(const QString& problem)> handler);
+    static void checkUnseenErrors();
 };

@@ -37,6 +37,29 @@ TEST(SharedValues, BehavesAsANameValueMailbox)
     EXPECT_FALSE(values.contains("ABCDE"));
 }
 
+// A waiting window's continuation: it hears each change once, and dies with
+// its context object instead of pumping a nested event loop.
+TEST(SharedValues, NotifiesChangesToAContinuationThatDiesWithItsWindow)
+{
+    SharedValues values;
+    QStringList heard;
+    auto* window = new QObject;
+    QObject::connect(&values, &SharedValues::valueChanged, window,
+                     [&heard](const QString& name, const QString& value) { heard << name + "=" + value; });
+    values.setValue("ABCDE", "");   // nothing to remove: no change
+    values.setValue("ABCDE", "12");
+    values.setValue("abcde", "12"); // same value: no change
+    values.setValue("abcde", "-1");
+    values.setValue("ABCDE", "");
+    EXPECT_EQ(heard, (QStringList{"ABCDE=12", "abcde=-1", "ABCDE="}));
+    values.setValue("savelib001", "内科");
+    values.clear();
+    EXPECT_EQ(heard.last(), QStringLiteral("savelib001="));
+    delete window;
+    values.setValue("FGHIJ", "7"); // the closed window's continuation is gone
+    EXPECT_EQ(heard.size(), 5);
+}
+
 TEST(InputCode, TrimsAndUpperCases)
 {
     EXPECT_EQ(InputCodeOf("  甘草 "), InputCodeOf("甘草"));

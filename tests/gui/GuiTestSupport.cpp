@@ -12,6 +12,10 @@
 #include <QPushButton>
 #include <QQueue>
 #include <QTimer>
+#include "platform/widgets/Messages.h"
+
+#include <cstdio>
+#include <cstdlib>
 #include <QtTest>
 
 TempClinicFolder::TempClinicFolder()
@@ -56,6 +60,35 @@ void TempClinicFolder::writeFile(const QString& name, const QString& text, bool 
 }
 
 namespace {
+
+// Every GUI test fails on an error box it did not expect (one it never looked
+// at through Messages::shown() or lastShown()) and on any box shown inside a
+// transaction. Inside a test function the function fails; after the last one
+// (checked when the application object goes away) the whole program does.
+bool g_problemOutsideTests = false;
+
+void failOnProblem(const QString& problem)
+{
+    if (QTest::currentTestFunction()) {
+        QTest::qFail(qPrintable(problem), __FILE__, __LINE__);
+    } else {
+        std::fprintf(stderr, "FAIL!  : %s\n", qPrintable(problem));
+        g_problemOutsideTests = true;
+    }
+}
+
+void checkAtTheEnd()
+{
+    Messages::checkUnseenErrors();
+    if (g_problemOutsideTests)
+        std::_Exit(1);
+}
+
+[[maybe_unused]] const bool g_problemHandlerInstalled = [] {
+    Messages::setProblemHandler(failOnProblem);
+    qAddPostRoutine(checkAtTheEnd);
+    return true;
+}();
 
 struct ModalQueue : QObject
 {

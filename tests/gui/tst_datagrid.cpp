@@ -89,7 +89,8 @@ private slots:
         clickTitle(1);
         QCOMPARE(title(2), QString("库存量"));
         QCOMPARE(title(1), QString("药品名↓"));
-        QCOMPARE(columnTexts(*m_set, "药品名").first(), QString("人参")); // text order of the code points
+        // Chinese dictionary order: 白术 (bai) 甘草 (gan) 黄芪 (huang) 人参 (ren).
+        QCOMPARE(columnTexts(*m_set, "药品名"), QStringList({"白术", "甘草", "黄芪", "人参"}));
         QVERIFY(Messages::shown().isEmpty());
     }
 

@@ -1,6 +1,7 @@
 // The window services every clinic window uses: the MDI and modal opener
 // conventions, the lookup of open windows by class, and the memo handler.
 #include "GuiTestSupport.h"
+#include "platform/widgets/Messages.h"
 #include "clinic/common/MdiWindows.h"
 #include "clinic/common/TmpClass.h"
 #include "platform/widgets/DataGrid.h"
@@ -45,8 +46,14 @@ private:
     std::unique_ptr<QMdiArea> m_area;
 
 private slots:
+    void initTestCase()
+    {
+        Messages::setTestMode(true);
+    }
+
     void init()
     {
+        Messages::reset();
         g_alive = 0;
         m_area = std::make_unique<QMdiArea>();
         m_area->setViewMode(QMdiArea::TabbedView);
@@ -78,6 +85,10 @@ private slots:
         QVERIFY(!openMdiWindow<TfrmSample>([](TfrmSample& w) { w.prepare(true); }));
         QCOMPARE(m_area->subWindowList().size(), 0);
         QCOMPARE(g_alive, 0);
+        // The user reads why the window did not open.
+        QCOMPARE(Messages::shown().size(), 1);
+        QCOMPARE(Messages::lastShown()->kind, Messages::Kind::Error);
+        QCOMPARE(Messages::lastShown()->text, QString("无法打开窗口：no such table: 病历表"));
     }
 
     void aModalWindowRunsAndIsFreed()
@@ -93,6 +104,7 @@ private slots:
         QCOMPARE(g_alive, 0);
         QVERIFY(!openModalWindow<TfrmSampleDialog>([](TfrmSampleDialog&) { throw std::runtime_error("x"); }));
         QCOMPARE(g_alive, 0);
+        QCOMPARE(Messages::lastShown()->text, QString("无法打开窗口：x"));
     }
 
     void memoAsTextShowsTheWholeValueWithItsWidth()

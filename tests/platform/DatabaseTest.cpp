@@ -204,3 +204,58 @@ TEST(Database, TwoConnectionsShareOneFile)
 }
 
 } // namespace
+
+// A stored amount beyond what Decimal4 holds is an error, never a wrapped one.
+TEST(Database, AStoredNumberOutOfRangeIsAnError)
+{
+    Database db = Database::openInMemory();
+    db.execScript("create table t (a numeric, b numeric); insert into t values (1e15, 12.5);");
+    const Row row = db.query("select a, b from t").firstOrEmpty();
+    EXPECT_THROW(row.decimal("a"), DatabaseError);
+    EXPECT_EQ(row.decimal("b"), Decimal4::parse("12.5").value());
+    EXPECT_EQ(row.text("a"), QStringLiteral("1000000000000000")); // shown, not wrapped
+}
+
+// A transaction opened inside another is a savepoint: its failure undoes only
+// its own work, and the outer transaction decides about the rest.
+TEST(Database, NestedTransactionsAreSavepoints)
+{
+    Database db = Database::openInMemory();
+    db.execScript("create table t (v text)");
+    EXPECT_EQ(Transaction::openCount(), 0);
+    {
+        Transaction outer(db);
+        db.execute("insert into t values ('outer')");
+        try {
+            Transaction inner(db);
+            EXPECT_TRUE(inner.isNested());
+            EXPECT_EQ(Transaction::openCount(), 2);
+            db.execute("insert into t values ('inner')");
+            throw DatabaseError("abandoned");
+        } catch (const DatabaseError&) {
+        }
+        {
+            Transaction kept(db);
+            db.execute("insert into t values ('kept')");
+            kept.commit();
+        }
+        EXPECT_TRUE(db.inTransaction());
+        EXPECT_EQ(Transaction::openCount(), 1);
+        outer.commit();
+        EXPECT_THROW(outer.commit(), ProgrammingError);
+    }
+    EXPECT_EQ(Transaction::openCount(), 0);
+    EXPECT_FALSE(db.inTransaction());
+    const RowSet rows = db.query("select v from t order by rowid");
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].text("v"), QStringLiteral("outer"));
+    EXPECT_EQ(rows[1].text("v"), QStringLiteral("kept"));
+
+    {
+        Transaction outer(db);
+        Transaction inner(db);
+        db.execute("insert into t values ('dropped with the outer')");
+        inner.commit();
+    } // the outer one rolls back everything
+    EXPECT_EQ(db.scalar("select count(*) from t").toInt(), 2);
+}

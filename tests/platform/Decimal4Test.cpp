@@ -82,3 +82,42 @@ TEST(Decimal4, SumsStayExact)
 }
 
 } // namespace
+
+namespace {
+
+// Nothing wraps round: beyond the range there is no value or an error.
+TEST(Decimal4Range, OutOfRangeIsNeverWrapped)
+{
+    EXPECT_THROW(Decimal4::fromDouble(1e15), std::out_of_range);
+    EXPECT_FALSE(Decimal4::tryFromDouble(1e15).has_value());
+    EXPECT_FALSE(Decimal4::tryFromDouble(-1e15).has_value());
+    EXPECT_FALSE(Decimal4::tryFromDouble(std::numeric_limits<double>::quiet_NaN()).has_value());
+    EXPECT_FALSE(Decimal4::tryFromDouble(std::numeric_limits<double>::infinity()).has_value());
+    EXPECT_EQ(Decimal4::fromDouble(9e14).toString(), QStringLiteral("900000000000000"));
+    EXPECT_EQ(Decimal4::fromDouble(-0.00005).raw(), -1); // half away from zero
+    EXPECT_THROW(Decimal4::fromInteger(std::int64_t(1) << 60), std::out_of_range);
+    EXPECT_EQ(Decimal4::fromInteger(922337203685477).toString(), QStringLiteral("922337203685477"));
+
+    const Decimal4 max = Decimal4::fromRaw(std::numeric_limits<std::int64_t>::max());
+    const Decimal4 min = Decimal4::fromRaw(std::numeric_limits<std::int64_t>::min());
+    EXPECT_EQ(max.toString(), QStringLiteral("922337203685477.5807"));
+    EXPECT_EQ(min.toString(), QStringLiteral("-922337203685477.5808"));
+    EXPECT_THROW(max + Decimal4::fromRaw(1), std::out_of_range);
+    EXPECT_THROW(min - Decimal4::fromRaw(1), std::out_of_range);
+    EXPECT_THROW(-min, std::out_of_range);
+    EXPECT_THROW(max * Decimal4::fromInteger(2), std::out_of_range);
+    Decimal4 sum = max;
+    EXPECT_THROW(sum += Decimal4::fromRaw(1), std::out_of_range);
+}
+
+// Money adds up exactly in Decimal4: three lines of 0.1 total 0.3.
+TEST(Decimal4Range, SumsAreExact)
+{
+    Decimal4 total;
+    for (int i = 0; i < 3; ++i)
+        total += Decimal4::fromDouble(0.1);
+    EXPECT_EQ(total, Decimal4::parse("0.3").value());
+    EXPECT_EQ(total.toString(), QStringLiteral("0.3"));
+}
+
+} // namespace
