@@ -412,6 +412,9 @@ private slots:
     {
         QVERIFY(!OpenHistoricalPrescription("999"));
         QVERIFY(m_area->subWindowList().isEmpty());
+        const std::optional<Messages::Shown> told = Messages::lastShown();
+        QVERIFY(told && told->kind == Messages::Kind::Error);
+        QVERIFY2(told->text.contains("没有找到这张历史药方"), qPrintable(told->text));
     }
 };
 
