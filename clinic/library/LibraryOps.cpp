@@ -25,13 +25,13 @@ QString loadTemplatesOfCategory(Database& db, DataSet& templates, const QString&
 {
     try {
         templates.close();
-        templates.open(db, templatesOfCategorySql(categoryId));
+        templates.openForEditing(db, templatesOfCategorySql(categoryId), kTemplateTable);
         return categoryId;
     } catch (const std::exception&) {
     }
     try {
         templates.close();
-        templates.open(db, kNoTemplatesSql);
+        templates.openForEditing(db, kNoTemplatesSql, kTemplateTable);
     } catch (const std::exception&) {
         // The list stays closed; the next action on it reports the fault.
     }
@@ -76,10 +76,10 @@ void loadTemplateLines(Database& db, DataSet& lines, const QString& templateId)
     try {
         EnsureTemplateLines(db, templateId);
     } catch (...) {
-        lines.open(db, templateLinesSql(templateId));
+        lines.openForEditing(db, templateLinesSql(templateId), kTemplateLineTable);
         throw;
     }
-    lines.open(db, templateLinesSql(templateId));
+    lines.openForEditing(db, templateLinesSql(templateId), kTemplateLineTable);
 }
 
 void prepareLineForSave(DataSet& lines, const QString& templateId)

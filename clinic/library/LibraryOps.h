@@ -11,6 +11,10 @@
 // rows without 单据号, filed under a 药方库 category by 类别ID) and their lines
 // (药方从表 rows whose 药方主表ID is the template's ID).
 
+// The tables the library's lists write to.
+inline const QString kTemplateTable = QStringLiteral("药方主表");
+inline const QString kTemplateLineTable = QStringLiteral("药方从表");
+
 // The template list before any category is loaded and after one failed to
 // load, and the line list before any template's lines are shown.
 inline const QString kNoTemplatesSql = QStringLiteral("select  *   from  药方主表  where  1=2");

@@ -88,8 +88,8 @@ Tfrmpaper::Tfrmpaper(QWidget* parent)
 {
     setWindowTitle(QStringLiteral("药方库管理"));
     Database& db = TDM::instance().ADOmain();
-    ADOQuery3->open(db, kNoTemplatesSql);
-    ADOQueryD->open(db, kNoTemplateLinesSql);
+    ADOQuery3->openForEditing(db, kNoTemplatesSql, kTemplateTable);
+    ADOQueryD->openForEditing(db, kNoTemplateLinesSql, kTemplateLineTable);
     ADOQueryD->setNewRowDefaults([](DataSet& lines) {
         lines.setValue(QStringLiteral("数量"), QVariant::fromValue(Decimal4()));
     });
