@@ -87,6 +87,14 @@ void prepareLineForSave(DataSet& lines, const QString& templateId)
     lines.setValue(QStringLiteral("药方主表ID"), templateId);
 }
 
+void fillTemplateLineFromDrug(DataSet& lines, const InputCodeMatch& drug)
+{
+    lines.setValue(QStringLiteral("药品名"), drug.name);
+    lines.setValue(QStringLiteral("规格"), drug.specification);
+    lines.setValue(QStringLiteral("单位"), drug.unit);
+    lines.setValue(QStringLiteral("数量"), QVariant::fromValue(Decimal4::fromInteger(1)));
+}
+
 QString drugDescriptionSql(const QString& name, const QString& specification, const QString& unit)
 {
     QString sql = QStringLiteral("select * from 药品表  where 1=1 ");

@@ -339,7 +339,32 @@ void Tfrmpaper::bsSkinDBEdit2KeyUp()
 {
     if (!ADOQueryD->isEditing())
         return;
-    // The input-code lookup of the prescription windows goes here.
+    QList<InputCodeMatch> found;
+    if (!runShowingErrors(this, [&] { found = LookupInputCode(TDM::instance().ADOmain(), bsSkinDBEdit2->text()); }))
+        return;
+    if (found.size() == 1) {
+        fillTemplateLineFromDrug(*ADOQueryD, found.first());
+        return;
+    }
+    if (found.isEmpty())
+        return;
+    // Several drugs: the user picks one from a menu under the box. Captions
+    // are taken as they are: no "&" becomes a hot key.
+    PopupMenu2->clear();
+    for (const InputCodeMatch& drug : std::as_const(found)) {
+        QAction* action = PopupMenu2->addAction(QString(drug.caption()).replace(u'&', QStringLiteral("&&")));
+        connect(action, &QAction::triggered, this, [this, id = drug.id] { PopupMenu2Click(id); });
+    }
+    PopupMenu2->popup(bsSkinDBEdit2->mapToGlobal(QPoint(0, bsSkinDBEdit2->height() + 5)));
+}
+
+void Tfrmpaper::PopupMenu2Click(const QString& drugId)
+{
+    std::optional<InputCodeMatch> drug;
+    if (!runShowingErrors(this, [&] { drug = inputCodeChoice(TDM::instance().ADOmain(), drugId); }))
+        return;
+    if (drug && ADOQueryD->isEditing())
+        fillTemplateLineFromDrug(*ADOQueryD, *drug);
 }
 
 void Tfrmpaper::fillDescriptionMenu()

@@ -78,7 +78,9 @@ private slots:
             "insert into 药方从表 (药方主表ID, 药品名, 规格, 单位, 数量, 备注) values"
             " ('10', '桂枝', '', '克', 9, ''), ('10', '芍药', '', '克', 9, ''), ('10', '甘草', '炙', '克', 6, '');"
             "insert into 药品表 (类别ID, 药品名, 规格, 单位, 说明, 输入码) values"
-            " ('3', '桂枝', '', '克', '发汗解肌，温通经脉。\n助阳化气。', 'GZ');");
+            " ('3', '桂枝', '', '克', '发汗解肌，温通经脉。\n助阳化气。', 'GZ'),"
+            " ('3', '桂枝', '10g', '克', '', 'GZ'), ('3', '麻黄', '10g', '克', '', 'MH'),"
+            " ('3', '川芎''引号', '', '克', '', 'CX''\\');");
         m_dm = std::make_unique<TDM>(kClinicDatabaseFile);
     }
 
@@ -230,6 +232,48 @@ private slots:
         QVERIFY(lastMessage().contains("甘草1.2.3克"));
         QCOMPARE(storedLineCount("12"), 0);
         QCOMPARE(lines(&window)->rowCount(), 0);
+    }
+
+    void enterInTheDrugNameLooksTheInputCodeUp()
+    {
+        Tfrmpaper window;
+        window.show();
+        pages(&window)->setCurrentIndex(1);
+        auto* name = child<QLineEdit>(&window, "bsSkinDBEdit2");
+        // Browsing: Enter does nothing.
+        QTest::keyClick(name, Qt::Key_Return);
+        QCOMPARE(lines(&window)->state(), DataSet::State::Browse);
+
+        click(&window, "bsSkinButton8");
+        typeInto(&window, "bsSkinDBEdit2", "mh");
+        QTest::keyClick(name, Qt::Key_Return);
+        QCOMPARE(lineText(&window, "bsSkinDBEdit2"), QString("麻黄"));
+        QCOMPARE(lineText(&window, "bsSkinDBEdit3"), QString("10g"));
+        QCOMPARE(lineText(&window, "bsSkinDBEdit4"), QString("克"));
+        QCOMPARE(lines(&window)->decimal("数量"), Decimal4::fromInteger(1));
+        QVERIFY(lines(&window)->value("单价").isNull());
+
+        // Two drugs of one name: a menu of name, specification and unit.
+        retype(&window, "bsSkinDBEdit2", "GZ");
+        QTest::keyClick(name, Qt::Key_Return);
+        auto* menu = window.findChild<QMenu*>("PopupMenu2");
+        QStringList items;
+        for (QAction* action : menu->actions())
+            items << action->text();
+        QCOMPARE(items, QStringList({"桂枝,,克", "桂枝,10g,克"}));
+        menu->actions().at(1)->trigger();
+        menu->close();
+        QCOMPARE(lineText(&window, "bsSkinDBEdit2"), QString("桂枝"));
+        QCOMPARE(lineText(&window, "bsSkinDBEdit3"), QString("10g"));
+
+        // A quote and a backslash are looked up as typed.
+        retype(&window, "bsSkinDBEdit2", "cx'\\");
+        QTest::keyClick(name, Qt::Key_Return);
+        QCOMPARE(lineText(&window, "bsSkinDBEdit2"), QString("川芎'引号"));
+        retype(&window, "bsSkinDBEdit2", "ZZ'");
+        QTest::keyClick(name, Qt::Key_Return);
+        QCOMPARE(lineText(&window, "bsSkinDBEdit2"), QString("ZZ'"));
+        click(&window, "bsSkinButton12");
     }
 
     void theDescriptionMenuShowsTheDrugsDescription()
