@@ -96,7 +96,7 @@ CheckTreePicker::CheckTreePicker(QWidget* parent)
     vGridTree->setEditTriggers(QAbstractItemView::AllEditTriggers);
     vGridTree->setItemDelegate(new CellDelegate(&m_columns, vGridTree));
     vGridTree->setAlternatingRowColors(true);
-    vGridTree->header()->setStretchLastSection(false);
+    vGridTree->header()->setStretchLastSection(true);
 
     BtnOk->setDefault(true);
     auto* buttons = new QHBoxLayout;
