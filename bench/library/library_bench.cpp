@@ -18,6 +18,7 @@
 #include "clinic/db/TDM.h"
 #include "clinic/library/LibraryOps.h"
 #include "clinic/library/U_paper.h"
+#include "clinic/prescription/U_openpaper.h"
 #include "platform/data/DataSet.h"
 #include "platform/widgets/Messages.h"
 
@@ -30,16 +31,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <vector>
-
-// The prescription window as far as adding lines goes: its lines in memory.
-class TfrmOpenPaper : public QWidget, public PrescriptionLineTarget
-{
-    Q_OBJECT
-public:
-    TfrmOpenPaper() { lines.openInMemory({"药品名", "规格", "单位", "数量"}); }
-    DataSet& prescriptionLines() override { return lines; }
-    DataSet lines;
-};
 
 namespace {
 
@@ -148,8 +139,8 @@ int main(int argc, char* argv[])
         timer.restart();
         AddLinesToOpenPrescription(nullptr, TemplateLineFields(db, templateId));
         addTimes.push_back(timer.nsecsElapsed() / 1e6);
-        if (paper->lines.rowCount() != 20 && run == 0)
-            std::fprintf(stderr, "added %d lines\n", paper->lines.rowCount());
+        if (paper->prescriptionLines().rowCount() != 20 && run == 0)
+            std::fprintf(stderr, "added %d lines\n", paper->prescriptionLines().rowCount());
         area.closeAllSubWindows();
         QApplication::processEvents();
     }
@@ -159,5 +150,3 @@ int main(int argc, char* argv[])
     setMdiArea(nullptr);
     return 0;
 }
-
-#include "library_bench.moc"

@@ -9,6 +9,7 @@
 #include "clinic/db/ClinicSchema.h"
 #include "clinic/db/TDM.h"
 #include "clinic/library/U_paper.h"
+#include "clinic/prescription/U_openpaper.h"
 #include "platform/data/DataSet.h"
 
 #include <QMdiArea>
@@ -22,17 +23,6 @@ const QStringList kTemplateButtons = {"bsSkinButton2", "bsSkinButton3", "bsSkinB
 const QStringList kLineButtons = {"bsSkinButton8", "bsSkinButton9", "bsSkinButton10", "bsSkinButton11",
                                   "bsSkinButton12", "bsSkinButton13"};
 } // namespace
-
-// A stand-in for the prescription-writing window: the lookup counts the
-// class name; the lines stay in memory.
-class TfrmOpenPaper : public QWidget, public PrescriptionLineTarget
-{
-    Q_OBJECT
-public:
-    TfrmOpenPaper() { lines.openInMemory({"药品名", "规格", "单位", "数量"}); }
-    DataSet& prescriptionLines() override { return lines; }
-    DataSet lines;
-};
 
 class TestLibraryWindow : public QObject
 {
@@ -304,20 +294,20 @@ private slots:
         area.addSubWindow(paper);
         click(&window, "bsSkinButton14");
         QCOMPARE(lastMessage(), QString("成功添加到[开药方]"));
-        QCOMPARE(column(&paper->lines, "药品名"), QStringList({"桂枝", "芍药", "甘草"}));
-        QCOMPARE(column(&paper->lines, "规格"), QStringList({"", "", "炙"}));
-        QCOMPARE(valueDecimal(paper->lines.valueAt(2, "数量")), Decimal4::fromInteger(6));
+        QCOMPARE(column(&paper->prescriptionLines(), "药品名"), QStringList({"桂枝", "芍药", "甘草"}));
+        QCOMPARE(column(&paper->prescriptionLines(), "规格"), QStringList({"", "", "炙"}));
+        QCOMPARE(valueDecimal(paper->prescriptionLines().valueAt(2, "数量")), Decimal4::fromInteger(6));
 
         // A text-only template is converted on the way.
         QVERIFY(templates(&window)->locate("ID", 11));
         click(&window, "bsSkinButton14");
-        QCOMPARE(paper->lines.rowCount(), 5);
+        QCOMPARE(paper->prescriptionLines().rowCount(), 5);
         QCOMPARE(storedLineCount("11"), 2);
 
         area.addSubWindow(new TfrmOpenPaper);
         click(&window, "bsSkinButton14");
         QCOMPARE(lastMessage(), QString("不能打开两个以上的[开药方]窗体！"));
-        QCOMPARE(paper->lines.rowCount(), 5);
+        QCOMPARE(paper->prescriptionLines().rowCount(), 5);
     }
 
     void theCategoryEditorReloadsTheCategories()
