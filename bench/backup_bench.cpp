@@ -6,7 +6,7 @@
 // it works on a copy of it; without, it first generates a database of about
 // 200 MB in a temporary folder: 110 000 prescriptions of ten lines, 3 000
 // drugs and 30 000 medical records. It prints the time of the online copy,
-// of the check of the copy, of the whole verified backup (BackupDatabase,
+// of the full and the quick check of the copy, of the whole verified backup (BackupDatabase,
 // what the menu and mazurel-admin backup do) and of a restore.
 #include "clinic/db/ClinicSchema.h"
 #include "clinic/maintenance/BackupOps.h"
@@ -88,6 +88,9 @@ int main(int argc, char* argv[])
         timer.restart();
         const QStringList problems = clinic::CheckDatabaseFile(copyPath);
         const double check = seconds(timer);
+        timer.restart();
+        const QStringList quickProblems = clinic::CheckDatabaseFile(copyPath, IntegrityCheck::Quick);
+        const double quick = seconds(timer);
 
         const QString backupPath = dir.filePath(QStringLiteral("backup%1.db").arg(run));
         timer.restart();
@@ -98,8 +101,9 @@ int main(int argc, char* argv[])
         const clinic::RestoreResult restored = clinic::RestoreDatabase(backupPath, db, QDateTime::currentDateTime().addSecs(run));
         const double restore = seconds(timer);
         QFile::remove(restored.keptAs);
-        std::printf("run %d: online copy %.2f s, check of the copy %.2f s%s; verified backup %.2f s%s; restore %.2f s%s\n",
-            run, copy, check, problems.isEmpty() ? "" : " (PROBLEMS)", backup, error.isEmpty() ? "" : " (FAILED)",
+        std::printf("run %d: online copy %.2f s, full check of the copy %.2f s%s, quick check %.2f s%s; "
+                    "verified backup %.2f s%s; restore %.2f s%s\n",
+            run, copy, check, problems.isEmpty() ? "" : " (PROBLEMS)", quick, quickProblems.isEmpty() ? "" : " (PROBLEMS)", backup, error.isEmpty() ? "" : " (FAILED)",
             restore, restored.error.isEmpty() ? "" : " (FAILED)");
         QFile::remove(copyPath);
         QFile::remove(backupPath);

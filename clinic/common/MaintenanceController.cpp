@@ -155,7 +155,12 @@ void MaintenanceController::remove()
 {
     if (!Messages::askOkCancel(m_window, QStringLiteral("删除确认"), QStringLiteral("是否删除当前记录？")))
         return;
-    if (runShowingErrors(m_window, [&] { m_dataSet->remove(); }))
+    if (runShowingErrors(m_window, [&] {
+            if (removeRow)
+                removeRow(*m_dataSet);
+            else
+                m_dataSet->remove();
+        }))
         Messages::show(m_window, QStringLiteral("删除完成"));
 }
 

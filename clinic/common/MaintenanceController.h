@@ -60,6 +60,9 @@ public:
     std::function<void(DataSet&)> afterPost;
     // After 新增 appended the row (preset values).
     std::function<void(DataSet&)> afterAppend;
+    // Deletes the current row after 删除 was confirmed, when more than the
+    // row itself goes (a template with its lines); unset: DataSet::remove.
+    std::function<void(DataSet&)> removeRow;
 
     void add();
     void remove();

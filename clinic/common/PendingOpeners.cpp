@@ -26,11 +26,6 @@ bool OpenDrugQuery()
     return notYetImplemented(QStringLiteral("药品库查询"));
 }
 
-bool OpenRecipeLibrary(const QString& /*categoryId*/, const QString& /*templateId*/)
-{
-    return notYetImplemented(QStringLiteral("药方库"));
-}
-
 bool OpenRecipeLibraryQuery()
 {
     return notYetImplemented(QStringLiteral("药方库查询"));
@@ -51,12 +46,3 @@ bool OpenUsageStatistics()
     return notYetImplemented(QStringLiteral("用药统计"));
 }
 
-void InsertPickedDrugs(QWidget* /*parent*/, DataSet& /*lines*/, const QString& kind)
-{
-    notYetImplemented(QStringLiteral("选择") + kind);
-}
-
-void InsertFromLibrary(QWidget* /*parent*/, DataSet& /*lines*/)
-{
-    notYetImplemented(QStringLiteral("选择药方库"));
-}

@@ -59,10 +59,11 @@ Database createClinicDatabase(const QString& path)
     return db;
 }
 
-QStringList checkClinicDatabase(Database& db)
+QStringList checkClinicDatabase(Database& db, IntegrityCheck depth)
 {
     QStringList problems;
-    const RowSet integrity = db.query(QStringLiteral("PRAGMA integrity_check"));
+    const RowSet integrity = db.query(depth == IntegrityCheck::Quick ? QStringLiteral("PRAGMA quick_check")
+                                                                     : QStringLiteral("PRAGMA integrity_check"));
     for (const Row& row : integrity.rows) {
         const QString line = row.at(0).toString();
         if (line != QLatin1String("ok"))

@@ -28,5 +28,8 @@ void upgradeClinicSchema(Database& db);
 // the initial content (one settings row, one user). Refuses to overwrite an existing file.
 Database createClinicDatabase(const QString& path);
 // Problems of an existing database: the engine's integrity check and any
-// missing table or column. Empty when all is well.
-QStringList checkClinicDatabase(Database& db);
+// missing table or column. Empty when all is well. The quick check reads
+// every page and record but does not compare indexes with their tables:
+// enough for a fresh page-for-page copy, and several times faster.
+enum class IntegrityCheck { Full, Quick };
+QStringList checkClinicDatabase(Database& db, IntegrityCheck depth = IntegrityCheck::Full);

@@ -79,11 +79,11 @@ DatabaseSummary SummarizeDatabase(Database& db)
     return s;
 }
 
-QStringList CheckDatabaseFile(const QString& path)
+QStringList CheckDatabaseFile(const QString& path, IntegrityCheck depth)
 {
     try {
         Database db = Database::open(path);
-        return checkClinicDatabase(db);
+        return checkClinicDatabase(db, depth);
     } catch (const DatabaseError& e) {
         return {e.message()};
     }
@@ -107,7 +107,7 @@ QString BackupDatabase(const QString& databasePath, const QString& destinationPa
     } catch (const DatabaseError& e) {
         return QStringLiteral("备份失败：%1").arg(e.message());
     }
-    const QStringList problems = CheckDatabaseFile(temporary);
+    const QStringList problems = CheckDatabaseFile(temporary, IntegrityCheck::Quick);
     if (!problems.isEmpty()) {
         removeDatabaseFile(temporary);
         return QStringLiteral("备份失败，复制出的文件未通过检查：\n%1").arg(joinProblems(problems));
@@ -259,7 +259,7 @@ RestoreResult RestoreDatabase(const QString& backupPath, const QString& database
     }
 
     // 3. Check what is now there.
-    const QStringList problems = CheckDatabaseFile(databasePath);
+    const QStringList problems = CheckDatabaseFile(databasePath, IntegrityCheck::Quick);
     if (!problems.isEmpty())
         result.error = QStringLiteral("恢复后的数据库未通过检查：\n%1\n原数据库保存在 %2")
                            .arg(joinProblems(problems), QDir::toNativeSeparators(result.keptAs));

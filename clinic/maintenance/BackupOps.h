@@ -1,5 +1,6 @@
 #pragma once
 
+#include "clinic/db/ClinicSchema.h"
 #include "platform/db/Database.h"
 #include "platform/db/OnlineBackup.h"
 
@@ -21,14 +22,14 @@ struct DatabaseSummary
 DatabaseSummary SummarizeDatabase(Database& db);
 
 // Why a file cannot serve as a clinic database: it does not open or is no
-// database, the engine's integrity check fails, or tables or columns are
-// missing. Empty when it is usable.
-QStringList CheckDatabaseFile(const QString& path);
+// database, the engine's integrity check (full or quick) fails, or tables
+// or columns are missing. Empty when it is usable.
+QStringList CheckDatabaseFile(const QString& path, IntegrityCheck depth = IntegrityCheck::Full);
 
 // Copies the database at databasePath into destinationPath while Mazurel
 // may be running and writing: a consistent copy of one moment, written
-// beside the destination under a temporary name, checked like
-// CheckDatabaseFile and only then put in place (an existing file there is
+// beside the destination under a temporary name, checked (the quick
+// integrity check and the tables) and only then put in place (an existing file there is
 // replaced only by a good copy). The copy is a single file (no write-ahead
 // log beside it). Returns the empty text on success, otherwise what went
 // wrong; nothing is left behind then.
@@ -68,7 +69,7 @@ struct RestoreResult
 //      copy when it opens, otherwise the file itself is moved there;
 //   3. the backup's pages are written into the database in one
 //      transaction, so a failure leaves the former content;
-//   4. the result is checked again.
+//   4. the result is checked again (quickly: its pages were checked in full).
 RestoreResult RestoreDatabase(const QString& backupPath, const QString& databasePath, const QDateTime& now,
     const CopyProgress& progress = {});
 

@@ -4,6 +4,9 @@ QString escapeSql(const QString& text)
 {
     QString escaped = text;
     escaped.replace(QLatin1Char('\''), QLatin1String("''"));
+    // The engine reads a statement only up to a NUL character, so one in a
+    // pasted text would cut the statement short; no stored text holds one.
+    escaped.remove(QChar(0));
     return escaped;
 }
 

@@ -3,7 +3,8 @@
 #include <QString>
 
 // The one way to splice a text into SQL: single quotes are doubled so the
-// value can never end the literal early or change the statement.
+// value can never end the literal early or change the statement. NUL
+// characters are dropped: the engine would stop reading the statement there.
 //   escapeSql("O'Neil")  -> O''Neil
 //   quoted("O'Neil")     -> 'O''Neil'
 QString escapeSql(const QString& text);

@@ -15,6 +15,15 @@ TEST(SqlText, EscapeDoublesSingleQuotesOnly)
     EXPECT_EQ(quotedIdentifier(QStringLiteral("order")), QStringLiteral("\"order\""));
 }
 
+// A NUL character (pasted) would end the statement inside the literal.
+TEST(SqlText, NulCharactersCannotCutAStatementShort)
+{
+    const QString pasted = QStringLiteral("当归") + QChar(0) + QStringLiteral("'x");
+    EXPECT_EQ(escapeSql(pasted), QStringLiteral("当归''x"));
+    Database db = Database::openInMemory();
+    EXPECT_EQ(db.scalar("select " + quoted(pasted) + " || 'end'").toString(), QStringLiteral("当归'xend"));
+}
+
 // Texts that would break or change a statement if spliced carelessly.
 class HostileText : public ::testing::TestWithParam<const char*>
 {

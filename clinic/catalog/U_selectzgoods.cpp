@@ -1,0 +1,71 @@
+#include "clinic/catalog/U_selectzgoods.h"
+
+#include "clinic/common/ItemLoaders.h"
+#include "clinic/common/LineFields.h"
+#include "clinic/common/Openers.h"
+#include "clinic/common/Skins.h"
+#include "clinic/db/TDM.h"
+#include "platform/widgets/ErrorGuard.h"
+
+namespace {
+const int kQuantityColumn = 4;
+}
+
+void fillPickerByCategory(CheckTreePicker& picker, const GoodsList& items,
+                          const std::function<QStringList(const TGoodsObj&)>& cellsOf)
+{
+    for (int i = 0; i < items.size(); ++i) {
+        if (i == 0 || items[i].ClassID != items[i - 1].ClassID)
+            picker.addGroup(items[i].Category);
+        picker.addItem(i, cellsOf(items[i]));
+    }
+}
+
+TFrmSelectZGoods::TFrmSelectZGoods(QWidget* parent)
+    : CheckTreePicker(parent)
+{
+    setObjectName(QStringLiteral("FrmSelectZGoods"));
+    setColumns({
+        {QStringLiteral("一级科目名/药品名"), 250},
+        {QStringLiteral("品种"), 120},
+        {QStringLiteral("规格"), 100},
+        {QStringLiteral("单位"), 60},
+        {QStringLiteral("数量"), 70, true, Qt::AlignCenter},
+    });
+    setNote(QStringLiteral("注：只有勾选的药品才能返回它的数量！"));
+}
+
+GoodsList TFrmSelectZGoods::selectDrugs(Database& db, const QString& drugClass)
+{
+    setWindowTitle(QStringLiteral("选择") + drugClass);
+    GoodsList drugs;
+    const QList<Picked> picked = pick([&] {
+        drugs = LoadDrugsByClass(db, drugClass);
+        fillPickerByCategory(*this, drugs, [](const TGoodsObj& drug) {
+            return QStringList{drug.Name, drug.Kind, drug.Spec, drug.Unit, drug.Quantity};
+        });
+    });
+    GoodsList result;
+    for (const Picked& one : picked) {
+        TGoodsObj drug = drugs[one.key];
+        drug.Quantity = one.cells.value(kQuantityColumn);
+        result << drug;
+    }
+    return result;
+}
+
+void InsertPickedDrugs(QWidget* parent, DataSet& lines, const QString& kind)
+{
+    GoodsList drugs;
+    {
+        TFrmSelectZGoods picker(parent);
+        ApplySkin(&picker);
+        drugs = picker.selectDrugs(TDM::instance().ADOmain(), kind);
+    }
+    QList<LineFields> fields;
+    for (const TGoodsObj& drug : drugs)
+        fields.append({drug.Name, drug.Spec, drug.Quantity, drug.Unit});
+    // A quantity that is no number stops there with a message naming the
+    // drug; the lines before it stay.
+    runShowingErrors(parent, [&] { appendPrescriptionLines(lines, fields); });
+}

@@ -1,0 +1,128 @@
+#include "clinic/library/LibraryOps.h"
+
+#include "clinic/catalog/CategoryOps.h"
+#include "clinic/library/LineText.h"
+#include "platform/db/SqlText.h"
+
+#include <exception>
+
+QString libraryCategoriesSql()
+{
+    return categoryListSql(kLibraryClass);
+}
+
+QString templatesOfCategorySql(const QString& categoryId)
+{
+    return "select  *   from  药方主表  where  类别ID='" + escapeSql(categoryId) + "'";
+}
+
+QString templateLinesSql(const QString& templateId)
+{
+    return "select  *   from  药方从表  where  药方主表ID='" + escapeSql(templateId) + "'";
+}
+
+QString loadTemplatesOfCategory(Database& db, DataSet& templates, const QString& categoryId)
+{
+    try {
+        templates.close();
+        templates.openForEditing(db, templatesOfCategorySql(categoryId), kTemplateTable);
+        return categoryId;
+    } catch (const std::exception&) {
+    }
+    try {
+        templates.close();
+        templates.openForEditing(db, kNoTemplatesSql, kTemplateTable);
+    } catch (const std::exception&) {
+        // The list stays closed; the next action on it reports the fault.
+    }
+    return QString();
+}
+
+QString prepareTemplateForSave(DataSet& templates, const QString& currentCategoryId)
+{
+    if (currentCategoryId.isEmpty())
+        return QStringLiteral("数据已变化，请先刷新。");
+    templates.setValue(QStringLiteral("类别ID"), currentCategoryId);
+    return QString();
+}
+
+void DeleteTemplate(Database& db, DataSet& templates)
+{
+    const QString id = templates.text(QStringLiteral("ID"));
+    Transaction transaction(db);
+    db.execute("delete   from  药方从表  where 药方主表ID='" + escapeSql(id) + "'");
+    templates.remove();
+    try {
+        transaction.commit();
+    } catch (...) {
+        // The row left the list but not the database: show the database.
+        templates.refresh();
+        throw;
+    }
+}
+
+QString linePageRefusal(bool templateEditing, bool noTemplate)
+{
+    if (templateEditing)
+        return QStringLiteral("请先保存药方名或取消药方名，才能打开药方项。");
+    if (noTemplate)
+        return QStringLiteral("请先增加一个药方名，才能打开药方项。");
+    return QString();
+}
+
+void loadTemplateLines(Database& db, DataSet& lines, const QString& templateId)
+{
+    lines.close();
+    try {
+        EnsureTemplateLines(db, templateId);
+    } catch (...) {
+        lines.openForEditing(db, templateLinesSql(templateId), kTemplateLineTable);
+        throw;
+    }
+    lines.openForEditing(db, templateLinesSql(templateId), kTemplateLineTable);
+}
+
+void prepareLineForSave(DataSet& lines, const QString& templateId)
+{
+    lines.setValue(QStringLiteral("药方主表ID"), templateId);
+}
+
+void fillTemplateLineFromDrug(DataSet& lines, const InputCodeMatch& drug)
+{
+    lines.setValue(QStringLiteral("药品名"), drug.name);
+    lines.setValue(QStringLiteral("规格"), drug.specification);
+    lines.setValue(QStringLiteral("单位"), drug.unit);
+    lines.setValue(QStringLiteral("数量"), QVariant::fromValue(Decimal4::fromInteger(1)));
+}
+
+QString drugDescriptionSql(const QString& name, const QString& specification, const QString& unit)
+{
+    QString sql = QStringLiteral("select * from 药品表  where 1=1 ");
+    const std::pair<const char*, const QString*> fields[] = {
+        {"药品名", &name}, {"规格", &specification}, {"单位", &unit}};
+    for (const auto& [column, value] : fields) {
+        const QString field = QString::fromUtf8(column);
+        if (value->isEmpty())
+            sql += " and  (" + field + " is null or " + field + "='') ";
+        else
+            sql += " and " + field + "='" + escapeSql(*value) + "'";
+    }
+    return sql;
+}
+
+QString drugDescription(Database& db, const QString& name, const QString& specification, const QString& unit)
+{
+    const RowSet drugs = db.query(drugDescriptionSql(name, specification, unit));
+    return drugs.rows.empty() ? QString() : drugs.rows.front().text(QStringLiteral("说明"));
+}
+
+QList<LineFields> TemplateLineFields(Database& db, const QString& templateId)
+{
+    EnsureTemplateLines(db, templateId);
+    QList<LineFields> fields;
+    for (const Row& line : db.query(templateLinesSql(templateId)).rows) {
+        fields.append({line.text(QStringLiteral("药品名")), line.text(QStringLiteral("规格")),
+                       line.decimal(QStringLiteral("数量")).toString(), line.text(QStringLiteral("单位"))});
+    }
+    return fields;
+}

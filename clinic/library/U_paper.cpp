@@ -1,0 +1,447 @@
+#include "clinic/library/U_paper.h"
+
+#include "clinic/catalog/U_paperclass.h"
+#include "clinic/common/MaintenanceController.h"
+#include "clinic/common/MaintenanceLayout.h"
+#include "clinic/common/MdiWindows.h"
+#include "clinic/common/OpenPrescription.h"
+#include "clinic/common/Openers.h"
+#include "clinic/common/TmpClass.h"
+#include "clinic/db/TDM.h"
+#include "clinic/library/LibraryOps.h"
+#include "platform/data/DataSet.h"
+#include "platform/widgets/DataGrid.h"
+#include "platform/widgets/ErrorGuard.h"
+#include "platform/widgets/FieldBinder.h"
+#include "platform/widgets/Messages.h"
+#include "platform/widgets/NumberBox.h"
+
+#include <QEvent>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTextLayout>
+#include <QVBoxLayout>
+
+namespace {
+
+template <class W>
+W* named(W* widget, const QString& name)
+{
+    widget->setObjectName(name);
+    return widget;
+}
+
+QPlainTextEdit* makeMemo(const QString& name, int lines, QWidget* parent)
+{
+    auto* memo = named(new QPlainTextEdit(parent), name);
+    memo->setTabChangesFocus(true);
+    memo->setFixedHeight(memo->fontMetrics().lineSpacing() * lines + 14);
+    return memo;
+}
+
+QString quantityCell(const QVariant& value)
+{
+    return value.isNull() ? QString() : valueDecimal(value).toString();
+}
+
+// A description broken into the lines a word-wrapping box of the given width
+// shows: its own line breaks, and long lines wrapped.
+QStringList wrappedLines(const QString& text, const QFont& font, int width)
+{
+    QStringList lines;
+    QString plain = text;
+    plain.remove(u'\r');
+    for (const QString& paragraph : plain.split(u'\n')) {
+        if (paragraph.isEmpty()) {
+            lines << QString();
+            continue;
+        }
+        QTextLayout layout(paragraph, font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            lines << paragraph.mid(line.textStart(), line.textLength());
+        }
+        layout.endLayout();
+    }
+    return lines;
+}
+
+} // namespace
+
+Tfrmpaper::Tfrmpaper(QWidget* parent)
+    : QWidget(parent)
+    , ADOQuery1(named(new DataSet(this), QStringLiteral("ADOQuery1")))
+    , ADOQuery3(named(new DataSet(this), QStringLiteral("ADOQuery3")))
+    , ADOQueryD(named(new DataSet(this), QStringLiteral("ADOQueryD")))
+{
+    setWindowTitle(QStringLiteral("药方库管理"));
+    Database& db = TDM::instance().ADOmain();
+    ADOQuery3->openForEditing(db, kNoTemplatesSql, kTemplateTable);
+    ADOQueryD->openForEditing(db, kNoTemplateLinesSql, kTemplateLineTable);
+    ADOQueryD->setNewRowDefaults([](DataSet& lines) {
+        lines.setValue(QStringLiteral("数量"), QVariant::fromValue(Decimal4()));
+    });
+    ADOQuery1->open(db, libraryCategoriesSql());
+    buildWidgets();
+    bindControllers();
+
+    connect(ADOQuery1, &DataSet::currentRowChanged, this, &Tfrmpaper::ADOQuery1AfterScroll);
+    connect(PageControl2, &QTabWidget::currentChanged, this, &Tfrmpaper::PageControl2Change);
+    connect(DBGridEhD, &QWidget::customContextMenuRequested, this, &Tfrmpaper::PopupMenu1Popup);
+    for (auto [button, handler] : {
+             std::pair{bsSkinButton1, &Tfrmpaper::bsSkinButton1Click},
+             std::pair{bsSkinButton2, &Tfrmpaper::bsSkinButton2Click},
+             std::pair{bsSkinButton3, &Tfrmpaper::bsSkinButton3Click},
+             std::pair{bsSkinButton4, &Tfrmpaper::bsSkinButton4Click},
+             std::pair{bsSkinButton5, &Tfrmpaper::bsSkinButton5Click},
+             std::pair{bsSkinButton6, &Tfrmpaper::bsSkinButton6Click},
+             std::pair{bsSkinButton7, &Tfrmpaper::bsSkinButton7Click},
+             std::pair{bsSkinButton8, &Tfrmpaper::bsSkinButton8Click},
+             std::pair{bsSkinButton9, &Tfrmpaper::bsSkinButton9Click},
+             std::pair{bsSkinButton10, &Tfrmpaper::bsSkinButton10Click},
+             std::pair{bsSkinButton11, &Tfrmpaper::bsSkinButton11Click},
+             std::pair{bsSkinButton12, &Tfrmpaper::bsSkinButton12Click},
+             std::pair{bsSkinButton13, &Tfrmpaper::bsSkinButton13Click},
+             std::pair{bsSkinButton14, &Tfrmpaper::bsSkinButton14Click},
+         })
+        connect(button, &QPushButton::clicked, this, handler);
+    bsSkinDBEdit2->installEventFilter(this);
+
+    // The page "药方库" is shown first, with the templates of its first category.
+    loadTemplates();
+}
+
+void Tfrmpaper::buildWidgets()
+{
+    // Left: the category list under "编辑类别".
+    auto* left = new QWidget(this);
+    bsSkinButton1 = named(new QPushButton(QStringLiteral("编辑类别"), left), QStringLiteral("bsSkinButton1"));
+    PageControl1 = named(new QTabWidget(left), QStringLiteral("PageControl1"));
+    DBGridEh1 = named(new DataGrid(PageControl1), QStringLiteral("DBGridEh1"));
+    DBGridEh1->setDataSet(ADOQuery1, {fieldColumn(QStringLiteral("一级科目名"))});
+    DBGridEh1->setReadOnly(true);
+    DBGridEh1->horizontalHeader()->setStretchLastSection(true);
+    auto* categoryPage = named(new QWidget(PageControl1), QStringLiteral("TabSheet1"));
+    auto* categoryLayout = new QVBoxLayout(categoryPage);
+    categoryLayout->setContentsMargins(2, 2, 2, 2);
+    categoryLayout->addWidget(DBGridEh1);
+    PageControl1->addTab(categoryPage, QStringLiteral("药方库"));
+    left->setMinimumWidth(200);
+    auto* leftLayout = new QVBoxLayout(left);
+    leftLayout->setContentsMargins(0, 0, 0, 0);
+    leftLayout->addWidget(bsSkinButton1);
+    leftLayout->addWidget(PageControl1, 1);
+
+    // Right: the pages of templates and of lines.
+    PageControl2 = named(new QTabWidget(this), QStringLiteral("PageControl2"));
+    TabSheet2 = buildTemplatePage();
+    TabSheet3 = buildLinePage();
+    PageControl2->addTab(TabSheet2, QStringLiteral("药方名"));
+    PageControl2->addTab(TabSheet3, QStringLiteral("药方项"));
+    PageControl2->setUsesScrollButtons(false);
+
+    auto* splitter = named(new QSplitter(Qt::Horizontal, this), QStringLiteral("Splitter1"));
+    splitter->addWidget(left);
+    splitter->addWidget(PageControl2);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({220, 830});
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->addWidget(splitter);
+    resize(1056, 529);
+
+    PopupMenu1 = named(new QMenu(this), QStringLiteral("PopupMenu1"));
+    PopupMenu2 = named(new QMenu(this), QStringLiteral("PopupMenu2"));
+}
+
+QWidget* Tfrmpaper::buildTemplatePage()
+{
+    auto* page = named(new QWidget(PageControl2), QStringLiteral("TabSheet2"));
+    bsSkinDBEdit1 = named(new QLineEdit(page), QStringLiteral("bsSkinDBEdit1"));
+    DBMemo1 = makeMemo(QStringLiteral("DBMemo1"), 3, page);
+    auto* panel = new QGridLayout;
+    panel->setHorizontalSpacing(8);
+    panel->setVerticalSpacing(6);
+    addLabelledRow(panel, 0, QStringLiteral("药方名："), bsSkinDBEdit1);
+    addLabelledRow(panel, 1, QStringLiteral("说明："), DBMemo1);
+    panel->setColumnStretch(1, 1);
+
+    std::tie(bsSkinButton2, bsSkinButton3, bsSkinButton4, bsSkinButton5, bsSkinButton6, bsSkinButton7) =
+        makeMaintenanceButtons(page, 2);
+    bsSkinButton14 = named(new QPushButton(QStringLiteral("添加到开药方"), page), QStringLiteral("bsSkinButton14"));
+
+    DBGridEh3 = named(new DataGrid(page), QStringLiteral("DBGridEh3"));
+    DBGridEh3->setDataSet(ADOQuery3, {fieldColumn(QStringLiteral("药方名"), 20), fieldColumn(QStringLiteral("说明"))});
+    DBGridEh3->setReadOnly(true);
+    DBGridEh3->horizontalHeader()->setStretchLastSection(true);
+    DBGridEh3->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+
+    auto* layout = new QVBoxLayout(page);
+    layout->addLayout(panel);
+    layout->addLayout(buttonRow({bsSkinButton2, bsSkinButton3, bsSkinButton4, bsSkinButton5, bsSkinButton6,
+                                 bsSkinButton7, bsSkinButton14}));
+    layout->addWidget(DBGridEh3, 1);
+    return page;
+}
+
+QWidget* Tfrmpaper::buildLinePage()
+{
+    auto* page = named(new QWidget(PageControl2), QStringLiteral("TabSheet3"));
+    bsSkinDBEdit2 = named(new QLineEdit(page), QStringLiteral("bsSkinDBEdit2"));
+    bsSkinDBEdit3 = named(new QLineEdit(page), QStringLiteral("bsSkinDBEdit3"));
+    bsSkinDBEdit4 = named(new QLineEdit(page), QStringLiteral("bsSkinDBEdit4"));
+    bsSkinDBNumericEdit1 = named(new NumberBox(NumberBox::Format::Quantity, page),
+                                 QStringLiteral("bsSkinDBNumericEdit1"));
+    DBMemo2 = makeMemo(QStringLiteral("DBMemo2"), 2, page);
+    auto* panel = new QGridLayout;
+    panel->setHorizontalSpacing(8);
+    panel->setVerticalSpacing(6);
+    addLabelledRow(panel, 0, QStringLiteral("药品名："), bsSkinDBEdit2, 0);
+    addLabelledRow(panel, 0, QStringLiteral("规格："), bsSkinDBEdit3, 1);
+    addLabelledRow(panel, 1, QStringLiteral("单位："), bsSkinDBEdit4, 0);
+    addLabelledRow(panel, 1, QStringLiteral("数量："), bsSkinDBNumericEdit1, 1);
+    addLabelledRow(panel, 2, QStringLiteral("备注："), DBMemo2, 0, 3);
+    panel->setColumnStretch(1, 1);
+    panel->setColumnStretch(3, 1);
+
+    std::tie(bsSkinButton8, bsSkinButton9, bsSkinButton10, bsSkinButton11, bsSkinButton12, bsSkinButton13) =
+        makeMaintenanceButtons(page, 8);
+    auto* hints = new QVBoxLayout;
+    hints->setSpacing(2);
+    for (const char* hint : {"注意：[药品名]框中可以输入[输入码]后回车", "注意：右键点击药品，会显示药品说明。"}) {
+        auto* label = new QLabel(QString::fromUtf8(hint), page);
+        label->setStyleSheet(QStringLiteral("color: #a04000;"));
+        hints->addWidget(label);
+    }
+
+    DBGridEhD = named(new DataGrid(page), QStringLiteral("DBGridEhD"));
+    DBGridEhD->setDataSet(ADOQueryD, {
+        fieldColumn(QStringLiteral("药品名"), 16),
+        fieldColumn(QStringLiteral("规格"), 10),
+        numberColumn(QStringLiteral("数量"), 8, quantityCell),
+        fieldColumn(QStringLiteral("单位"), 6),
+        fieldColumn(QStringLiteral("备注")),
+    });
+    DBGridEhD->setReadOnly(true);
+    DBGridEhD->horizontalHeader()->setStretchLastSection(true);
+    DBGridEhD->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    auto* layout = new QVBoxLayout(page);
+    layout->addLayout(panel);
+    layout->addLayout(buttonRow({bsSkinButton8, bsSkinButton9, bsSkinButton10, bsSkinButton11, bsSkinButton12,
+                                 bsSkinButton13}));
+    layout->addLayout(hints);
+    layout->addWidget(DBGridEhD, 1);
+    return page;
+}
+
+void Tfrmpaper::bindControllers()
+{
+    m_templateFields = new FieldBinder(ADOQuery3, this);
+    m_templateFields->bindText(bsSkinDBEdit1, QStringLiteral("药方名"));
+    m_templateFields->bindMemo(DBMemo1, QStringLiteral("说明"));
+    m_templates = new MaintenanceController(this, ADOQuery3, m_templateFields,
+        {bsSkinButton2, bsSkinButton3, bsSkinButton4, bsSkinButton5, bsSkinButton6, bsSkinButton7, {bsSkinButton14}});
+    m_templates->setBrowseReadOnly({bsSkinDBEdit1, DBMemo1});
+    m_templates->setLockedWhileEditing({DBGridEh3, DBGridEh1, bsSkinButton1});
+    m_templates->beforePost = [this](DataSet& templates) {
+        return prepareTemplateForSave(templates, m_currentCategoryId);
+    };
+    m_templates->afterPost = [](DataSet& templates) { templates.refresh(); };
+    m_templates->removeRow = [](DataSet& templates) { DeleteTemplate(TDM::instance().ADOmain(), templates); };
+
+    m_lineFields = new FieldBinder(ADOQueryD, this);
+    m_lineFields->bindText(bsSkinDBEdit2, QStringLiteral("药品名"));
+    m_lineFields->bindText(bsSkinDBEdit3, QStringLiteral("规格"));
+    m_lineFields->bindText(bsSkinDBEdit4, QStringLiteral("单位"));
+    m_lineFields->bindNumber(bsSkinDBNumericEdit1, QStringLiteral("数量"), QStringLiteral("数量"));
+    m_lineFields->bindMemo(DBMemo2, QStringLiteral("备注"));
+    m_lines = new MaintenanceController(this, ADOQueryD, m_lineFields,
+        {bsSkinButton8, bsSkinButton9, bsSkinButton10, bsSkinButton11, bsSkinButton12, bsSkinButton13, {}});
+    m_lines->setBrowseReadOnly({bsSkinDBEdit2, bsSkinDBEdit3, bsSkinDBEdit4, bsSkinDBNumericEdit1, DBMemo2});
+    m_lines->setLockedWhileEditing({DBGridEhD, DBGridEh1, bsSkinButton1});
+    m_lines->beforePost = [this](DataSet& lines) {
+        prepareLineForSave(lines, m_linesTemplateId);
+        return QString();
+    };
+    m_lines->afterPost = [](DataSet& lines) { lines.refresh(); };
+}
+
+void Tfrmpaper::loadTemplates()
+{
+    m_currentCategoryId.clear();
+    const QString id = ADOQuery1->isOpen() ? ADOQuery1->text(QStringLiteral("ID")) : QString();
+    m_currentCategoryId = loadTemplatesOfCategory(TDM::instance().ADOmain(), *ADOQuery3, id);
+    tmpclass::attachMemoAsText(DBGridEh3, QStringLiteral("说明"), 60);
+}
+
+void Tfrmpaper::positionOn(const QString& categoryId, const QString& templateId)
+{
+    if (categoryId.isEmpty())
+        return;
+    m_holdTemplateLoads = true;
+    ADOQuery1->locate(QStringLiteral("ID"), categoryId);
+    m_holdTemplateLoads = false;
+    loadTemplates();
+    ADOQuery3->locate(QStringLiteral("ID"), templateId);
+}
+
+void Tfrmpaper::ADOQuery1AfterScroll()
+{
+    if (!m_holdTemplateLoads)
+        loadTemplates();
+}
+
+void Tfrmpaper::PageControl2Change(int page)
+{
+    if (page == PageControl2->indexOf(TabSheet3))
+        showLinePage();
+}
+
+void Tfrmpaper::showLinePage()
+{
+    TabSheet3->setEnabled(true);
+    const QString refusal = linePageRefusal(ADOQuery3->isEditing(), ADOQuery3->isEmpty());
+    if (!refusal.isEmpty()) {
+        TabSheet3->setEnabled(false);
+        ADOQueryD->close();
+        m_linesTemplateId.clear();
+        Messages::show(this, refusal);
+        return;
+    }
+    m_linesTemplateId = ADOQuery3->text(QStringLiteral("ID"));
+    runShowingErrors(this, [&] { loadTemplateLines(TDM::instance().ADOmain(), *ADOQueryD, m_linesTemplateId); });
+}
+
+bool Tfrmpaper::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == bsSkinDBEdit2 && event->type() == QEvent::KeyRelease) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            bsSkinDBEdit2KeyUp();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void Tfrmpaper::bsSkinDBEdit2KeyUp()
+{
+    if (!ADOQueryD->isEditing())
+        return;
+    QList<InputCodeMatch> found;
+    if (!runShowingErrors(this, [&] { found = LookupInputCode(TDM::instance().ADOmain(), bsSkinDBEdit2->text()); }))
+        return;
+    if (found.size() == 1) {
+        fillTemplateLineFromDrug(*ADOQueryD, found.first());
+        return;
+    }
+    if (found.isEmpty())
+        return;
+    // Several drugs: the user picks one from a menu under the box. Captions
+    // are taken as they are: no "&" becomes a hot key.
+    PopupMenu2->clear();
+    for (const InputCodeMatch& drug : std::as_const(found)) {
+        QAction* action = PopupMenu2->addAction(QString(drug.caption()).replace(u'&', QStringLiteral("&&")));
+        connect(action, &QAction::triggered, this, [this, id = drug.id] { PopupMenu2Click(id); });
+    }
+    PopupMenu2->popup(bsSkinDBEdit2->mapToGlobal(QPoint(0, bsSkinDBEdit2->height() + 5)));
+}
+
+void Tfrmpaper::PopupMenu2Click(const QString& drugId)
+{
+    std::optional<InputCodeMatch> drug;
+    if (!runShowingErrors(this, [&] { drug = inputCodeChoice(TDM::instance().ADOmain(), drugId); }))
+        return;
+    if (drug && ADOQueryD->isEditing())
+        fillTemplateLineFromDrug(*ADOQueryD, *drug);
+}
+
+void Tfrmpaper::fillDescriptionMenu()
+{
+    PopupMenu1->clear();
+    if (!ADOQueryD->isOpen() || ADOQueryD->isEmpty())
+        return;
+    const QString name = ADOQueryD->text(QStringLiteral("药品名"));
+    const QString description = drugDescription(TDM::instance().ADOmain(), name,
+        ADOQueryD->text(QStringLiteral("规格")), ADOQueryD->text(QStringLiteral("单位")));
+    // Captions are taken as they are: no "&" becomes a hot key.
+    auto addItem = [&](const QString& text) { PopupMenu1->addAction(QString(text).replace(u'&', QStringLiteral("&&"))); };
+    addItem(name);
+    if (!description.isEmpty())
+        for (const QString& line : wrappedLines(description, PopupMenu1->font(), 329))
+            addItem(line);
+}
+
+void Tfrmpaper::PopupMenu1Popup(const QPoint& pos)
+{
+    if (!runShowingErrors(this, [&] { fillDescriptionMenu(); }) || PopupMenu1->isEmpty())
+        return;
+    PopupMenu1->popup(DBGridEhD->viewport()->mapToGlobal(pos));
+}
+
+void Tfrmpaper::bsSkinButton1Click()
+{
+    OpenPaperClass();
+    // The categories may have changed: read the list again (back on its first
+    // row) and the templates of that category.
+    runShowingErrors(this, [&] {
+        m_holdTemplateLoads = true;
+        try {
+            ADOQuery1->open(TDM::instance().ADOmain(), libraryCategoriesSql());
+        } catch (...) {
+            m_holdTemplateLoads = false;
+            throw;
+        }
+        m_holdTemplateLoads = false;
+        loadTemplates();
+    });
+}
+
+void Tfrmpaper::bsSkinButton2Click() { m_templates->add(); }
+void Tfrmpaper::bsSkinButton3Click() { m_templates->remove(); }
+void Tfrmpaper::bsSkinButton4Click() { m_templates->modify(); }
+void Tfrmpaper::bsSkinButton5Click() { m_templates->save(); }
+void Tfrmpaper::bsSkinButton6Click() { m_templates->cancel(); }
+void Tfrmpaper::bsSkinButton7Click() { m_templates->refresh(); }
+void Tfrmpaper::bsSkinButton8Click() { m_lines->add(); }
+void Tfrmpaper::bsSkinButton9Click() { m_lines->remove(); }
+void Tfrmpaper::bsSkinButton10Click() { m_lines->modify(); }
+void Tfrmpaper::bsSkinButton11Click() { m_lines->save(); }
+void Tfrmpaper::bsSkinButton12Click() { m_lines->cancel(); }
+void Tfrmpaper::bsSkinButton13Click() { m_lines->refresh(); }
+
+void Tfrmpaper::bsSkinButton14Click()
+{
+    if (ADOQuery3->isEmpty()) {
+        Messages::show(this, QStringLiteral("没有相关记录"));
+        return;
+    }
+    const QString templateId = ADOQuery3->text(QStringLiteral("ID"));
+    QString message;
+    if (runShowingErrors(this, [&] {
+            message = AddLinesToOpenPrescription(this, TemplateLineFields(TDM::instance().ADOmain(), templateId));
+        })
+        && !message.isEmpty())
+        Messages::show(this, message);
+}
+
+bool OpenPaper(const QString& categoryId, const QString& templateId)
+{
+    return openMdiWindow<Tfrmpaper>([&](Tfrmpaper& window) { window.positionOn(categoryId, templateId); });
+}
+
+bool OpenRecipeLibrary(const QString& categoryId, const QString& templateId)
+{
+    return OpenPaper(categoryId, templateId);
+}
