@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::checkBuilder(fields, [](const QStringList& t) {
         PrescriptionLine line;
         line.name = t[0];
-        line.specification = t[1];
+        line.grade = t[1];
         line.unit = t[2];
         return BuildStockMatchQuery(line);
     });

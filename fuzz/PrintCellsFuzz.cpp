@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     PrescriptionLine line;
     line.name = fields[0];
-    line.specification = fields[1];
+    line.grade = fields[1];
     line.unit = fields[2];
     line.quantity = Decimal4::parse(fields[3]).value_or(Decimal4::fromInteger(1));
     PrescriptionLine gram = line;

@@ -50,7 +50,7 @@ const QString kPatient = QStringLiteral("断电测试");
 struct Drug
 {
     qint64 id = 0;
-    QString name, specification, unit;
+    QString name, grade, unit;
 };
 
 QList<Drug> readDrugs(const QString& file)
@@ -96,7 +96,7 @@ int runChild(const QString& dbPath, const QString& drugFile, const QString& logP
         for (int i : picked) {
             PrescriptionLine line;
             line.name = drugs[i].name;
-            line.specification = drugs[i].specification;
+            line.grade = drugs[i].grade;
             line.unit = drugs[i].unit;
             line.quantity = Decimal4::fromRaw(qint64(1 + rng.bounded(60)) * 5000);
             line.price = Decimal4::fromRaw(qint64(rng.bounded(100000)));
@@ -304,7 +304,7 @@ QList<Drug> prepareDrugs(const QString& dbPath, int count)
                row.text(QStringLiteral("单位"))};
         PrescriptionLine line;
         line.name = d.name;
-        line.specification = d.specification;
+        line.grade = d.grade;
         line.unit = d.unit;
         const std::optional<StockRow> found = findStockRow(db, line);
         if (!found || found->id != d.id)
@@ -350,7 +350,7 @@ int runParent(const QStringList& args)
         QFile f(drugFile);
         f.open(QIODevice::WriteOnly);
         for (const Drug& d : drugs)
-            f.write(QStringLiteral("%1\t%2\t%3\t%4\n").arg(d.id).arg(d.name, d.specification, d.unit).toUtf8());
+            f.write(QStringLiteral("%1\t%2\t%3\t%4\n").arg(d.id).arg(d.name, d.grade, d.unit).toUtf8());
     }
     Expectations e;
     {

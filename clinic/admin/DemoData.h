@@ -19,7 +19,7 @@ struct DemoWesternDrug
 {
     QString category;
     QString name;
-    QStringList specifications;
+    QStringList grades;
     QString unit;
     double price = 0;
 };

@@ -95,11 +95,11 @@ private:
     sqlite3_stmt* m_stmt = nullptr;
 };
 
-// The forms in which a Chinese drug is stocked: specification, unit, how many
-// grams one unit holds, and a price factor for the grade.
+// The forms in which a Chinese drug is stocked: its 规格, unit, how many
+// grams one unit holds, and a price factor for that 规格.
 struct HerbForm
 {
-    const char* specification;
+    const char* grade;
     const char* unit;
     const char* kind;
     double gramsPerUnit;
@@ -159,7 +159,7 @@ QString herbRemark(const QString& name)
 struct DrugRow
 {
     QByteArray name;
-    QByteArray specification;
+    QByteArray grade;
     QByteArray unit;
     qint64 price = 0; // ten-thousandths of a yuan per unit
 };
@@ -280,15 +280,15 @@ DemoSummary FillDemoDatabase(Database& db, const DemoScale& scale, quint64 seed)
         addCategory(libraryClass, f.category);
 
     // Drugs. Every listed drug gets one row in its first form; the rest of the
-    // rows go to further specifications of the Western drugs (at the
+    // rows go to further 规格 of the Western drugs (at the
     // ten-year scale) and to further forms of the Chinese drugs.
     Insert drug(db, "insert into 药品表 (类别ID, 药品名, 品种, 规格, 单位, 买入单价, 卖出单价, 库存量, 输入码, 说明)"
                     " values (?,?,?,?,?,?,?,?,?,?)");
     const int herbCount = int(data.herbs.size());
     int westernRows = 0;
-    const bool allWesternSpecs = scale.drugs >= herbCount * 2;
+    const bool allWesternGrades = scale.drugs >= herbCount * 2;
     for (const DemoWesternDrug& w : data.westernDrugs)
-        westernRows += allWesternSpecs ? int(w.specifications.size()) : 1;
+        westernRows += allWesternGrades ? int(w.grades.size()) : 1;
     const int herbRows = std::max(herbCount, scale.drugs - westernRows);
     QHash<QString, DrugRow> herbByName;  // the 饮片 row of each Chinese drug
     QList<DrugRow> westernDrugRows;
@@ -308,13 +308,13 @@ DemoSummary FillDemoDatabase(Database& db, const DemoScale& scale, quint64 seed)
             const qint64 cost = price * r.between(55, 80) / 100;
             const bool grams = QByteArray(form.unit) == "g";
             drug.text(1, categoryId).text(2, h.name).text(3, QString::fromUtf8(form.kind))
-                .text(4, QByteArray(form.specification)).text(5, QByteArray(form.unit))
+                .text(4, QByteArray(form.grade)).text(5, QByteArray(form.unit))
                 .money(6, cost).money(7, price).money(8, toRaw(stock(grams))).text(9, code)
-                .text(10, QStringLiteral("%1，%2。").arg(h.category, QString::fromUtf8(form.specification)));
+                .text(10, QStringLiteral("%1，%2。").arg(h.category, QString::fromUtf8(form.grade)));
             drug.run();
             ++summary.drugs;
             if (f == 0)
-                herbByName.insert(h.name, {h.name.toUtf8(), QByteArray(form.specification), QByteArray(form.unit), price});
+                herbByName.insert(h.name, {h.name.toUtf8(), QByteArray(form.grade), QByteArray(form.unit), price});
         }
     }
     static const QStringList makers{"华润三九医药股份有限公司", "石药集团欧意药业有限公司", "扬子江药业集团有限公司",
@@ -325,16 +325,16 @@ DemoSummary FillDemoDatabase(Database& db, const DemoScale& scale, quint64 seed)
         const QByteArray categoryId = categoryIds.value(westernClass + QLatin1Char('/') + w.category);
         const QString code = InputCodeOf(w.name);
         const QString kind = westernKind(w.name);
-        const int specs = allWesternSpecs ? int(w.specifications.size()) : 1;
-        for (int s = 0; s < specs; ++s) {
+        const int gradeCount = allWesternGrades ? int(w.grades.size()) : 1;
+        for (int s = 0; s < gradeCount; ++s) {
             const qint64 price = toRaw(w.price * (1.0 + 0.35 * s)) / 100 * 100;
             const qint64 cost = price * r.between(60, 85) / 100;
-            drug.text(1, categoryId).text(2, w.name).text(3, kind).text(4, w.specifications[s]).text(5, w.unit)
+            drug.text(1, categoryId).text(2, w.name).text(3, kind).text(4, w.grades[s]).text(5, w.unit)
                 .money(6, cost).money(7, price).money(8, toRaw(stock(false))).text(9, code)
                 .text(10, QStringLiteral("生产企业：%1").arg(r.pick(makers)));
             drug.run();
             ++summary.drugs;
-            westernDrugRows.append({w.name.toUtf8(), w.specifications[s].toUtf8(), w.unit.toUtf8(), price});
+            westernDrugRows.append({w.name.toUtf8(), w.grades[s].toUtf8(), w.unit.toUtf8(), price});
         }
     }
 
@@ -396,7 +396,7 @@ DemoSummary FillDemoDatabase(Database& db, const DemoScale& scale, quint64 seed)
             continue;
         for (const DemoFormulaItem& item : items) {
             const DrugRow d = herbRow(item.drug);
-            line.text(1, headId).text(2, d.name).text(3, d.specification).text(4, d.unit)
+            line.text(1, headId).text(2, d.name).text(3, d.grade).text(4, d.unit)
                 .money(5, toRaw(item.grams)).text(6, herbRemark(item.drug)).null(7).null(8);
             line.run();
         }
@@ -532,7 +532,7 @@ DemoSummary FillDemoDatabase(Database& db, const DemoScale& scale, quint64 seed)
         const QByteArray headId = QByteArray::number(head.run());
         ++summary.prescriptions;
         for (int i = 0; i < lines.size(); ++i) {
-            line.text(1, headId).text(2, lines[i].name).text(3, lines[i].specification).text(4, lines[i].unit)
+            line.text(1, headId).text(2, lines[i].name).text(3, lines[i].grade).text(4, lines[i].unit)
                 .money(5, quantities[i]);
             if (remarks[i].isEmpty())
                 line.text(6, noRemark);

@@ -14,7 +14,7 @@ void appendPrescriptionLines(DataSet& lines, const QList<LineFields>& fields)
         lines.append();
         try {
             lines.setValue(QStringLiteral("药品名"), line.name);
-            lines.setValue(QStringLiteral("规格"), line.specification);
+            lines.setValue(QStringLiteral("规格"), line.grade);
             lines.setValue(QStringLiteral("数量"), QVariant::fromValue(*quantity));
             lines.setValue(QStringLiteral("单位"), line.unit);
             lines.post();

@@ -13,7 +13,7 @@ class DataSet;
 struct LineFields
 {
     QString name;          // 药品名
-    QString specification; // 规格
+    QString grade;         // 规格
     QString quantity;      // 数量, "1" unless the source says otherwise
     QString unit;          // 单位
 };

@@ -90,16 +90,16 @@ void prepareLineForSave(DataSet& lines, const QString& templateId)
 void fillTemplateLineFromDrug(DataSet& lines, const InputCodeMatch& drug)
 {
     lines.setValue(QStringLiteral("药品名"), drug.name);
-    lines.setValue(QStringLiteral("规格"), drug.specification);
+    lines.setValue(QStringLiteral("规格"), drug.grade);
     lines.setValue(QStringLiteral("单位"), drug.unit);
     lines.setValue(QStringLiteral("数量"), QVariant::fromValue(Decimal4::fromInteger(1)));
 }
 
-QString drugDescriptionSql(const QString& name, const QString& specification, const QString& unit)
+QString drugDescriptionSql(const QString& name, const QString& grade, const QString& unit)
 {
     QString sql = QStringLiteral("select * from 药品表  where 1=1 ");
     const std::pair<const char*, const QString*> fields[] = {
-        {"药品名", &name}, {"规格", &specification}, {"单位", &unit}};
+        {"药品名", &name}, {"规格", &grade}, {"单位", &unit}};
     for (const auto& [column, value] : fields) {
         const QString field = QString::fromUtf8(column);
         if (value->isEmpty())
@@ -110,9 +110,9 @@ QString drugDescriptionSql(const QString& name, const QString& specification, co
     return sql;
 }
 
-QString drugDescription(Database& db, const QString& name, const QString& specification, const QString& unit)
+QString drugDescription(Database& db, const QString& name, const QString& grade, const QString& unit)
 {
-    const RowSet drugs = db.query(drugDescriptionSql(name, specification, unit));
+    const RowSet drugs = db.query(drugDescriptionSql(name, grade, unit));
     return drugs.rows.empty() ? QString() : drugs.rows.front().text(QStringLiteral("说明"));
 }
 

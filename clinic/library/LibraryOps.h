@@ -61,8 +61,8 @@ void fillTemplateLineFromDrug(DataSet& lines, const InputCodeMatch& drug);
 // The description (药品表.说明) of the first drug whose 药品名, 规格 and 单位
 // equal the line's, an empty value matching a null or empty column; empty
 // when no drug matches.
-QString drugDescriptionSql(const QString& name, const QString& specification, const QString& unit);
-QString drugDescription(Database& db, const QString& name, const QString& specification, const QString& unit);
+QString drugDescriptionSql(const QString& name, const QString& grade, const QString& unit);
+QString drugDescription(Database& db, const QString& name, const QString& grade, const QString& unit);
 
 // The lines of a template as lines for a prescription (药品名, 规格, 数量 as
 // text, 单位, in the order stored), converting its line text first when it

@@ -113,8 +113,8 @@ LineTextItem ParseLineTextItem(const QString& item)
         if (rest[i] == u')' || rest[i] == u'）')
             close = i;
     if (close >= 0)
-        line.specification = rest.left(close);
-    rest = removeAll(rest, line.specification);
+        line.grade = rest.left(close);
+    rest = removeAll(rest, line.grade);
     rest.remove(u'）');
     rest.remove(u')');
 
@@ -164,7 +164,7 @@ int ConvertTemplateLineText(Database& db, const QString& templateId, const QStri
         return 0;
     for (int i = 0; i < items.size(); ++i) {
         db.execute(QStringLiteral("insert into 药方从表 (药方主表ID, 药品名, 规格, 单位, 数量) values (?, ?, ?, ?, ?)"),
-                   {templateId, items[i].name, items[i].specification, items[i].unit, quantities[i].toDouble()});
+                   {templateId, items[i].name, items[i].grade, items[i].unit, quantities[i].toDouble()});
     }
     transaction.commit();
     return int(items.size());

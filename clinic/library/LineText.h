@@ -22,7 +22,7 @@ struct LineTextItem
 {
     QString source;        // the item as it stood in the text
     QString name;          // 药品名
-    QString specification; // 规格: what stood in parentheses
+    QString grade;         // 规格: what stood in parentheses
     QString quantity;      // 数量 as text: digits and points, "0" when absent
     QString unit;          // 单位
 
@@ -40,8 +40,8 @@ QStringList SplitLineTextItems(const QString& lineText);
 // Reads one item, comparing characters as characters:
 //   name           the longest prefix free of "(", ")", "（", "）" and digits;
 //   then, with every occurrence of the name and every "(" and "（" removed,
-//   specification  the text before the first ")" or "）" (empty without one);
-//   then, with every occurrence of the specification and every ")" and "）"
+//   grade (规格)   the text before the first ")" or "）" (empty without one);
+//   then, with every occurrence of the grade and every ")" and "）"
 //   removed,
 //   quantity       the longest prefix of digits and ".", "0" when empty;
 //   unit           the rest with every occurrence of the quantity removed.

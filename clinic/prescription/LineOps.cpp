@@ -26,7 +26,7 @@ QString withoutMark(QString remark, const QString& mark)
 // "@" + trimmed 药品名 + "," + trimmed 规格 + "," + trimmed 单位 + "@"
 QString duplicateKey(const PrescriptionLine& line)
 {
-    return QStringLiteral("@%1,%2,%3@").arg(line.name.trimmed(), line.specification.trimmed(), line.unit.trimmed());
+    return QStringLiteral("@%1,%2,%3@").arg(line.name.trimmed(), line.grade.trimmed(), line.unit.trimmed());
 }
 
 QString lineProblem(const PrescriptionLine& line)
@@ -45,7 +45,7 @@ QString lineProblem(const PrescriptionLine& line)
 QString BuildStockMatchQuery(const PrescriptionLine& line)
 {
     return QStringLiteral("select * from 药品表  where 1=1 ") + matchOn(LineColumn::Name, line.name)
-        + matchOn(LineColumn::Specification, line.specification) + matchOn(LineColumn::Unit, line.unit);
+        + matchOn(LineColumn::Grade, line.grade) + matchOn(LineColumn::Unit, line.unit);
 }
 
 std::optional<StockRow> findStockRow(Database& db, const PrescriptionLine& line)
@@ -113,7 +113,7 @@ LineCheck ValidateLines(const QList<PrescriptionLine>& lines)
         if (count >= 2) {
             const PrescriptionLine& line = lines[row];
             return {QStringLiteral("【%1,%2,%3】重复了%4次，请先合并才能继续！")
-                        .arg(line.name.trimmed(), line.specification.trimmed(), line.unit.trimmed())
+                        .arg(line.name.trimmed(), line.grade.trimmed(), line.unit.trimmed())
                         .arg(count),
                     row};
         }

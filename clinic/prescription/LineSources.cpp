@@ -19,7 +19,7 @@ QString InputCodeMatch::caption() const
 {
     if (sameNameCount == 1)
         return name;
-    return name + QLatin1Char(',') + specification + QLatin1Char(',') + unit;
+    return name + QLatin1Char(',') + grade + QLatin1Char(',') + unit;
 }
 
 QString BuildInputCodeQuery(const QString& code)
@@ -67,7 +67,7 @@ std::optional<InputCodeMatch> inputCodeChoice(Database& db, const QString& drugI
 void fillLineFromDrug(DataSet& lines, const InputCodeMatch& drug)
 {
     lines.setValue(LineColumn::Name, drug.name);
-    lines.setValue(LineColumn::Specification, drug.specification);
+    lines.setValue(LineColumn::Grade, drug.grade);
     lines.setValue(LineColumn::Unit, drug.unit);
     lines.setValue(LineColumn::Quantity, QVariant::fromValue(Decimal4::fromInteger(1)));
     lines.setValue(LineColumn::Price, QVariant::fromValue(drug.sellingPrice));

@@ -17,7 +17,7 @@ struct InputCodeMatch
 {
     QString id;            // 药品表.ID as text
     QString name;          // 药品名
-    QString specification; // 规格
+    QString grade;         // 规格
     QString unit;          // 单位
     Decimal4 sellingPrice; // 卖出单价
     int sameNameCount = 1; // how many of the found drugs share this name

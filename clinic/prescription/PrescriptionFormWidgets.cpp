@@ -227,7 +227,7 @@ void PrescriptionForm::buildGrid()
     DBGridEhD = named(new DataGrid(this), "DBGridEhD");
     DBGridEhD->setDataSet(&m_lines->rows(), {
         editableColumn(fieldColumn(LineColumn::Name, 16)),
-        editableColumn(fieldColumn(LineColumn::Specification, 10)),
+        editableColumn(fieldColumn(LineColumn::Grade, 10)),
         editableColumn(numberColumn(LineColumn::Quantity, 8, quantityCell)),
         editableColumn(fieldColumn(LineColumn::Unit, 6)),
         editableColumn(fieldColumn(LineColumn::Remark, 24)),
@@ -249,7 +249,7 @@ void PrescriptionForm::bindLineTab()
     DataSet& rows = m_lines->rows();
     m_fields = new FieldBinder(&rows, this);
     m_fields->bindText(bsSkinDBEdit2, LineColumn::Name);
-    m_fields->bindText(bsSkinDBEdit3, LineColumn::Specification);
+    m_fields->bindText(bsSkinDBEdit3, LineColumn::Grade);
     m_fields->bindText(bsSkinDBEdit4, LineColumn::Unit);
     m_fields->bindNumber(bsSkinDBNumericEdit1, LineColumn::Quantity, LineColumn::Quantity);
     m_fields->bindNumber(bsSkinDBNumericEdit2, LineColumn::Price, LineColumn::Price);

@@ -8,7 +8,7 @@
 QStringList prescriptionLineColumns()
 {
     using namespace LineColumn;
-    return {Id, MasterId, Name, Specification, Unit, Quantity, Remark, Price, Subtotal};
+    return {Id, MasterId, Name, Grade, Unit, Quantity, Remark, Price, Subtotal};
 }
 
 namespace {
@@ -19,7 +19,7 @@ PrescriptionLine readLine(Read read)
     using namespace LineColumn;
     PrescriptionLine line;
     line.name = valueText(read(Name));
-    line.specification = valueText(read(Specification));
+    line.grade = valueText(read(Grade));
     line.unit = valueText(read(Unit));
     line.quantity = valueDecimal(read(Quantity));
     line.remark = valueText(read(Remark));
@@ -54,7 +54,7 @@ QVariantHash lineValues(const PrescriptionLine& line)
     using namespace LineColumn;
     return {
         {Name, line.name},
-        {Specification, line.specification},
+        {Grade, line.grade},
         {Unit, line.unit},
         {Quantity, QVariant::fromValue(line.quantity)},
         {Remark, line.remark},

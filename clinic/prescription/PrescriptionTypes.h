@@ -16,7 +16,7 @@ namespace LineColumn {
 inline const QString Id = QStringLiteral("ID");
 inline const QString MasterId = QStringLiteral("药方主表ID");
 inline const QString Name = QStringLiteral("药品名");
-inline const QString Specification = QStringLiteral("规格");
+inline const QString Grade = QStringLiteral("规格");
 inline const QString Unit = QStringLiteral("单位");
 inline const QString Quantity = QStringLiteral("数量");
 inline const QString Remark = QStringLiteral("备注");
@@ -41,7 +41,7 @@ inline const QString kLowStockMark = QStringLiteral("【库存不足】");
 struct PrescriptionLine
 {
     QString name;          // 药品名
-    QString specification; // 规格
+    QString grade;         // 规格
     QString unit;          // 单位
     Decimal4 quantity;     // 数量, for one dose
     QString remark;        // 备注, with the stock marks

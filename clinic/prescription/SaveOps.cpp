@@ -85,7 +85,7 @@ QString lineWidthProblem(const QList<PrescriptionLine>& lines, bool trimTexts)
         const PrescriptionLine& line = lines[row];
         for (const QString& problem :
              {tooLong(row, LineColumn::Name, textOf(line.name, trimTexts), kLineTextWidth),
-              tooLong(row, LineColumn::Specification, textOf(line.specification, trimTexts), kLineTextWidth),
+              tooLong(row, LineColumn::Grade, textOf(line.grade, trimTexts), kLineTextWidth),
               tooLong(row, LineColumn::Unit, textOf(line.unit, trimTexts), kLineTextWidth),
               tooLong(row, LineColumn::Remark, textOf(line.remark, trimTexts), kLineRemarkWidth)})
             if (!problem.isEmpty())
@@ -123,7 +123,7 @@ SaveResult SaveToHistory(Database& db, const PrescriptionHeader& header, const Q
         for (const PrescriptionLine& line : lines)
             db.execute(QStringLiteral("insert into 药方从表 (药方主表ID, 药品名, 规格, 单位, 备注, 数量, 单价, 小计)"
                                       " values (?, ?, ?, ?, ?, ?, ?, ?)"),
-                       {QString::number(id), line.name.trimmed(), line.specification.trimmed(), line.unit.trimmed(),
+                       {QString::number(id), line.name.trimmed(), line.grade.trimmed(), line.unit.trimmed(),
                         line.remark.trimmed(), line.quantity.toDouble(), line.price.toDouble(),
                         line.subtotal.toDouble()});
         return id;
@@ -180,7 +180,7 @@ SaveResult SaveToLibrary(Database& db, const QList<PrescriptionLine>& lines, con
             db.execute(QStringLiteral("insert into 药方从表 (药方主表ID, 药品名, 规格, 单位, 备注, 数量)"
                                       " values (?, ?, ?, ?, ?, ?)"),
                        {QString::number(id), textOf(line.name, style.trimTexts),
-                        textOf(line.specification, style.trimTexts), textOf(line.unit, style.trimTexts),
+                        textOf(line.grade, style.trimTexts), textOf(line.unit, style.trimTexts),
                         textOf(line.remark, style.trimTexts), line.quantity.toDouble()});
         return id;
     });

@@ -122,7 +122,7 @@ QString gramCell(const QString& text)
 
 QString printedLineText(const PrescriptionLine& line)
 {
-    return line.name + line.specification + line.quantity.toString() + line.unit;
+    return line.name + line.grade + line.quantity.toString() + line.unit;
 }
 
 QStringList drugMemoLines(const QList<PrescriptionLine>& lines)

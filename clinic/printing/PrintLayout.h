@@ -28,7 +28,7 @@ int gbkWidth(const QString& text);
 // A line is a gram line when its unit is exactly "g", "G" or "克".
 bool isGramUnit(const QString& unit);
 
-// A gram line's text (drug name, specification, quantity and unit written
+// A gram line's text (drug name, 规格, quantity and unit written
 // together) as a cell of the drug memo, 30 − L units wide where L is the
 // text's width: a short text is followed by 30 − 2L spaces, a longer one is
 // cut after 30 − L units (a Chinese character that would be cut in half is

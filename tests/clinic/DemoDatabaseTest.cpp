@@ -73,7 +73,7 @@ TEST(DemoDatabase, SmallScaleHoldsConsistentBelievableContent)
                         " or b.姓名 <> a.姓名").toInt(), 0);
     EXPECT_EQ(db.scalar("select count(*) from 药方主表 a where 病历ID is not null and not exists (select 1 from 病历表 b where b.ID=a.病历ID)").toInt(), 0);
     EXPECT_EQ(db.scalar("select count(*) from 病历表 where length(首诊日期)<>19 or length(病历编号)<>15 or 年龄 not like '__岁'").toInt(), 0);
-    // Nearly every written line names a drug of the catalogue by name, specification and unit.
+    // Nearly every written line names a drug of the catalogue by name, 规格 and unit.
     EXPECT_EQ(db.scalar("select count(*) from 药方从表 b join 药方主表 a on b.药方主表ID=Cstr(a.ID) where a.单据号 is not null"
                         " and not exists (select 1 from 药品表 d where d.药品名=b.药品名 and d.规格=b.规格 and d.单位=b.单位)").toInt(), 0);
 }

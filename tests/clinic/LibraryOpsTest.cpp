@@ -125,7 +125,7 @@ TEST_F(Library, TemplateLinesForAPrescription)
 
     const QList<LineFields> converted = TemplateLineFields(db, "11");
     ASSERT_EQ(converted.size(), 2);
-    EXPECT_EQ(converted[1].specification, u("制"));
+    EXPECT_EQ(converted[1].grade, u("制"));
     EXPECT_EQ(converted[1].quantity, "10");
     EXPECT_EQ(lineCount("11"), 2);
 

@@ -10,7 +10,7 @@ namespace {
 struct Expected
 {
     const char* name;
-    const char* specification;
+    const char* grade;
     const char* quantity;
     const char* unit;
 };
@@ -53,8 +53,8 @@ TEST(LineText, ConversionTable)
         {"digits later in the name end it", u("维生素B12片"), {{"维生素B", "", "12", "片"}}},
         {"the name is removed wherever it occurs", u("川芎10克川芎"), {{"川芎", "", "10", "克"}}},
         {"the quantity is removed wherever it occurs", u("黄芪5克5"), {{"黄芪", "", "5", "克"}}},
-        {"the specification is removed wherever it occurs", u("附子(制)10制g"), {{"附子", "制", "10", "g"}}},
-        {"no closing parenthesis: no specification", u("附子(制10g"), {{"附子", "", "0", "制10g"}}},
+        {"the grade is removed wherever it occurs", u("附子(制)10制g"), {{"附子", "制", "10", "g"}}},
+        {"no closing parenthesis: no grade", u("附子(制10g"), {{"附子", "", "0", "制10g"}}},
         {"no quantity becomes 0", u("生姜片"), {{"生姜片", "", "0", ""}}},
         {"decimal quantity", u("细辛1.5克"), {{"细辛", "", "1.5", "克"}}},
         {"empty text", u(""), {}},
@@ -66,7 +66,7 @@ TEST(LineText, ConversionTable)
         for (size_t i = 0; i < c.lines.size(); ++i) {
             const LineTextItem& line = lines[qsizetype(i)];
             EXPECT_EQ(line.name, u(c.lines[i].name)) << c.what << " item " << i;
-            EXPECT_EQ(line.specification, u(c.lines[i].specification)) << c.what << " item " << i;
+            EXPECT_EQ(line.grade, u(c.lines[i].grade)) << c.what << " item " << i;
             EXPECT_EQ(line.quantity, u(c.lines[i].quantity)) << c.what << " item " << i;
             EXPECT_EQ(line.unit, u(c.lines[i].unit)) << c.what << " item " << i;
         }

@@ -25,7 +25,7 @@ PrescriptionLine line(const QString& name, const QString& spec, const QString& u
 {
     PrescriptionLine l;
     l.name = name;
-    l.specification = spec;
+    l.grade = spec;
     l.unit = unit;
     l.quantity = dec(quantity);
     l.price = dec(price);

@@ -10,11 +10,11 @@ namespace {
 
 const QString kIdeographicSpace = QStringLiteral("\u3000");
 
-PrescriptionLine drug(const char* name, const char* specification, const char* quantity, const char* unit)
+PrescriptionLine drug(const char* name, const char* grade, const char* quantity, const char* unit)
 {
     PrescriptionLine line;
     line.name = QString::fromUtf8(name);
-    line.specification = QString::fromUtf8(specification);
+    line.grade = QString::fromUtf8(grade);
     line.quantity = *Decimal4::parse(QString::fromUtf8(quantity));
     line.unit = QString::fromUtf8(unit);
     return line;

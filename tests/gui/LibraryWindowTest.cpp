@@ -243,7 +243,7 @@ private slots:
         QCOMPARE(lines(&window)->decimal("数量"), Decimal4::fromInteger(1));
         QVERIFY(lines(&window)->value("单价").isNull());
 
-        // Two drugs of one name: a menu of name, specification and unit.
+        // Two drugs of one name: a menu of name, 规格 and unit.
         retype(&window, "bsSkinDBEdit2", "GZ");
         QTest::keyClick(name, Qt::Key_Return);
         auto* menu = window.findChild<QMenu*>("PopupMenu2");

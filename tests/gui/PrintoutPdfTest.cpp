@@ -75,11 +75,11 @@ PdfPage readPdf(const QString& path)
     return page;
 }
 
-PrescriptionLine line(const QString& name, const QString& quantity, const QString& unit, const QString& spec = {})
+PrescriptionLine line(const QString& name, const QString& quantity, const QString& unit, const QString& grade = {})
 {
     PrescriptionLine l;
     l.name = name;
-    l.specification = spec;
+    l.grade = grade;
     l.quantity = *Decimal4::parse(quantity);
     l.unit = unit;
     return l;
