@@ -21,34 +21,9 @@ bool notYetImplemented(const QString& windowName)
 }
 } // namespace
 
-bool OpenDrugQuery()
-{
-    return notYetImplemented(QStringLiteral("药品库查询"));
-}
-
 bool OpenRecipeLibrary(const QString& /*categoryId*/, const QString& /*templateId*/)
 {
     return notYetImplemented(QStringLiteral("药方库"));
-}
-
-bool OpenRecipeLibraryQuery()
-{
-    return notYetImplemented(QStringLiteral("药方库查询"));
-}
-
-bool OpenHistoryQuery()
-{
-    return notYetImplemented(QStringLiteral("历史药方查询"));
-}
-
-bool OpenRecordQuery(const QString& /*selectionKey*/)
-{
-    return notYetImplemented(QStringLiteral("查询病历"));
-}
-
-bool OpenUsageStatistics()
-{
-    return notYetImplemented(QStringLiteral("用药统计"));
 }
 
 void InsertPickedDrugs(QWidget* /*parent*/, DataSet& /*lines*/, const QString& kind)
