@@ -5,12 +5,13 @@
 #include "clinic/db/ClinicSchema.h"
 #include "clinic/maintenance/BackupOps.h"
 #include "clinic/maintenance/DatabaseUseLock.h"
+#include "clinic/queries/QueryBuilders.h"
+#include "clinic/queries/QueryCsv.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFileInfo>
-
-#include <QElapsedTimer>
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -25,7 +26,10 @@ const char* const kUsage =
     "  mazurel-admin input-code [TEXT...]  输出每个文本的输入码；没有参数时逐行读标准输入\n"
     "  mazurel-admin demo-db PATH [--scale small|ten-years] [--seed N]\n"
     "                                      新建填有演示数据的数据库（已有文件不会被覆盖）\n"
-    "  mazurel-admin print-pdf DB ID OUT.pdf  把一张历史药方（药方主表 ID）的打印页写成 A5 的 PDF\n";
+    "  mazurel-admin print-pdf DB ID OUT.pdf  把一张历史药方（药方主表 ID）的打印页写成 A5 的 PDF\n"
+    "  mazurel-admin query KIND DB [名称=值 ...]\n"
+    "                                      按查询窗口的条件查询并以 CSV 输出；KIND 为 drugs、templates、\n"
+    "                                      history、usage 或 records，名称为条件行的标签（如 开方日期起=2024-01-01）\n";
 
 int initDb(const QStringList& args, QTextStream& out, QTextStream& err)
 {
@@ -186,6 +190,43 @@ int demoDb(const QStringList& args, QTextStream& out, QTextStream& err)
     return 0;
 }
 
+int queryCommand(const QStringList& args, QTextStream& out, QTextStream& err)
+{
+    const QueryKind* kind = QueryKindNamed(args.value(1));
+    if (args.size() < 3 || !kind) {
+        err << kUsage;
+        return 2;
+    }
+    QueryCriteria criteria;
+    for (qsizetype i = 3; i < args.size(); ++i) {
+        const qsizetype eq = args[i].indexOf(QLatin1Char('='));
+        const QString label = args[i].left(eq);
+        const bool known = std::any_of(kind->rows.cbegin(), kind->rows.cend(),
+                                       [&](const CriterionRow& row) { return row.label == label; });
+        if (eq <= 0 || !known) {
+            QStringList labels;
+            for (const CriterionRow& row : kind->rows)
+                labels << row.label;
+            err << "未知的查询条件：" << args[i] << "\n可用的条件：" << labels.join(QStringLiteral("、")) << '\n';
+            return 2;
+        }
+        criteria.insert(label, args[i].mid(eq + 1));
+    }
+    const PreparedQuery prepared = PrepareQuery(*kind, criteria);
+    if (!prepared.message.isEmpty()) {
+        err << prepared.message << '\n';
+        return 1;
+    }
+    try {
+        Database db = openClinicDatabase(args[2]);
+        out << CsvOfRows(db.query(prepared.sql));
+    } catch (const DatabaseError& e) {
+        err << e.message() << '\n';
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int runAdminCommand(const QStringList& args, QTextStream& in, QTextStream& out, QTextStream& err)
@@ -203,6 +244,8 @@ int runAdminCommand(const QStringList& args, QTextStream& in, QTextStream& out, 
         return inputCode(args, in, out);
     if (command == QLatin1String("demo-db"))
         return demoDb(args, out, err);
+    if (command == QLatin1String("query"))
+        return queryCommand(args, out, err);
     err << kUsage;
     return 2;
 }

@@ -20,10 +20,8 @@ public:
 // it, dresses it in the current skin and shows it; it returns false when the
 // window could not be made (the half-made window is then gone).
 //
-// To plug a window in: delete its stub from PendingOpeners.cpp and define its
-// opener beside the window, with openMdiWindow<W>(...) or openModalWindow<W>(...)
-// (clinic/common/MdiWindows.h). Until then an opener says that its window is
-// not there yet.
+// Each opener is defined beside its window, with openMdiWindow<W>(...) or
+// openModalWindow<W>(...) (clinic/common/MdiWindows.h).
 
 // Modal windows, made per use.
 bool OpenDrugCategoryEditor();    // 药品类别 (category class "中药"/"西药")
@@ -58,6 +56,3 @@ bool OpenIncompatibilityRules();  // 配伍禁忌: the rules prescriptions are c
 // the picker is cancelled.
 void InsertPickedDrugs(QWidget* parent, DataSet& lines, const QString& kind); // kind "中药" or "西药"
 void InsertFromLibrary(QWidget* parent, DataSet& lines);
-
-// The message an opener of a window that is not there yet shows.
-QString notYetImplementedText(const QString& windowName);

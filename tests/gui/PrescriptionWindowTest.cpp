@@ -387,6 +387,9 @@ private slots:
         QVERIFY(child<QAbstractButton>(w, "bsSkinButton16")->isEnabled());
         press(w, "bsSkinButton16");
         SharedValues::instance().setValue(w->linkKey(), "13");
+        // The record query that 关联病历 opened is closed again; the answer stands.
+        if (m_area->subWindowList().size() > 1 && !qobject_cast<TfrmOnePaper*>(m_area->subWindowList().last()->widget()))
+            delete m_area->subWindowList().last();
         press(w, "bsSkinButton14");
         QCOMPARE(lastMessage(), QString("保存回原来的历史药方完成"));
         QVERIFY(openedWindow<TfrmOnePaper>() == w); // stays open

@@ -218,7 +218,7 @@ private slots:
         m_main->aboutWindow()->close();
     }
 
-    void windowCommandsOpenTheirWindowOrSayItIsNotThereYet()
+    void windowCommandsOpenTheirWindow()
     {
         for (const char* caption : {"药品类别", "药方类别", "存货管理 ", "药品库查询", "开药方", "药方库", "药方库查询",
                  "历史药方查询", "新增病历", "查询病历", "用户列表", "用药统计", "配伍禁忌"}) {
@@ -226,8 +226,7 @@ private slots:
             QVERIFY2(action, caption);
             const Outcome outcome = run(action);
             const bool opened = !outcome.tabs.isEmpty() || !outcome.modal.isEmpty();
-            const bool notYet = outcome.messages.size() == 1 && outcome.messages[0].text.contains("尚未实现");
-            QVERIFY2(opened != notYet, caption);
+            QVERIFY2(opened, caption);
         }
     }
 

@@ -1,0 +1,281 @@
+#include "clinic/queries/QueryBuilders.h"
+
+#include "platform/db/SqlText.h"
+
+#include <QDate>
+#include <QRegularExpression>
+
+namespace {
+
+QString v(const QueryCriteria& c, const QString& label)
+{
+    return c.value(label);
+}
+
+// The date of a criterion as "yyyy-mm-dd".
+QString d(const QueryCriteria& c, const QString& label)
+{
+    return NormalizedDate(c.value(label));
+}
+
+// " and <column> like '%v%'" when the criterion counts.
+void appendLike(QString& sql, const QueryCriteria& c, const QString& label, const QString& column)
+{
+    if (CriterionCounts(c, label))
+        sql += QStringLiteral(" and %1 like '%%2%'").arg(column, escapeSql(v(c, label)));
+}
+
+CriterionRow text(const char* label, const char* objectName)
+{
+    return {QString::fromUtf8(label), QString::fromUtf8(objectName), CriterionKind::Text, {}};
+}
+CriterionRow number(const char* label, const char* objectName)
+{
+    return {QString::fromUtf8(label), QString::fromUtf8(objectName), CriterionKind::Number, {}};
+}
+CriterionRow date(const char* label, const char* objectName)
+{
+    return {QString::fromUtf8(label), QString::fromUtf8(objectName), CriterionKind::Date, {}};
+}
+CriterionRow sex(const char* objectName)
+{
+    return {QStringLiteral("性别"), QString::fromUtf8(objectName), CriterionKind::Choice,
+            {QStringLiteral("男"), QStringLiteral("女")}};
+}
+
+} // namespace
+
+bool CriterionCounts(const QueryCriteria& c, const QString& label)
+{
+    const QString value = c.value(label);
+    return !value.isEmpty() && value != kBlankDate;
+}
+
+QString NormalizedDate(const QString& text)
+{
+    static const QRegularExpression form(QStringLiteral("^\\s*(\\d{4})\\s*[-/.]\\s*(\\d{1,2})\\s*[-/.]\\s*(\\d{1,2})\\s*$"));
+    const QRegularExpressionMatch m = form.match(text);
+    if (!m.hasMatch())
+        return {};
+    const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    return date.isValid() ? date.toString(QStringLiteral("yyyy-MM-dd")) : QString();
+}
+
+QString CheckQueryCriteria(const QueryKind& kind, const QueryCriteria& c)
+{
+    static const QRegularExpression numberForm(QStringLiteral("^\\s*[+-]?(\\d+(\\.\\d*)?|\\.\\d+)\\s*$"));
+    for (const CriterionRow& row : kind.rows) {
+        if (!CriterionCounts(c, row.label))
+            continue;
+        const QString value = c.value(row.label);
+        if (row.kind == CriterionKind::Number && !numberForm.match(value).hasMatch())
+            return QStringLiteral("“%1”必须是数字，请改正后再查询。").arg(row.label);
+        if (row.kind == CriterionKind::Date && NormalizedDate(value).isEmpty())
+            return QStringLiteral("“%1”不是完整有效的日期（年-月-日），请改正后再查询。").arg(row.label);
+    }
+    return {};
+}
+
+PreparedQuery PrepareQuery(const QueryKind& kind, const QueryCriteria& c)
+{
+    const QString message = CheckQueryCriteria(kind, c);
+    if (!message.isEmpty())
+        return {QString(), message};
+    return {kind.build(c), QString()};
+}
+
+QString BuildDrugQuery(const QueryCriteria& c)
+{
+    QString sql = QStringLiteral("select a.*,b.类别名称,b.一级科目名 from 药品表 as a,类别表 as b where a.类别ID=Cstr(b.ID) and 1=1 ");
+    auto like = [&](const char* label, const char* column) {
+        appendLike(sql, c, QString::fromUtf8(label), QString::fromUtf8(column));
+    };
+    auto bare = [&](const char* label, const char* prefix) {
+        const QString l = QString::fromUtf8(label);
+        if (CriterionCounts(c, l))
+            sql += QString::fromUtf8(prefix) + v(c, l);
+    };
+    like("药品名", "a.药品名");
+    like("单位", "a.单位");
+    like("规格", "a.规格");
+    like("品种", "a.品种");
+    bare("买入单价大于", " and a.买入单价 >=");
+    bare("买入单价小于", " and a.买入单价 <=");
+    bare("卖出单价大于", " and a.卖出单价 >= ");
+    bare("卖出单价小于", " and a.卖出单价 <= ");
+    like("说明", "a.说明");
+    bare("库存量大于", " and a.库存量>=");
+    bare("库存量小于", " and a.库存量<=");
+    if (CriterionCounts(c, QStringLiteral("输入码")))
+        sql += QStringLiteral(" and a.输入码 like '%1%'").arg(escapeSql(v(c, QStringLiteral("输入码"))));
+    like("类别名称", "b.类别名称");
+    like("一级科目名", "b.一级科目名");
+    return sql;
+}
+
+QString BuildLibraryQuery(const QueryCriteria& c)
+{
+    QString sql = QStringLiteral("select a.*,b.类别名称,b.一级科目名 from 药方主表  as a,类别表 as b where a.类别ID=Cstr(b.ID) and 1=1 and a.单据号 is null ");
+    appendLike(sql, c, QStringLiteral("药方名"), QStringLiteral("a.药方名"));
+    appendLike(sql, c, QStringLiteral("说明"), QStringLiteral("a.说明"));
+    appendLike(sql, c, QStringLiteral("一级科目名"), QStringLiteral("b.一级科目名 "));
+    for (const char* label : {"含药品名1", "含药品名2", "含药品名3"}) {
+        const QString l = QString::fromUtf8(label);
+        if (!CriterionCounts(c, l))
+            continue;
+        const QString e = escapeSql(v(c, l));
+        sql += QStringLiteral(" and ((exists (select 1 from 药方从表  where 药方主表ID=Cstr(a.ID) and 药品名='%1')) or (a.说明2 like '%%2%'))").arg(e, e);
+    }
+    if (CriterionCounts(c, QStringLiteral("药品备注")))
+        sql += QStringLiteral(" and ((exists (select 1 from 药方从表  where 药方主表ID=Cstr(a.ID) and 备注 like '%%1%')))")
+                   .arg(escapeSql(v(c, QStringLiteral("药品备注"))));
+    return sql;
+}
+
+QString BuildHistoryQuery(const QueryCriteria& c)
+{
+    QString sql = QStringLiteral("select 药方主表.*,(select 病历编号 from 病历表 where 病历表.ID=药方主表.病历ID) as 病历编号 from 药方主表 where 1=1 and 单据号 is not null ");
+    appendLike(sql, c, QStringLiteral("病人姓名"), QStringLiteral("姓名"));
+    for (const char* label : {"性别", "年龄", "医师", "医嘱", "用法用量", "单据号"})
+        appendLike(sql, c, QString::fromUtf8(label), QString::fromUtf8(label));
+    if (CriterionCounts(c, QStringLiteral("开方日期起")))
+        sql += QStringLiteral(" and 日期 >= '%1'").arg(d(c, QStringLiteral("开方日期起")));
+    if (CriterionCounts(c, QStringLiteral("开方日期止")))
+        sql += QStringLiteral(" and 日期 <= '%1 23:59:59'").arg(d(c, QStringLiteral("开方日期止")));
+    if (CriterionCounts(c, QStringLiteral("剂数")))
+        sql += QStringLiteral(" and 剂数 =") + v(c, QStringLiteral("剂数"));
+    if (CriterionCounts(c, QStringLiteral("扣减库存次数")))
+        sql += QStringLiteral(" and 扣减库存次数 =") + v(c, QStringLiteral("扣减库存次数"));
+    const QString drugPrefix = QStringLiteral(" and ((exists (select 1 from 药方从表  where 药方主表ID=Cstr(药方主表.ID) and 药品名='");
+    const std::pair<const char*, const char*> drugs[] = {
+        {"含药品名1", "')) )"}, {"含药品名2", "')))"}, {"含药品名3", "')) )"}};
+    for (const auto& [label, suffix] : drugs) {
+        const QString l = QString::fromUtf8(label);
+        if (CriterionCounts(c, l))
+            sql += drugPrefix + escapeSql(v(c, l)) + QString::fromUtf8(suffix);
+    }
+    if (CriterionCounts(c, QStringLiteral("药品备注")))
+        sql += QStringLiteral(" and ((exists (select 1 from 药方从表  where 药方主表ID=Cstr(药方主表.ID) and 备注 like '%%1%')) )")
+                   .arg(escapeSql(v(c, QStringLiteral("药品备注"))));
+    if (CriterionCounts(c, QStringLiteral("病历编号")))
+        sql = QStringLiteral("select * from (%1) where  病历编号  like '%%2%'").arg(sql, escapeSql(v(c, QStringLiteral("病历编号"))));
+    return sql;
+}
+
+QString BuildUsageQuery(const QueryCriteria& c)
+{
+    const QString s = QStringLiteral("select b.药品名,b.规格,b.单位,sum(b.数量*a.剂数) as 总数量,sum(b.小计*a.剂数) as 总金额 ");
+    QString f = QStringLiteral(" from 药方主表 as a,药方从表 as b where b.药方主表ID=Cstr(a.ID) and a.单据号 is not null and 1=1 ");
+    if (CriterionCounts(c, QStringLiteral("开方日期起")))
+        f += QStringLiteral(" and a.日期 >= '%1'").arg(d(c, QStringLiteral("开方日期起")));
+    if (CriterionCounts(c, QStringLiteral("开方日期止")))
+        f += QStringLiteral(" and a.日期 <= '%1 23:59:59'").arg(d(c, QStringLiteral("开方日期止")));
+    if (CriterionCounts(c, QStringLiteral("药品备注")))
+        f += QStringLiteral(" and  b.备注 like '%%1%'").arg(escapeSql(v(c, QStringLiteral("药品备注"))));
+    QString o;
+    for (int k = 1; k <= 3; ++k) {
+        const QString name = QStringLiteral("药品名%1").arg(k);
+        QString g;
+        const std::pair<QString, const char*> fields[] = {
+            {name, "b.药品名"}, {name + QStringLiteral("规格"), "b.规格"}, {name + QStringLiteral("单位"), "b.单位"}};
+        for (const auto& [label, column] : fields)
+            if (CriterionCounts(c, label))
+                g += QStringLiteral(" and %1='%2'").arg(QString::fromUtf8(column), escapeSql(v(c, label)));
+        if (!g.isEmpty())
+            o += QStringLiteral("  or (1=1 ") + g + QLatin1Char(')');
+    }
+    QString sql = s + f;
+    if (!o.isEmpty())
+        sql += QStringLiteral(" and (1=2 ") + o + QLatin1Char(')');
+    return sql + QStringLiteral(" group by b.药品名,b.规格,b.单位");
+}
+
+QString BuildRecordQuery(const QueryCriteria& c)
+{
+    QString sql = QStringLiteral("select * from 病历表 where 1=1 ");
+    appendLike(sql, c, QStringLiteral("病人姓名"), QStringLiteral("姓名"));
+    for (const char* label : {"性别", "年龄", "药物过敏史", "联系方式", "主诉", "病史"})
+        appendLike(sql, c, QString::fromUtf8(label), QString::fromUtf8(label));
+    if (CriterionCounts(c, QStringLiteral("首诊日期起")))
+        sql += QStringLiteral(" and 首诊日期 >= '%1'").arg(d(c, QStringLiteral("首诊日期起")));
+    if (CriterionCounts(c, QStringLiteral("首诊日期止")))
+        sql += QStringLiteral(" and 首诊日期 <= '%1 23:59:59'").arg(d(c, QStringLiteral("首诊日期止")));
+    for (const char* label : {"体检", "诊断", "处理意见", "复诊记录", "病历编号", "身份证号"})
+        appendLike(sql, c, QString::fromUtf8(label), QString::fromUtf8(label));
+    return sql;
+}
+
+const QueryKind& DrugQueryKind()
+{
+    static const QueryKind kind{
+        QStringLiteral("drugs"),
+        {text("药品名", "goodsNameEdit"), text("单位", "bsSkinEdit1"), text("规格", "bsSkinEdit2"),
+         text("品种", "bsSkinEdit3"), number("买入单价大于", "bsSkinEdit4"), number("买入单价小于", "bsSkinEdit12"),
+         number("卖出单价大于", "bsSkinEdit5"), number("卖出单价小于", "bsSkinEdit13"), text("说明", "bsSkinEdit6"),
+         number("库存量大于", "bsSkinEdit7"), number("库存量小于", "bsSkinEdit11"), text("输入码", "bsSkinEdit8"),
+         text("类别名称", "bsSkinEdit9"), text("一级科目名", "bsSkinEdit10")},
+        &BuildDrugQuery};
+    return kind;
+}
+
+const QueryKind& LibraryQueryKind()
+{
+    static const QueryKind kind{
+        QStringLiteral("templates"),
+        {text("药方名", "paperNameEdit"), text("说明", "bsSkinEdit1"), text("一级科目名", "bsSkinEdit2"),
+         text("含药品名1", "bsSkinEdit3"), text("含药品名2", "bsSkinEdit4"), text("含药品名3", "bsSkinEdit5"),
+         text("药品备注", "bsSkinEdit6")},
+        &BuildLibraryQuery};
+    return kind;
+}
+
+const QueryKind& HistoryQueryKind()
+{
+    static const QueryKind kind{
+        QStringLiteral("history"),
+        {text("病人姓名", "GuestNameEdit"), date("开方日期起", "CreateDateEdit"), date("开方日期止", "CreateEndDateEdit"),
+         sex("bsSkinComboBox1"), text("年龄", "ageEDIT"), text("医师", "DoctorEdit"), text("医嘱", "doctorSay"),
+         text("用法用量", "useEdit"), text("单据号", "NumEdit"), number("剂数", "bsSkinEdit1"),
+         number("扣减库存次数", "bsSkinEdit2"), text("含药品名1", "bsSkinEdit3"), text("含药品名2", "bsSkinEdit4"),
+         text("含药品名3", "bsSkinEdit5"), text("病历编号", "bsSkinEdit6"), text("药品备注", "bsSkinEdit7")},
+        &BuildHistoryQuery};
+    return kind;
+}
+
+const QueryKind& UsageQueryKind()
+{
+    static const QueryKind kind{
+        QStringLiteral("usage"),
+        {date("开方日期起", "DateFrom"), date("开方日期止", "DateTo"), text("药品名1", "bsSkinEdit2"),
+         text("药品名1规格", "bsSkinEdit3"), text("药品名1单位", "bsSkinEdit4"), text("药品名2", "bsSkinEdit5"),
+         text("药品名2规格", "bsSkinEdit6"), text("药品名2单位", "bsSkinEdit7"), text("药品名3", "bsSkinEdit8"),
+         text("药品名3规格", "bsSkinEdit9"), text("药品名3单位", "bsSkinEdit10"), text("药品备注", "bsSkinEdit1")},
+        &BuildUsageQuery};
+    return kind;
+}
+
+const QueryKind& RecordQueryKind()
+{
+    static const QueryKind kind{
+        QStringLiteral("records"),
+        {text("病人姓名", "GuestNameEdit"), date("首诊日期起", "CreateDateEdit"), date("首诊日期止", "CreateEndDateEdit"),
+         sex("bsSkinComboBox1"), text("年龄", "ageEDIT"), text("药物过敏史", "DoctorEdit"), text("联系方式", "doctorSay"),
+         text("主诉", "useEdit"), text("病史", "NumEdit"), text("体检", "bsSkinEdit1"), text("诊断", "bsSkinEdit2"),
+         text("处理意见", "bsSkinEdit3"), text("复诊记录", "bsSkinEdit4"), text("病历编号", "bsSkinEdit5"),
+         text("身份证号", "bsSkinEdit6")},
+        &BuildRecordQuery};
+    return kind;
+}
+
+QList<const QueryKind*> AllQueryKinds()
+{
+    return {&DrugQueryKind(), &LibraryQueryKind(), &HistoryQueryKind(), &UsageQueryKind(), &RecordQueryKind()};
+}
+
+const QueryKind* QueryKindNamed(const QString& name)
+{
+    for (const QueryKind* kind : AllQueryKinds())
+        if (kind->name == name)
+            return kind;
+    return nullptr;
+}

@@ -1,0 +1,63 @@
+#include "clinic/queries/U_paperQuery.h"
+
+#include "clinic/common/MdiWindows.h"
+#include "clinic/common/Openers.h"
+#include "clinic/common/QueryController.h"
+#include "clinic/db/TDM.h"
+#include "clinic/queries/QueryOps.h"
+#include "clinic/queries/QueryColumns.h"
+
+#include <QPushButton>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+namespace {
+
+// The lines of a template for a prescription. Until the library's line-text
+// conversion is there, a template that has only its line text (说明2)
+// gives no lines.
+QList<LineFields> templateLinesAwaitingLineTextConversion(Database& db, const QString& templateId)
+{
+    return PrescriptionLineFields(db, templateId);
+}
+
+} // namespace
+
+TfrmpaperQuery::TfrmpaperQuery(QWidget* parent)
+    : QWidget(parent)
+    , m_query(new QueryController(this, LibraryQueryKind(), TDM::instance().databaseFile()))
+{
+    setWindowTitle(QStringLiteral("药方库查询"));
+    resize(1056, 529);
+    auto* returnId = queryButton("bsSkinButton14", QStringLiteral("返回关联药方ID"));
+    returnId->setEnabled(false);
+    auto* locate = queryButton("bsSkinButton2", QStringLiteral("定位到药方库"));
+    auto* add = queryButton("bsSkinButton3", QStringLiteral("添加到开药方"));
+    for (QPushButton* button : {returnId, locate, add})
+        m_query->addActionButton(button);
+    m_query->setColumns({textColumn("药方名", 24), textColumn("一级科目名", 12), textColumn("说明", 30)});
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_query->makeSplitter(m_query->resultPanel()));
+    connect(locate, &QPushButton::clicked, this, &TfrmpaperQuery::bsSkinButton2Click);
+    connect(add, &QPushButton::clicked, this, &TfrmpaperQuery::bsSkinButton3Click);
+}
+
+void TfrmpaperQuery::bsSkinButton2Click()
+{
+    if (m_query->requireCurrentRow())
+        OpenRecipeLibrary(m_query->currentText(QStringLiteral("类别ID")), m_query->currentText(QStringLiteral("ID")));
+}
+
+void TfrmpaperQuery::bsSkinButton3Click()
+{
+    if (!m_query->requireCurrentRow())
+        return;
+    const QString id = m_query->currentText(QStringLiteral("ID"));
+    m_query->addToOpenPrescription([id] { return templateLinesAwaitingLineTextConversion(TDM::instance().ADOmain(), id); });
+}
+
+bool OpenRecipeLibraryQuery()
+{
+    return openMdiWindow<TfrmpaperQuery>();
+}
