@@ -2,9 +2,7 @@
 
 #include "clinic/prescription/RecordLink.h"
 
-namespace {
-
-PrescriptionHeader headerOf(const Row& row)
+PrescriptionHeader prescriptionHeaderFromRow(const Row& row)
 {
     PrescriptionHeader h;
     h.recordId = row.text(QStringLiteral("病历ID"));
@@ -25,15 +23,13 @@ PrescriptionHeader headerOf(const Row& row)
     return h;
 }
 
-} // namespace
-
 std::optional<SavedPrescription> loadSavedPrescription(Database& db, const QString& prescriptionId)
 {
     const RowSet master = db.query(QStringLiteral("select * from 药方主表  where ID=?"), {prescriptionId.trimmed()});
     if (master.isEmpty())
         return std::nullopt;
     SavedPrescription saved;
-    saved.header = headerOf(master[0]);
+    saved.header = prescriptionHeaderFromRow(master[0]);
     if (!saved.header.recordId.isEmpty())
         if (const std::optional<RecordPatient> record = loadRecordPatient(db, saved.header.recordId))
             saved.header.recordNumber = record->number;

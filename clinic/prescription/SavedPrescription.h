@@ -16,5 +16,9 @@ struct SavedPrescription
     RowSet lines;
 };
 
+// The header a 药方主表 row holds, money held to two decimals as the window's
+// boxes hold it (without the record's 病历编号, which is not in the row).
+PrescriptionHeader prescriptionHeaderFromRow(const Row& row);
+
 // None when no 药方主表 row has that ID. Throws DatabaseError.
 std::optional<SavedPrescription> loadSavedPrescription(Database& db, const QString& prescriptionId);

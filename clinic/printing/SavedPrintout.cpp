@@ -1,5 +1,7 @@
 #include "clinic/printing/SavedPrintout.h"
 
+#include "clinic/prescription/SavedPrescription.h"
+
 namespace {
 
 bool isIdText(const QString& id)
@@ -10,12 +12,6 @@ bool isIdText(const QString& id)
         if (c < QLatin1Char('0') || c > QLatin1Char('9'))
             return false;
     return true;
-}
-
-// Money columns are read as the window's boxes hold them: two decimals.
-Decimal4 boxAmount(const Row& row, const QString& column)
-{
-    return roundToCents(row.decimal(column));
 }
 
 } // namespace
@@ -32,23 +28,7 @@ bool readSavedPrintout(Database& db, const QString& prescriptionId, SavedPrintou
         return false;
     }
     const Row& head = heads[0];
-    PrescriptionHeader& header = printout->header;
-    header = PrescriptionHeader();
-    header.patientName = head.text(QStringLiteral("姓名"));
-    header.sex = head.text(QStringLiteral("性别"));
-    header.age = head.text(QStringLiteral("年龄"));
-    header.date = head.text(QStringLiteral("日期"));
-    header.doctor = head.text(QStringLiteral("医师"));
-    header.advice = head.text(QStringLiteral("医嘱"));
-    header.usage = head.text(QStringLiteral("用法用量"));
-    header.documentNumber = head.text(QStringLiteral("单据号"));
-    header.doses = int(head.integer(QStringLiteral("剂数")));
-    header.deductionCount = int(head.integer(QStringLiteral("扣减库存次数")));
-    header.registrationFee = boxAmount(head, QStringLiteral("挂号费"));
-    header.otherFee = boxAmount(head, QStringLiteral("其它费"));
-    header.amount = boxAmount(head, QStringLiteral("处方金额"));
-    header.totalAmount = boxAmount(head, QStringLiteral("处方总金额"));
-    header.recordId = head.text(QStringLiteral("病历ID"));
+    printout->header = prescriptionHeaderFromRow(head);
 
     printout->lines.clear();
     const RowSet lines = db.query(QStringLiteral("select * from 药方从表 where 药方主表ID=? order by ID"),
