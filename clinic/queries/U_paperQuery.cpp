@@ -4,24 +4,13 @@
 #include "clinic/common/Openers.h"
 #include "clinic/common/QueryController.h"
 #include "clinic/db/TDM.h"
+#include "clinic/library/LibraryOps.h"
 #include "clinic/queries/QueryOps.h"
 #include "clinic/queries/QueryColumns.h"
 
 #include <QPushButton>
 #include <QSplitter>
 #include <QVBoxLayout>
-
-namespace {
-
-// The lines of a template for a prescription. Until the library's line-text
-// conversion is there, a template that has only its line text (说明2)
-// gives no lines.
-QList<LineFields> templateLinesAwaitingLineTextConversion(Database& db, const QString& templateId)
-{
-    return PrescriptionLineFields(db, templateId);
-}
-
-} // namespace
 
 TfrmpaperQuery::TfrmpaperQuery(QWidget* parent)
     : QWidget(parent)
@@ -54,7 +43,7 @@ void TfrmpaperQuery::bsSkinButton3Click()
     if (!m_query->requireCurrentRow())
         return;
     const QString id = m_query->currentText(QStringLiteral("ID"));
-    m_query->addToOpenPrescription([id] { return templateLinesAwaitingLineTextConversion(TDM::instance().ADOmain(), id); });
+    m_query->addToOpenPrescription([id] { return TemplateLineFields(TDM::instance().ADOmain(), id); });
 }
 
 bool OpenRecipeLibraryQuery()
