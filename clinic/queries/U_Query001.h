@@ -5,7 +5,7 @@
 class QueryController;
 
 // The drug usage statistics "用药统计" (an MDI child) over the query-window
-// pattern (QueryController): per drug name, specification and unit, the
+// pattern (QueryController): per drug name, 规格 and unit, the
 // quantity and money dispensed (times the doses) in the saved prescriptions,
 // with the grand totals in the grid's footer under "合计：".
 class TfrmQuery001 : public QWidget

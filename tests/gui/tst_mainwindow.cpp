@@ -199,8 +199,7 @@ private slots:
     }
 
     // Every menu item and toolbar button runs without an error: it opens its
-    // window (a tab or a modal window, closed again here), shows its text,
-    // or says that its window is not there yet.
+    // window (a tab or a modal window, closed again here) or shows its text.
     void everyCommandIsWired()
     {
         for (const char* name : {"使用说明.txt", "药品进销存说明.txt", "版本修改历史.txt"})
