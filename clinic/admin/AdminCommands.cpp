@@ -7,6 +7,7 @@
 #include "clinic/maintenance/DatabaseUseLock.h"
 #include "clinic/queries/QueryBuilders.h"
 #include "clinic/queries/QueryCsv.h"
+#include "clinic/safety/TemplateCheck.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -29,7 +30,9 @@ const char* const kUsage =
     "  mazurel-admin print-pdf DB ID OUT.pdf  把一张历史药方（药方主表 ID）的打印页写成 A5 的 PDF\n"
     "  mazurel-admin query KIND DB [名称=值 ...]\n"
     "                                      按查询窗口的条件查询并以 CSV 输出；KIND 为 drugs、templates、\n"
-    "                                      history、usage 或 records，名称为条件行的标签（如 开方日期起=2024-01-01）\n";
+    "                                      history、usage 或 records，名称为条件行的标签（如 开方日期起=2024-01-01）\n"
+    "  mazurel-admin check-templates DB    检查药方库每个药方的十八反、十九畏，每个冲突输出一行：\n"
+    "                                      药方ID、药方名、两个药名、组别（以制表符分隔）\n";
 
 int initDb(const QStringList& args, QTextStream& out, QTextStream& err)
 {
@@ -227,6 +230,24 @@ int queryCommand(const QStringList& args, QTextStream& out, QTextStream& err)
     return 0;
 }
 
+int checkTemplates(const QStringList& args, QTextStream& out, QTextStream& err)
+{
+    if (args.size() != 2) {
+        err << kUsage;
+        return 2;
+    }
+    try {
+        Database db = Database::open(args[1]);
+        const QList<clinic::IncompatibilityRule> rules = clinic::loadIncompatibilityRules(db);
+        for (const clinic::TemplateConflict& conflict : clinic::checkLibraryTemplates(db, rules))
+            out << clinic::templateConflictLine(conflict) << '\n';
+    } catch (const DatabaseError& e) {
+        err << e.message() << '\n';
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int runAdminCommand(const QStringList& args, QTextStream& in, QTextStream& out, QTextStream& err)
@@ -246,6 +267,8 @@ int runAdminCommand(const QStringList& args, QTextStream& in, QTextStream& out, 
         return demoDb(args, out, err);
     if (command == QLatin1String("query"))
         return queryCommand(args, out, err);
+    if (command == QLatin1String("check-templates"))
+        return checkTemplates(args, out, err);
     err << kUsage;
     return 2;
 }

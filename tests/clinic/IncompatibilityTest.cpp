@@ -1,3 +1,4 @@
+#include "clinic/admin/AdminCommands.h"
 #include "clinic/db/ClinicSchema.h"
 #include "clinic/safety/IncompatibilityCheck.h"
 #include "clinic/safety/IncompatibilityRules.h"
@@ -179,4 +180,28 @@ TEST(Incompatibilities, AnOlderDatabaseGainsTheTableOnceAndKeepsWhatTheClinicCha
     const QList<IncompatibilityRule> rules = loadIncompatibilityRules(db);
     EXPECT_TRUE(CheckIncompatibilities({"甘草", "甘遂"}, {}, rules).isEmpty());
     EXPECT_EQ(CheckIncompatibilities({"乙药", "甲药"}, {}, rules).conflicts.size(), 1);
+}
+
+TEST(Incompatibilities, CheckTemplatesPrintsEachConflictOfTheLibraryFromLinesAndLineTexts)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("OK.db");
+    {
+        Database db = createClinicDatabase(path);
+        // A template with lines, one with only a line text, one without conflict,
+        // and a history prescription that is not a template.
+        db.execScript(
+            "insert into 药方主表 (ID, 类别ID, 药方名) values (7, '1', '甘遂半夏汤'), (8, '1', '旧方'), (9, '1', '四物汤');"
+            "insert into 药方主表 (ID, 单据号, 姓名) values (10, 'C20260101120000', '张三');"
+            "insert into 药方从表 (药方主表ID, 药品名, 数量) values ('7', '甘遂', 3), ('7', '半夏', 9), ('7', '炙甘草', 6),"
+            " ('9', '当归', 10), ('10', '甘草', 6), ('10', '海藻', 9);"
+            "update 药方主表 set 说明2='制附子10克|浙贝母9克' where ID=8;");
+    }
+    QString input, output, errors;
+    QTextStream in(&input), out(&output), err(&errors);
+    ASSERT_EQ(runAdminCommand({"check-templates", path}, in, out, err), 0) << errors.toStdString();
+    out.flush();
+    EXPECT_EQ(output, QStringLiteral("7\t甘遂半夏汤\t甘遂\t炙甘草\t十八反\n8\t旧方\t制附子\t浙贝母\t十八反\n"));
+    Database db = Database::open(path);
+    EXPECT_EQ(db.scalar("select count(*) from 药方从表 where 药方主表ID='8'").toInt(), 0); // read, never written
 }
