@@ -7,6 +7,7 @@
 #include "clinic/maintenance/DatabaseUseLock.h"
 #include "clinic/queries/QueryBuilders.h"
 #include "clinic/queries/QueryCsv.h"
+#include "platform/data/QueryRunner.h"
 #include "clinic/safety/TemplateCheck.h"
 
 #include <QDateTime>
@@ -220,13 +221,13 @@ int queryCommand(const QStringList& args, QTextStream& out, QTextStream& err)
         err << prepared.message << '\n';
         return 1;
     }
-    try {
-        Database db = openClinicDatabase(args[2]);
-        out << CsvOfRows(db.query(prepared.sql));
-    } catch (const DatabaseError& e) {
-        err << e.message() << '\n';
+    // The same path as the query windows: a read-only connection of its own.
+    const QueryRunner::Result result = QueryRunner::execute(args[2], prepared.sql, {}, nullptr);
+    if (!result.ok) {
+        err << result.error << '\n';
         return 1;
     }
+    out << CsvOfRows(result.rows);
     return 0;
 }
 

@@ -1,7 +1,6 @@
 #include "clinic/common/QueryController.h"
 
 #include "clinic/common/OpenPrescription.h"
-#include "clinic/db/TDM.h"
 #include "clinic/queries/QueryCsv.h"
 #include "platform/widgets/CriteriaTable.h"
 #include "platform/widgets/DataGrid.h"
@@ -38,8 +37,10 @@ QueryController::QueryController(QWidget* window, const QueryKind& kind, const Q
     , m_kind(kind)
     , m_databaseFile(databaseFile)
     , m_result(new DataSet(window))
+    , m_runner(new QueryRunner(this))
     , m_busyTimer(new QTimer(this))
 {
+    connect(m_runner, &QueryRunner::finished, this, &QueryController::onFinished);
     m_result->setObjectName(QStringLiteral("ADOQuery3"));
 
     // Left: the strip with the two buttons and the label, then the criteria.
@@ -173,18 +174,10 @@ void QueryController::start(const QString& sql)
     m_result->close();
     m_running = true;
     m_busyTimer->start();
-    Outcome outcome;
-    outcome.sql = sql;
-    try {
-        outcome.rows = TDM::instance().ADOmain().query(sql);
-        outcome.ok = true;
-    } catch (const std::exception& e) {
-        outcome.error = errorText(e);
-    }
-    onFinished(outcome);
+    m_runner->run(m_databaseFile, sql);
 }
 
-void QueryController::onFinished(Outcome& outcome)
+void QueryController::onFinished(QueryRunner::Result& outcome)
 {
     m_running = false;
     setBusy(false);
@@ -207,6 +200,7 @@ void QueryController::cancel()
 {
     if (!m_running)
         return;
+    m_runner->cancel();
     m_running = false;
     setBusy(false);
     m_result->close();

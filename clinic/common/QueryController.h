@@ -3,6 +3,7 @@
 #include "clinic/common/LineFields.h"
 #include "clinic/queries/QueryBuilders.h"
 #include "platform/data/DataSet.h"
+#include "platform/data/QueryRunner.h"
 #include "platform/widgets/DataSetModel.h"
 
 #include <QList>
@@ -34,7 +35,8 @@ class QWidget;
 //
 //   执行查询  checks number and date criteria (a message stops it, the list is
 //            then closed), builds the SQL, closes the list and runs the
-//            statement. After about 150 ms a busy bar and "取消查询" appear;
+//            statement off the GUI thread, on a read-only connection of its
+//            own (QueryRunner). After about 150 ms a busy bar and "取消查询" appear;
 //            Esc or that button cancels.
 //            A failed or cancelled query leaves the list closed.
 //   重置      empties the criteria; the list is left as it is.
@@ -94,16 +96,8 @@ signals:
     void queryFinished(bool ok);
 
 private:
-    // What a run of the statement gave: the rows, or the message to show.
-    struct Outcome
-    {
-        bool ok = false;
-        RowSet rows;
-        QString sql;
-        QString error;
-    };
     void start(const QString& sql);
-    void onFinished(Outcome& outcome);
+    void onFinished(QueryRunner::Result& outcome);
     void setBusy(bool busy);
     void fail(const QString& message);
 
@@ -111,6 +105,7 @@ private:
     const QueryKind& m_kind;
     QString m_databaseFile;
     DataSet* m_result; // ADOQuery3, a child of the window
+    QueryRunner* m_runner; // runs each statement off the GUI thread
     bool m_running = false;
     QTimer* m_busyTimer;
     QWidget* m_criteriaPanel;

@@ -24,6 +24,7 @@
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableView>
 
@@ -432,6 +433,28 @@ private slots:
         const QStringList lines = QString::fromUtf8(bytes.mid(3)).split("\r\n");
         QCOMPARE(lines.value(0), QString("药品名,单位,规格,品种,买入单价,卖出单价,说明,库存量,输入码,类别名称,一级科目名"));
         QCOMPARE(lines.value(1), QString("当归,g,饮片,饮片,0.10,0.15,O'Neil 50%,800,DG,中药,补虚药"));
+    }
+
+    // A query runs off the GUI thread: the window answers while it runs, and
+    // a cancelled query leaves the list closed and never fills it later.
+    void aCancelledQueryLeavesTheListClosed()
+    {
+        TfrmgoodsQuery w;
+        QueryController* controller = w.controller();
+        QSignalSpy finished(controller, &QueryController::queryFinished);
+        click(&w, "bsSkinButton1");
+        QVERIFY(controller->isRunning());
+        QCoreApplication::processEvents(); // the window is not blocked by the query
+        controller->cancel();
+        QVERIFY(!controller->isRunning());
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(finished[0][0].toBool(), false);
+        QTest::qWait(300); // a dropped result must not arrive late
+        QVERIFY(!result(&w)->isOpen());
+        QCOMPARE(finished.count(), 1);
+
+        runQuery(&w); // and the next query runs as usual
+        QVERIFY(result(&w)->isOpen());
     }
 };
 
