@@ -1,11 +1,12 @@
 // Shows a prescription window with ten lines on a small sample database,
 // dressed in the default skin, for looking at it (screenshots under Xvfb):
 //
-//   prescription_screens open|lines|old|deducted OUT.png
+//   prescription_screens open|lines|old|deducted|conflict OUT.png
 //
 // open: 开药方 priced, header tab in front; lines: the same with the line
 // tab in front and a line being edited; deducted: after 扣减库存; old: the
-// saved prescription in 旧药方. The window is grabbed into OUT.png after it
+// saved prescription in 旧药方; conflict: 开药方 with a 十八反 pair added.
+// The window is grabbed into OUT.png after it
 // has been laid out and stays on the screen two more seconds (for
 // `import -window root`).
 
@@ -15,6 +16,7 @@
 #include "clinic/common/Skins.h"
 #include "clinic/db/ClinicSchema.h"
 #include "clinic/db/TDM.h"
+#include "clinic/prescription/PrescriptionLineSet.h"
 #include "clinic/prescription/U_onepaper.h"
 #include "clinic/prescription/U_openpaper.h"
 #include "platform/widgets/Messages.h"
@@ -78,7 +80,7 @@ int main(int argc, char* argv[])
     loadQtTranslations(app);
     const QStringList args = app.arguments();
     if (args.size() < 3) {
-        std::fprintf(stderr, "usage: prescription_screens open|lines|old|deducted OUT.png\n");
+        std::fprintf(stderr, "usage: prescription_screens open|lines|old|deducted|conflict OUT.png\n");
         return 2;
     }
     const QString which = args[1];
@@ -104,6 +106,8 @@ int main(int argc, char* argv[])
     } else {
         window.reset(writingWindow(which == "deducted"));
     }
+    if (which == "conflict") // 海藻 against the 炙甘草 of the sample: a 十八反 pair, shown in red
+        appendPrescriptionLines(window->lineSet().rows(), {{"海藻", "", "10", "克"}});
     if (which == "lines") {
         window->findChild<QTabWidget*>("PageControl1")->setCurrentIndex(1);
         window->findChild<QAbstractButton*>("bsSkinButton10")->click();
