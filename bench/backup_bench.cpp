@@ -28,7 +28,8 @@ void generate(const QString& path)
     db.execScript("PRAGMA synchronous=OFF; PRAGMA journal_mode=WAL");
     Transaction transaction(db);
     for (int i = 0; i < 3000; ++i)
-        db.execute("insert into 药品表 (类别ID, 药品名, 规格, 单位, 库存量, 卖出单价, 说明) values ('1', ?, '10g', '克', ?, ?, ?)",
+        db.execute(
+            "insert into 药品表 (类别ID, 药品名, 规格, 单位, 库存量, 卖出单价, 说明) values ('1', ?, '10g', '克', ?, ?, ?)",
             {QStringLiteral("药品%1").arg(i), i % 500, 0.5 + i % 40, QStringLiteral("功效与主治，第%1号药").arg(i)});
     for (int i = 0; i < 30000; ++i)
         db.execute("insert into 病历表 (病历编号, 姓名, 首诊日期, 主诉, 诊断) values (?, ?, ?, ?, ?)",
@@ -38,11 +39,14 @@ void generate(const QString& path)
     const QDate first(2016, 1, 1);
     for (int i = 0; i < 110000; ++i) {
         const QString date = first.addDays(i / 30).toString("yyyy-MM-dd") + " 10:00";
-        db.execute("insert into 药方主表 (单据号, 病历ID, 姓名, 日期, 医师, 医嘱, 用法用量, 剂数, 处方金额) values (?, ?, ?, ?, '管理员', '忌生冷油腻', '水煎服，日一剂，分两次温服', 7, 98.5)",
-            {QStringLiteral("C%1").arg(20160101000000LL + i), 1 + i % 30000, QStringLiteral("病人%1").arg(i % 30000), date});
+        db.execute(
+            "insert into 药方主表 (单据号, 病历ID, 姓名, 日期, 医师, 医嘱, 用法用量, 剂数, 处方金额) values (?, ?, ?, ?, '管理员', '忌生冷油腻', '水煎服，日一剂，分两次温服', 7, 98.5)",
+            {QStringLiteral("C%1").arg(20160101000000LL + i), 1 + i % 30000, QStringLiteral("病人%1").arg(i % 30000),
+                date});
         const QString id = QString::number(db.lastInsertId());
         for (int k = 0; k < 10; ++k)
-            db.execute("insert into 药方从表 (药方主表ID, 药品名, 规格, 单位, 数量, 备注, 单价, 小计) values (?, ?, '10g', '克', 10, '先煎', 0.5, 5)",
+            db.execute(
+                "insert into 药方从表 (药方主表ID, 药品名, 规格, 单位, 数量, 备注, 单价, 小计) values (?, ?, '10g', '克', 10, '先煎', 0.5, 5)",
                 {id, QStringLiteral("药品%1").arg((i * 7 + k) % 3000)});
     }
     transaction.commit();
@@ -98,13 +102,15 @@ int main(int argc, char* argv[])
         const double backup = seconds(timer);
 
         timer.restart();
-        const clinic::RestoreResult restored = clinic::RestoreDatabase(backupPath, db, QDateTime::currentDateTime().addSecs(run));
+        const clinic::RestoreResult restored
+            = clinic::RestoreDatabase(backupPath, db, QDateTime::currentDateTime().addSecs(run));
         const double restore = seconds(timer);
         QFile::remove(restored.keptAs);
         std::printf("run %d: online copy %.2f s, full check of the copy %.2f s%s, quick check %.2f s%s; "
                     "verified backup %.2f s%s; restore %.2f s%s\n",
-            run, copy, check, problems.isEmpty() ? "" : " (PROBLEMS)", quick, quickProblems.isEmpty() ? "" : " (PROBLEMS)", backup, error.isEmpty() ? "" : " (FAILED)",
-            restore, restored.error.isEmpty() ? "" : " (FAILED)");
+            run, copy, check, problems.isEmpty() ? "" : " (PROBLEMS)", quick,
+            quickProblems.isEmpty() ? "" : " (PROBLEMS)", backup, error.isEmpty() ? "" : " (FAILED)", restore,
+            restored.error.isEmpty() ? "" : " (FAILED)");
         QFile::remove(copyPath);
         QFile::remove(backupPath);
     }

@@ -57,13 +57,16 @@ constexpr int kLines = 200000;
 constexpr int kPrescriptions = 200000;
 constexpr int kRounds = 5;
 const char* const kSelect = "select ID, 药方主表ID, 药品名, 规格, 单位, 数量, 备注, 单价, 小计 from 药方从表";
-const char* const kHistorySql = "select 药方主表.*,(select 病历编号 from 病历表 where 病历表.ID=药方主表.病历ID) as 病历编号"
-                                " from 药方主表 where 1=1 and 单据号 is not null ";
+const char* const kHistorySql
+    = "select 药方主表.*,(select 病历编号 from 病历表 where 病历表.ID=药方主表.病历ID) as 病历编号"
+      " from 药方主表 where 1=1 and 单据号 is not null ";
 
 QString randomName(QRandomGenerator& random)
 {
-    static const QString surnames = QStringLiteral("王李张刘陈杨黄赵吴周徐孙马朱胡郭何高林罗郑梁谢宋唐许韩冯邓曹彭曾肖田董袁潘于蒋蔡余杜叶程苏魏吕丁任沈姚卢姜崔钟谭陆汪范金石廖贾夏韦付方白邹孟熊秦邱江尹薛闫段雷侯龙史陶黎贺顾毛郝龚邵万钱严覃武戴莫孔向汤");
-    static const QString given = QStringLiteral("伟芳娜秀英敏静丽强磊军洋勇艳杰娟涛明超兰霞平刚桂英华玉萍红娥玲芬燕彬鹏辉建国志文斌宇浩凯健俊帆帅旭宁龙林欣琳雪梅莉晨阳");
+    static const QString surnames = QStringLiteral(
+        "王李张刘陈杨黄赵吴周徐孙马朱胡郭何高林罗郑梁谢宋唐许韩冯邓曹彭曾肖田董袁潘于蒋蔡余杜叶程苏魏吕丁任沈姚卢姜崔钟谭陆汪范金石廖贾夏韦付方白邹孟熊秦邱江尹薛闫段雷侯龙史陶黎贺顾毛郝龚邵万钱严覃武戴莫孔向汤");
+    static const QString given = QStringLiteral(
+        "伟芳娜秀英敏静丽强磊军洋勇艳杰娟涛明超兰霞平刚桂英华玉萍红娥玲芬燕彬鹏辉建国志文斌宇浩凯健俊帆帅旭宁龙林欣琳雪梅莉晨阳");
     QString name = surnames[random.bounded(int(surnames.size()))];
     const int length = random.bounded(3) == 0 ? 1 : 2;
     for (int i = 0; i < length; ++i)
@@ -77,14 +80,15 @@ void generate(const QString& path)
 {
     Database db = createClinicDatabase(path);
     Transaction transaction(db);
-    Statement insert(db, "insert into 药方从表 (药方主表ID, 药品名, 规格, 单位, 数量, 备注, 单价, 小计)"
-                         " values (?, ?, ?, ?, ?, ?, ?, ?)");
+    Statement insert(db,
+        "insert into 药方从表 (药方主表ID, 药品名, 规格, 单位, 数量, 备注, 单价, 小计)"
+        " values (?, ?, ?, ?, ?, ?, ?, ?)");
     const QStringList names = {"甘草", "麻黄", "桂枝", "白术", "人参", "当归", "川芎", "黄芪"};
     for (int i = 0; i < kLines; ++i) {
         sqlite3_reset(insert.handle());
-        insert.bind({QString::number(i / 8 + 1), names[i % names.size()], QStringLiteral("10g"),
-                     QStringLiteral("克"), 9.5 + (i % 7), i % 5 ? QString() : QStringLiteral("先煎"),
-                     0.35 + (i % 11) * 0.1, (9.5 + (i % 7)) * (0.35 + (i % 11) * 0.1)});
+        insert.bind({QString::number(i / 8 + 1), names[i % names.size()], QStringLiteral("10g"), QStringLiteral("克"),
+            9.5 + (i % 7), i % 5 ? QString() : QStringLiteral("先煎"), 0.35 + (i % 11) * 0.1,
+            (9.5 + (i % 7)) * (0.35 + (i % 11) * 0.1)});
         insert.step();
     }
     QRandomGenerator random(20261212);
@@ -93,20 +97,23 @@ void generate(const QString& path)
     for (int i = 0; i < kRecords; ++i) {
         sqlite3_reset(record.handle());
         record.bind({QStringLiteral("T2016%1").arg(i, 9, 10, QLatin1Char('0')), randomName(random),
-                     i % 2 ? QStringLiteral("男") : QStringLiteral("女"), QString::number(20 + i % 60)});
+            i % 2 ? QStringLiteral("男") : QStringLiteral("女"), QString::number(20 + i % 60)});
         record.step();
     }
-    Statement head(db, "insert into 药方主表 (单据号, 病历ID, 姓名, 性别, 年龄, 日期, 医师, 医嘱, 用法用量, 剂数,"
-                       " 扣减库存次数, 挂号费, 其它费, 处方金额, 处方总金额) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    Statement head(db,
+        "insert into 药方主表 (单据号, 病历ID, 姓名, 性别, 年龄, 日期, 医师, 医嘱, 用法用量, 剂数,"
+        " 扣减库存次数, 挂号费, 其它费, 处方金额, 处方总金额) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     for (int i = 0; i < kPrescriptions; ++i) {
         sqlite3_reset(head.handle());
         const int day = i / 55;
         head.bind({QStringLiteral("C2016%1").arg(i, 9, 10, QLatin1Char('0')), random.bounded(kRecords + 1),
-                   randomName(random), i % 2 ? QStringLiteral("男") : QStringLiteral("女"), QString::number(20 + i % 60),
-                   QStringLiteral("%1-%2-%3 09:30").arg(2016 + day / 365).arg(1 + day % 365 / 31, 2, 10, QLatin1Char('0'))
-                       .arg(1 + day % 28, 2, 10, QLatin1Char('0')),
-                   QStringLiteral("ADMIN"), QStringLiteral("忌辛辣"), QStringLiteral("水煎服，日一剂"), 7, 1, 5.0, 0.0,
-                   86.5 + i % 40, 91.5 + i % 40});
+            randomName(random), i % 2 ? QStringLiteral("男") : QStringLiteral("女"), QString::number(20 + i % 60),
+            QStringLiteral("%1-%2-%3 09:30")
+                .arg(2016 + day / 365)
+                .arg(1 + day % 365 / 31, 2, 10, QLatin1Char('0'))
+                .arg(1 + day % 28, 2, 10, QLatin1Char('0')),
+            QStringLiteral("ADMIN"), QStringLiteral("忌辛辣"), QStringLiteral("水煎服，日一剂"), 7, 1, 5.0, 0.0,
+            86.5 + i % 40, 91.5 + i % 40});
         head.step();
     }
     transaction.commit();
@@ -129,12 +136,12 @@ double loadBareLines(Database& db, qint64* checksum)
     sqlite3_prepare_v2(db.handle(), kSelect, -1, &st, nullptr);
     std::vector<BareLine> lines;
     auto text = [st](int i) {
-        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
-                                 sqlite3_column_bytes(st, i));
+        return QString::fromUtf8(
+            reinterpret_cast<const char*>(sqlite3_column_text(st, i)), sqlite3_column_bytes(st, i));
     };
     while (sqlite3_step(st) == SQLITE_ROW) {
         lines.push_back({sqlite3_column_int64(st, 0), text(1), text(2), text(3), text(4), text(6),
-                         sqlite3_column_double(st, 5), sqlite3_column_double(st, 7), sqlite3_column_double(st, 8)});
+            sqlite3_column_double(st, 5), sqlite3_column_double(st, 7), sqlite3_column_double(st, 8)});
     }
     sqlite3_finalize(st);
     *checksum = qint64(lines.size());
@@ -230,7 +237,8 @@ int main(int argc, char* argv[])
             }
             std::printf("lines: %lld rows\n", rows);
             std::printf("  bare sqlite3_step loop:  %7.1f ms per load\n", bare / kRounds);
-            std::printf("  DataSet::open:           %7.1f ms per load (ratio %.2f)\n", dataSet / kRounds, dataSet / bare);
+            std::printf(
+                "  DataSet::open:           %7.1f ms per load (ratio %.2f)\n", dataSet / kRounds, dataSet / bare);
         }
         if (all || mode == QLatin1String("history")) {
             stepHistoryBare(db, &rows);
@@ -248,7 +256,7 @@ int main(int argc, char* argv[])
             std::printf("  SQLite alone (step, read columns):  %7.1f ms\n", bare / kRounds);
             std::printf("  DataSet::open on the GUI thread:    %7.1f ms\n", open / kRounds);
             std::printf("  QueryRunner, run() to rows adopted: %7.1f ms (worker %.1f ms)\n", runner.total / kRounds,
-                        runner.worker / kRounds);
+                runner.worker / kRounds);
             std::printf("  of which on the GUI thread (assign): %6.1f ms\n", runner.adopt / kRounds);
         }
         if (all || mode == QLatin1String("sort")) {
@@ -265,9 +273,10 @@ int main(int argc, char* argv[])
                 descending += timer.ms();
             }
             std::printf("sort %d rows by 姓名: ascending %.1f ms, descending %.1f ms\n", history.rowCount(),
-                        ascending / kRounds, descending / kRounds);
-            std::printf("  first: %s, last: %s\n", qPrintable(history.valueAt(history.rowCount() - 1, "姓名").toString()),
-                        qPrintable(history.valueAt(0, "姓名").toString()));
+                ascending / kRounds, descending / kRounds);
+            std::printf("  first: %s, last: %s\n",
+                qPrintable(history.valueAt(history.rowCount() - 1, "姓名").toString()),
+                qPrintable(history.valueAt(0, "姓名").toString()));
         }
     } catch (const DatabaseError& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.displayText()));

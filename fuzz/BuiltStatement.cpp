@@ -13,8 +13,8 @@ namespace {
 // Walks the statement: calls `literal` with each literal's text and `other`
 // with everything outside literals, in order. Double-quoted names are not
 // literals of values, so they count as "other".
-void walk(const QString& sql, const std::function<void(const QString&)>& literal,
-          const std::function<void(QChar)>& other)
+void walk(
+    const QString& sql, const std::function<void(const QString&)>& literal, const std::function<void(QChar)>& other)
 {
     qsizetype i = 0;
     while (i < sql.size()) {
@@ -55,14 +55,16 @@ Database& clinicSchema()
 QStringList literalsOf(const QString& sql)
 {
     QStringList literals;
-    walk(sql, [&](const QString& t) { literals << t; }, [](QChar) {});
+    walk(
+        sql, [&](const QString& t) { literals << t; }, [](QChar) {});
     return literals;
 }
 
 QString shapeOf(const QString& sql)
 {
     QString shape;
-    walk(sql, [&](const QString&) { shape += QStringLiteral("''"); }, [&](QChar c) { shape += c; });
+    walk(
+        sql, [&](const QString&) { shape += QStringLiteral("''"); }, [&](QChar c) { shape += c; });
     return shape;
 }
 
@@ -100,7 +102,7 @@ void checkBuilder(const QStringList& texts, const std::function<QString(const QS
         standIns << standIn(t);
     const QString expected = shapeOf(build(standIns));
     FUZZ_CHECK(shapeOf(sql) == expected,
-               QStringLiteral("the texts changed the statement\n  built:    %1\n  expected: %2").arg(sql, expected));
+        QStringLiteral("the texts changed the statement\n  built:    %1\n  expected: %2").arg(sql, expected));
 }
 
 } // namespace fuzz

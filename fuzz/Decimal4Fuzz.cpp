@@ -79,9 +79,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(!value, shown + QStringLiteral(" parsed as ") + value->toString());
     if (ref.expect == Expect::Value)
         FUZZ_CHECK(value && value->raw() == ref.raw,
-                   shown + QStringLiteral(" expected raw %1, got %2")
-                               .arg(ref.raw)
-                               .arg(value ? QString::number(value->raw()) : QStringLiteral("nothing")));
+            shown
+                + QStringLiteral(" expected raw %1, got %2")
+                      .arg(ref.raw)
+                      .arg(value ? QString::number(value->raw()) : QStringLiteral("nothing")));
     if (ref.expect == Expect::Either && value)
         FUZZ_CHECK(value->raw() == ref.raw, shown + QStringLiteral(" wrong value ") + value->toString());
     if (!value)

@@ -31,8 +31,8 @@ QList<QString> fieldsOf(const std::uint8_t* data, std::size_t size, int count);
 
 } // namespace fuzz
 
-#define FUZZ_CHECK(condition, detail)                                                                  \
-    do {                                                                                               \
-        if (!(condition))                                                                              \
-            ::fuzz::fail(#condition, (detail));                                                        \
+#define FUZZ_CHECK(condition, detail)                                                                                  \
+    do {                                                                                                               \
+        if (!(condition))                                                                                              \
+            ::fuzz::fail(#condition, (detail));                                                                        \
     } while (false)

@@ -50,8 +50,8 @@ Figures timeLoads(Database& db, int rounds)
 
 void print(const char* label, const Figures& f, size_t loads)
 {
-    std::printf("%-32s %zu loads: median %.3f ms, p95 %.3f ms, worst %.3f ms\n", label, loads, f.medianMs,
-                f.p95Ms, f.worstMs);
+    std::printf(
+        "%-32s %zu loads: median %.3f ms, p95 %.3f ms, worst %.3f ms\n", label, loads, f.medianMs, f.p95Ms, f.worstMs);
 }
 
 } // namespace

@@ -39,8 +39,7 @@ int main(int argc, char* argv[])
     const QString which = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("main");
     const int year = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 0;
 
-    std::unique_ptr<TfrmMain> frmMain(
-        CreateTamsorWindows([] { return QDateTime(QDate(2014, 1, 15), QTime(10, 0)); }));
+    std::unique_ptr<TfrmMain> frmMain(CreateTamsorWindows([] { return QDateTime(QDate(2014, 1, 15), QTime(10, 0)); }));
     frmMain->show();
     QTimer::singleShot(200, frmMain.get(), [&] {
         if (year != 0) {
@@ -49,12 +48,8 @@ int main(int argc, char* argv[])
             combo->setCurrentIndex(index);
             emit combo->activated(index);
         }
-        auto speed = [&](const char* name) {
-            frmMain->findChild<QToolButton*>(QString::fromLatin1(name))->click();
-        };
-        auto button = [&](const char* name) {
-            frmMain->findChild<QPushButton*>(QString::fromLatin1(name))->click();
-        };
+        auto speed = [&](const char* name) { frmMain->findChild<QToolButton*>(QString::fromLatin1(name))->click(); };
+        auto button = [&](const char* name) { frmMain->findChild<QPushButton*>(QString::fromLatin1(name))->click(); };
         if (which == QLatin1String("year"))
             speed("SpeedButton1");
         else if (which == QLatin1String("cellYun")) {
@@ -78,8 +73,7 @@ int main(int argc, char* argv[])
             button("Button4");
             std::printf("灵枢 shown in %lld ms\n", static_cast<long long>(timer.elapsed()));
             std::fflush(stdout);
-        }
-        else if (which == QLatin1String("about"))
+        } else if (which == QLatin1String("about"))
             button("Button6");
         else if (which == QLatin1String("message"))
             speed("SpeedButton2");

@@ -49,8 +49,7 @@ int main(int argc, char* argv[])
     QFile::setPermissions(dir.filePath(QStringLiteral("Tamsor.db")), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QDir::setCurrent(dir.path());
 
-    std::unique_ptr<TfrmMain> frmMain(
-        CreateTamsorWindows([] { return QDateTime(QDate(2014, 1, 15), QTime(10, 0)); }));
+    std::unique_ptr<TfrmMain> frmMain(CreateTamsorWindows([] { return QDateTime(QDate(2014, 1, 15), QTime(10, 0)); }));
     frmMain->show();
     QApplication::processEvents();
     auto* combo = frmMain->findChild<QComboBox*>(QStringLiteral("ComboBox1"));
@@ -79,6 +78,6 @@ int main(int argc, char* argv[])
     std::sort(ms.begin(), ms.end());
     std::printf("year change (list pick to repainted grids), %zu changes: median %.2f ms, p95 %.2f ms, "
                 "worst %.2f ms\n",
-                ms.size(), ms[ms.size() / 2], ms[ms.size() * 95 / 100], ms.back());
+        ms.size(), ms[ms.size() / 2], ms[ms.size() * 95 / 100], ms.back());
     return 0;
 }

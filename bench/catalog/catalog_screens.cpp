@@ -57,7 +57,8 @@ int main(int argc, char* argv[])
     loadQtTranslations(app);
     const QStringList args = app.arguments();
     if (args.size() < 3) {
-        std::fprintf(stderr, "usage: catalog_screens goods|goodsclass|paperclass|userinfo|incompatibility|main OUT.png [--edit]\n");
+        std::fprintf(stderr,
+            "usage: catalog_screens goods|goodsclass|paperclass|userinfo|incompatibility|main OUT.png [--edit]\n");
         return 2;
     }
     const QString which = args[1];

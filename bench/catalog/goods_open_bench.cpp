@@ -30,16 +30,17 @@ void generate(const QString& path, int drugCount)
     Transaction transaction(db);
     db.execScript("insert into 类别表 (类别名称, 一级科目名) values ('中药', '大类别'), ('中药', '解表药'),"
                   " ('西药', '抗生素'), ('西药', '维生素');");
-    Statement insert(db, "insert into 药品表 (类别ID, 药品名, 品种, 规格, 单位, 买入单价, 卖出单价, 库存量, 输入码, 说明)"
-                         " values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    Statement insert(db,
+        "insert into 药品表 (类别ID, 药品名, 品种, 规格, 单位, 买入单价, 卖出单价, 库存量, 输入码, 说明)"
+        " values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     const QStringList names = {"甘草", "麻黄", "桂枝", "白术", "人参", "当归", "川芎", "黄芪"};
     // The first category holds drugCount drugs; the others a few hundred each.
     const int total = drugCount + 900;
     for (int i = 0; i < total; ++i) {
         const QString category = i < drugCount ? QStringLiteral("1") : QString::number(2 + i % 3);
         insert.bind({category, names[i % names.size()] + QString::number(i), QStringLiteral("饮片"),
-                     QStringLiteral("10g"), QStringLiteral("克"), 0.1 + (i % 50) * 0.05, 0.3 + (i % 50) * 0.1,
-                     double(i % 400), QStringLiteral("YP%1").arg(i), i % 3 ? QString() : QStringLiteral("常用药")});
+            QStringLiteral("10g"), QStringLiteral("克"), 0.1 + (i % 50) * 0.05, 0.3 + (i % 50) * 0.1, double(i % 400),
+            QStringLiteral("YP%1").arg(i), i % 3 ? QString() : QStringLiteral("常用药")});
         insert.step();
         sqlite3_reset(insert.handle());
     }
@@ -107,6 +108,6 @@ int main(int argc, char* argv[])
     std::sort(makes.begin(), makes.end());
     std::printf("inventory window on a category of %lld drugs, %d runs: min %.1f ms, median %.1f ms, max %.1f ms"
                 " (making the window alone: median %.1f ms)\n",
-                drugs, runs, totals.front(), totals[totals.size() / 2], totals.back(), makes[makes.size() / 2]);
+        drugs, runs, totals.front(), totals[totals.size() / 2], totals.back(), makes[makes.size() / 2]);
     return 0;
 }

@@ -119,8 +119,9 @@ int runChild(const QString& dbPath, const QString& drugFile, const QString& logP
         case 1: {
             QStringList amounts;
             for (const PrescriptionLine& line : lines)
-                amounts << QStringLiteral("%1=%2").arg(findStockRow(db, line)->id)
-                                .arg((line.quantity * Decimal4::fromInteger(doses)).raw());
+                amounts << QStringLiteral("%1=%2")
+                               .arg(findStockRow(db, line)->id)
+                               .arg((line.quantity * Decimal4::fromInteger(doses)).raw());
             note(QStringLiteral("D ") + tag + QLatin1Char(' ') + amounts.join(QLatin1Char(',')));
             const SaveResult r = DeductStock(db, lines, doses);
             note((r.ok ? QStringLiteral("d ") : QStringLiteral("F ")) + tag + QLatin1Char(' ') + r.message);
@@ -131,8 +132,8 @@ int runChild(const QString& dbPath, const QString& drugFile, const QString& logP
             // editing, two fields changed, the row posted.
             const Drug& drug = drugs[int(rng.bounded(drugs.size()))];
             DataSet set;
-            set.openForEditing(db, QStringLiteral("select * from 药品表 where ID = %1").arg(drug.id),
-                               QStringLiteral("药品表"));
+            set.openForEditing(
+                db, QStringLiteral("select * from 药品表 where ID = %1").arg(drug.id), QStringLiteral("药品表"));
             note(QStringLiteral("G %1 %2").arg(tag).arg(drug.id));
             set.edit();
             set.setValue(QStringLiteral("说明"), QStringLiteral("改") + tag);
@@ -150,9 +151,9 @@ int runChild(const QString& dbPath, const QString& drugFile, const QString& logP
 
 struct Expectations
 {
-    QHash<qint64, Decimal4> stockStart;   // by drug ID
-    QHash<qint64, Decimal4> deducted;     // completed deductions
-    QSet<QString> savedDone;              // prescriptions reported saved
+    QHash<qint64, Decimal4> stockStart;     // by drug ID
+    QHash<qint64, Decimal4> deducted;       // completed deductions
+    QSet<QString> savedDone;                // prescriptions reported saved
     QHash<qint64, QString> descriptionDone; // last completed drug save
     qint64 orphansBefore = 0;
     bool checkDescriptions = true; // not with two writers: their order is unknown
@@ -190,8 +191,8 @@ QString checkAfterKill(const QString& dbPath, const QString& logPath, Expectatio
         } else if (kind == QLatin1String("D")) {
             pendingDeduction.clear();
             for (const QString& pair : f.value(2).split(QLatin1Char(','), Qt::SkipEmptyParts))
-                pendingDeduction[pair.section(QLatin1Char('='), 0, 0).toLongLong()] +=
-                    Decimal4::fromRaw(pair.section(QLatin1Char('='), 1).toLongLong());
+                pendingDeduction[pair.section(QLatin1Char('='), 0, 0).toLongLong()]
+                    += Decimal4::fromRaw(pair.section(QLatin1Char('='), 1).toLongLong());
             deductionPending = true;
         } else if (kind == QLatin1String("d")) {
             for (auto it = pendingDeduction.cbegin(); it != pendingDeduction.cend(); ++it)
@@ -212,15 +213,20 @@ QString checkAfterKill(const QString& dbPath, const QString& logPath, Expectatio
     const QStringList problems = checkClinicDatabase(db);
     if (!problems.isEmpty())
         return QStringLiteral("check-db: ") + problems.join(QStringLiteral("; "));
-    const qint64 orphans = db.scalar(QStringLiteral(
-        "select count(*) from 药方从表 where 药方主表ID not in (select cast(ID as text) from 药方主表)")).toLongLong();
+    const qint64 orphans
+        = db.scalar(
+                QStringLiteral(
+                    "select count(*) from 药方从表 where 药方主表ID not in (select cast(ID as text) from 药方主表)"))
+              .toLongLong();
     if (orphans != e.orphansBefore)
         return QStringLiteral("%1 lines point at a missing prescription").arg(orphans - e.orphansBefore);
 
     // Prescriptions: each complete, the completed ones all there.
-    const RowSet saved = db.query(QStringLiteral(
-        "select a.单据号 as no, (select count(*) from 药方从表 b where b.药方主表ID = cast(a.ID as text)) as n"
-        " from 药方主表 a where a.姓名 = ?"), {kPatient});
+    const RowSet saved = db.query(
+        QStringLiteral(
+            "select a.单据号 as no, (select count(*) from 药方从表 b where b.药方主表ID = cast(a.ID as text)) as n"
+            " from 药方主表 a where a.姓名 = ?"),
+        {kPatient});
     QSet<QString> present;
     for (const Row& row : saved.rows) {
         const QString tag = row.text(QStringLiteral("no")).mid(1);
@@ -275,7 +281,8 @@ QString checkAfterKill(const QString& dbPath, const QString& logPath, Expectatio
             e.descriptionDone[it.key()] = now;
     }
     if (!pendingDrug.isEmpty() && !e.descriptionDone.contains(pendingDrug.toLongLong())) {
-        const QString now = db.scalar(QStringLiteral("select 说明 from 药品表 where ID = ?"), {pendingDrug.toLongLong()}).toString();
+        const QString now
+            = db.scalar(QStringLiteral("select 说明 from 药品表 where ID = ?"), {pendingDrug.toLongLong()}).toString();
         if (now == pendingDrugDescription)
             e.descriptionDone[pendingDrug.toLongLong()] = now;
     }
@@ -290,18 +297,22 @@ QList<Drug> prepareDrugs(const QString& dbPath, int count)
     if (db.scalar(QStringLiteral("select count(*) from 药品表")).toInt() < count) {
         Transaction t(db);
         for (int i = 0; i < count; ++i)
-            db.execute(QStringLiteral("insert into 药品表 (类别ID, 药品名, 规格, 单位, 卖出单价, 库存量) values ('1', ?, '10g', '克', 1, 0)"),
-                       {QStringLiteral("试药%1").arg(i, 3, 10, QLatin1Char('0'))});
+            db.execute(
+                QStringLiteral(
+                    "insert into 药品表 (类别ID, 药品名, 规格, 单位, 卖出单价, 库存量) values ('1', ?, '10g', '克', 1, 0)"),
+                {QStringLiteral("试药%1").arg(i, 3, 10, QLatin1Char('0'))});
         t.commit();
     }
     QList<Drug> drugs;
-    const RowSet rows = db.query(QStringLiteral(
-        "select min(ID) as ID, 药品名, 规格, 单位 from 药品表 where coalesce(单位,'') <> '' and coalesce(药品名,'') <> ''"
-        " group by 药品名, 规格, 单位 order by min(ID) limit ?"), {count});
+    const RowSet rows = db.query(
+        QStringLiteral(
+            "select min(ID) as ID, 药品名, 规格, 单位 from 药品表 where coalesce(单位,'') <> '' and coalesce(药品名,'') <> ''"
+            " group by 药品名, 规格, 单位 order by min(ID) limit ?"),
+        {count});
     Transaction t(db);
     for (const Row& row : rows.rows) {
         Drug d{row.integer(QStringLiteral("ID")), row.text(QStringLiteral("药品名")), row.text(QStringLiteral("规格")),
-               row.text(QStringLiteral("单位"))};
+            row.text(QStringLiteral("单位"))};
         PrescriptionLine line;
         line.name = d.name;
         line.grade = d.grade;
@@ -356,12 +367,16 @@ int runParent(const QStringList& args)
     {
         Database db = Database::open(dbPath);
         for (const Row& row : db.query(QStringLiteral("select ID, 库存量 from 药品表")).rows)
-            e.stockStart[row.integer(QStringLiteral("ID"))] = Decimal4::fromDouble(row.value(QStringLiteral("库存量")).toDouble());
-        e.orphansBefore = db.scalar(QStringLiteral(
-            "select count(*) from 药方从表 where 药方主表ID not in (select cast(ID as text) from 药方主表)")).toLongLong();
+            e.stockStart[row.integer(QStringLiteral("ID"))]
+                = Decimal4::fromDouble(row.value(QStringLiteral("库存量")).toDouble());
+        e.orphansBefore
+            = db
+                  .scalar(QStringLiteral(
+                      "select count(*) from 药方从表 where 药方主表ID not in (select cast(ID as text) from 药方主表)"))
+                  .toLongLong();
         for (const Drug& d : drugs)
-            e.descriptionDone[d.id] =
-                db.scalar(QStringLiteral("select 说明 from 药品表 where ID = ?"), {d.id}).toString();
+            e.descriptionDone[d.id]
+                = db.scalar(QStringLiteral("select 说明 from 药品表 where ID = ?"), {d.id}).toString();
     }
     QFile(logPath).open(QIODevice::WriteOnly);
 
@@ -379,8 +394,8 @@ int runParent(const QStringList& args)
             auto* p = new QProcess;
             p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
             p->start(QCoreApplication::applicationFilePath(),
-                     {QStringLiteral("--child"), dbPath, drugFile, logs.last(), QString::number(seed * 10 + w),
-                      QString::number(twoProgramsSeconds * 1000)});
+                {QStringLiteral("--child"), dbPath, drugFile, logs.last(), QString::number(seed * 10 + w),
+                    QString::number(twoProgramsSeconds * 1000)});
             workers << p;
         }
         for (QProcess* p : workers) {
@@ -405,7 +420,8 @@ int runParent(const QStringList& args)
             return 1;
         }
         std::printf("two programs for %d s: %d saves, %d deductions, %d drug saves; no lost or double deduction, "
-                    "no failure shown\n", twoProgramsSeconds, e.saves, e.deductions, e.drugSaves);
+                    "no failure shown\n",
+            twoProgramsSeconds, e.saves, e.deductions, e.drugSaves);
         if (option(QStringLiteral("--work"), QString()).isEmpty())
             QDir(work).removeRecursively();
         return 0;
@@ -419,7 +435,7 @@ int runParent(const QStringList& args)
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--child"), dbPath, drugFile, logPath, QString::number(seed * 100000 + kill)});
+            {QStringLiteral("--child"), dbPath, drugFile, logPath, QString::number(seed * 100000 + kill)});
         if (!child.waitForReadyRead(30000)) {
             std::fprintf(stderr, "the child did not start\n");
             return 2;
@@ -441,7 +457,7 @@ int runParent(const QStringList& args)
         if (kill % 50 == 0 || kill == kills)
             std::printf("%d kills, 0 faults; %d saves, %d deductions, %d drug saves done "
                         "(in flight at a kill: %d deductions kept whole, %d dropped whole)\n",
-                        kill, e.saves, e.deductions, e.drugSaves, e.inFlightApplied, e.inFlightLost);
+                kill, e.saves, e.deductions, e.drugSaves, e.inFlightApplied, e.inFlightLost);
         std::fflush(stdout);
     }
     std::printf("%d kills in %.1f s (checks %.1f s), 0 faults\n", kills, total.elapsed() / 1000.0, checkMs / 1000.0);

@@ -39,24 +39,26 @@ void generate(const QString& path)
     Database db = createClinicDatabase(path);
     Transaction transaction(db);
     for (int c = 0; c < 7; ++c)
-        db.execute("insert into 类别表 (类别名称, 一级科目名) values ('药方库', ?)", {QStringLiteral("药方类%1").arg(c)});
+        db.execute(
+            "insert into 类别表 (类别名称, 一级科目名) values ('药方库', ?)", {QStringLiteral("药方类%1").arg(c)});
     for (int c = 0; c < 10; ++c)
         db.execute("insert into 类别表 (类别名称, 一级科目名) values (?, ?)",
-                   {c < 7 ? QStringLiteral("中药") : QStringLiteral("西药"), QStringLiteral("药类%1").arg(c)});
+            {c < 7 ? QStringLiteral("中药") : QStringLiteral("西药"), QStringLiteral("药类%1").arg(c)});
     const QStringList names = {"甘草", "麻黄", "桂枝", "白术", "人参", "当归", "川芎", "黄芪"};
     for (int i = 0; i < 5000; ++i) {
         const int category = i < 3500 ? 8 + i % 7 : 15 + i % 3;
-        db.execute("insert into 药品表 (类别ID, 药品名, 品种, 规格, 单位, 卖出单价, 库存量, 输入码) values (?, ?, ?, ?, ?, ?, ?, ?)",
-                   {QString::number(category), names[i % names.size()] + QString::number(i), QStringLiteral("饮片"),
-                    QStringLiteral("10g"), QStringLiteral("克"), 0.5, 100, QStringLiteral("YP%1").arg(i)});
+        db.execute(
+            "insert into 药品表 (类别ID, 药品名, 品种, 规格, 单位, 卖出单价, 库存量, 输入码) values (?, ?, ?, ?, ?, ?, ?, ?)",
+            {QString::number(category), names[i % names.size()] + QString::number(i), QStringLiteral("饮片"),
+                QStringLiteral("10g"), QStringLiteral("克"), 0.5, 100, QStringLiteral("YP%1").arg(i)});
     }
     for (int t = 0; t < 800; ++t) {
         db.execute("insert into 药方主表 (类别ID, 药方名, 说明) values (?, ?, ?)",
-                   {QString::number(1 + t % 7), QStringLiteral("方%1").arg(t), QStringLiteral("说明")});
+            {QString::number(1 + t % 7), QStringLiteral("方%1").arg(t), QStringLiteral("说明")});
         const qint64 id = db.lastInsertId();
         for (int l = 0; l < 8; ++l)
             db.execute("insert into 药方从表 (药方主表ID, 药品名, 单位, 数量) values (?, ?, '克', 10)",
-                       {QString::number(id), names[l]});
+                {QString::number(id), names[l]});
     }
     transaction.commit();
 }
@@ -93,20 +95,23 @@ int main(int argc, char* argv[])
     TDM dm(kClinicDatabaseFile);
     Database& db = dm.ADOmain();
 
-    const Row biggest = db.query("select 类别ID, count(*) as n from 药方主表 where 单据号 is null and 类别ID is not null"
-                                 " group by 类别ID order by n desc limit 1").firstOrEmpty();
+    const Row biggest
+        = db.query("select 类别ID, count(*) as n from 药方主表 where 单据号 is null and 类别ID is not null"
+                   " group by 类别ID order by n desc limit 1")
+              .firstOrEmpty();
     const QString categoryId = biggest.text("类别ID");
     const QString chinese = db.scalar("select count(*) from 药品表 a join 类别表 b on CStr(b.ID)=a.类别ID"
-                                      " where b.类别名称='中药'").toString();
-    std::printf("category %s: %s templates; 中药: %s drugs\n", qPrintable(categoryId),
-                qPrintable(biggest.text("n")), qPrintable(chinese));
+                                      " where b.类别名称='中药'")
+                                .toString();
+    std::printf("category %s: %s templates; 中药: %s drugs\n", qPrintable(categoryId), qPrintable(biggest.text("n")),
+        qPrintable(chinese));
 
     // A template of 20 lines of its own.
     db.execute("insert into 药方主表 (类别ID, 药方名) values (?, '二十味')", {categoryId});
     const QString templateId = QString::number(db.lastInsertId());
     for (int l = 0; l < 20; ++l)
         db.execute("insert into 药方从表 (药方主表ID, 药品名, 规格, 单位, 数量) values (?, ?, '', '克', 10)",
-                   {templateId, QStringLiteral("药%1").arg(l)});
+            {templateId, QStringLiteral("药%1").arg(l)});
 
     QMdiArea area;
     area.resize(1100, 700);

@@ -28,7 +28,7 @@ namespace {
 
 // The median time of step(i); prepare(i) and finish(i), around it, are not timed.
 double medianMs(int runs, const std::function<void(int)>& step, const std::function<void(int)>& prepare = {},
-                const std::function<void(int)>& finish = {})
+    const std::function<void(int)>& finish = {})
 {
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
@@ -68,9 +68,9 @@ int main(int argc, char* argv[])
     }
     Database db = Database::open(path);
     std::printf("drugs %lld, prescriptions %lld, lines %lld; %d runs each\n",
-                db.scalar("select count(*) from 药品表").toLongLong(),
-                db.scalar("select count(*) from 药方主表 where 单据号 is not null").toLongLong(),
-                db.scalar("select count(*) from 药方从表").toLongLong(), runs);
+        db.scalar("select count(*) from 药品表").toLongLong(),
+        db.scalar("select count(*) from 药方主表 where 单据号 is not null").toLongLong(),
+        db.scalar("select count(*) from 药方从表").toLongLong(), runs);
 
     // Sixty different drugs in stock, spread over the catalogue.
     const RowSet drugs = db.query(QStringLiteral(
@@ -86,16 +86,17 @@ int main(int argc, char* argv[])
     appendPrescriptionLines(set.rows(), fields);
     std::printf("a prescription of %d lines\n\n", set.rows().rowCount());
 
-    report("剂数 changed: every line re-evaluated",
-           medianMs(runs, [&](int i) { set.setDoses(2 + i % 2); }), 20);
+    report("剂数 changed: every line re-evaluated", medianMs(runs, [&](int i) { set.setDoses(2 + i % 2); }), 20);
 
     const QList<PrescriptionLine> lines = set.lines();
     QString message;
-    report("ValidateLines + PricePrescription", medianMs(runs, [&](int) {
-               message = ValidateLines(lines).message;
-               PricePrescription(lines, 3, Decimal4::fromInteger(5), Decimal4());
-           }),
-           5);
+    report("ValidateLines + PricePrescription",
+        medianMs(runs,
+            [&](int) {
+                message = ValidateLines(lines).message;
+                PricePrescription(lines, 3, Decimal4::fromInteger(5), Decimal4());
+            }),
+        5);
     if (!message.isEmpty())
         std::printf("  (the check said: %s)\n", qPrintable(message));
 
@@ -111,22 +112,23 @@ int main(int argc, char* argv[])
 
     DataSet& rows = set.rows();
     int filled = 0;
-    report("input code + Enter to the filled line", medianMs(
-               runs,
-               [&](int) {
-                   const QList<InputCodeMatch> found = LookupInputCode(db, rows.text(LineColumn::Name));
-                   if (!found.isEmpty()) {
-                       fillLineFromDrug(rows, found.first());
-                       ++filled;
-                   }
-               },
-               [&](int i) { // the code typed into a new line
-                   rows.append();
-                   rows.setValue(LineColumn::Name, codes[i % codes.size()]);
-               },
-               [&](int) { rows.cancel(); }),
-           20);
+    report("input code + Enter to the filled line",
+        medianMs(
+            runs,
+            [&](int) {
+                const QList<InputCodeMatch> found = LookupInputCode(db, rows.text(LineColumn::Name));
+                if (!found.isEmpty()) {
+                    fillLineFromDrug(rows, found.first());
+                    ++filled;
+                }
+            },
+            [&](int i) { // the code typed into a new line
+                rows.append();
+                rows.setValue(LineColumn::Name, codes[i % codes.size()]);
+            },
+            [&](int) { rows.cancel(); }),
+        20);
     std::printf("\nsaves %s, deductions %s, %d of %d lookups found a drug\n", saved ? "ok" : "FAILED",
-                deducted ? "ok" : "FAILED", filled, runs);
+        deducted ? "ok" : "FAILED", filled, runs);
     return 0;
 }

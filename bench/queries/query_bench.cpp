@@ -44,10 +44,18 @@ qint64 bareRows(sqlite3* db, const QByteArray& sql)
     while (sqlite3_step(st) == SQLITE_ROW) {
         for (int c = 0; c < columns; ++c) {
             switch (sqlite3_column_type(st, c)) {
-            case SQLITE_INTEGER: sink += sqlite3_column_int64(st, c); break;
-            case SQLITE_FLOAT: sink += qint64(sqlite3_column_double(st, c)); break;
-            case SQLITE_TEXT: sink += sqlite3_column_bytes(st, c); sink += qint64(sqlite3_column_text(st, c)[0]); break;
-            default: break;
+            case SQLITE_INTEGER:
+                sink += sqlite3_column_int64(st, c);
+                break;
+            case SQLITE_FLOAT:
+                sink += qint64(sqlite3_column_double(st, c));
+                break;
+            case SQLITE_TEXT:
+                sink += sqlite3_column_bytes(st, c);
+                sink += qint64(sqlite3_column_text(st, c)[0]);
+                break;
+            default:
+                break;
             }
         }
         ++rows;
@@ -89,7 +97,7 @@ int main(int argc, char* argv[])
         {HistoryQueryKind(), "含药品名1=黄芪", {{"含药品名1", "黄芪"}}},
         {HistoryQueryKind(), "开方日期 2026-11-01..30", {{"开方日期起", "2026-11-01"}, {"开方日期止", "2026-11-30"}}},
         {HistoryQueryKind(), "病人姓名=张 开方日期起=2026-01-01 含药品名1=当归",
-         {{"病人姓名", "张"}, {"开方日期起", "2026-01-01"}, {"含药品名1", "当归"}}},
+            {{"病人姓名", "张"}, {"开方日期起", "2026-01-01"}, {"含药品名1", "当归"}}},
         {UsageQueryKind(), "无条件", {}},
         {UsageQueryKind(), "一个月 2026-11-01..30", {{"开方日期起", "2026-11-01"}, {"开方日期止", "2026-11-30"}}},
         {UsageQueryKind(), "药品名1=黄芪 开方日期起=2026-01-01", {{"药品名1", "黄芪"}, {"开方日期起", "2026-01-01"}}},
@@ -130,7 +138,7 @@ int main(int argc, char* argv[])
             }
         }
         std::printf("%-10s %-46s %9d %10.1f %10.1f %7.2f\n", qPrintable(c.kind.name), c.title, rows, ours, bare,
-                    bare > 0 ? ours / bare : 0.0);
+            bare > 0 ? ours / bare : 0.0);
         if (plans)
             printPlan(db, prepared.sql);
         std::fflush(stdout);

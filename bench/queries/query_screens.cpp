@@ -29,7 +29,8 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 4) {
-        std::fprintf(stderr, "usage: query_screens DB drugs|templates|history|usage|records OUT.png [名称=值 ...] [--lines]\n");
+        std::fprintf(
+            stderr, "usage: query_screens DB drugs|templates|history|usage|records OUT.png [名称=值 ...] [--lines]\n");
         return 2;
     }
     Messages::setTestMode(true);

@@ -21,7 +21,7 @@ int main(int argc, char* argv[])
     // Standard buttons and dialogs of Qt in Chinese (确定, 取消, 是, 否).
     QTranslator qtTexts;
     if (qtTexts.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
-                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         app.installTranslator(&qtTexts);
     ApplyTamsorLook(app);
     app.setWindowIcon(QIcon(TamsorPicture(64)));

@@ -33,28 +33,22 @@ QString YearReport(Database& db, int year, const std::optional<QDateTime>& now)
     const WholeYearAnalysis a = AnalyseWholeYear(db, loaded, summary);
 
     QStringList out = YearSummaryLines(loaded, summary);
-    out << QString()
-        << QStringLiteral("五运 公历: ") + gregorianRow(db, QStringLiteral("yun"), MovementColumns())
+    out << QString() << QStringLiteral("五运 公历: ") + gregorianRow(db, QStringLiteral("yun"), MovementColumns())
         << QStringLiteral("六气 公历: ") + gregorianRow(db, QStringLiteral("qi"), QiColumns());
     if (now) {
         out << QStringLiteral("现在 %1: 五运 %2, 六气 %3")
                    .arg(DateText(now->date()),
-                        periodName(MovementColumns(), PeriodContaining(loaded.MovementStarts, *now)),
-                        periodName(QiColumns(), PeriodContaining(loaded.QiStarts, *now)));
+                       periodName(MovementColumns(), PeriodContaining(loaded.MovementStarts, *now)),
+                       periodName(QiColumns(), PeriodContaining(loaded.QiStarts, *now)));
     }
     out << QString() << QStringLiteral("全年运气分析")
         << a.kindLabel + a.kindName + QStringLiteral("  ") + a.kindJudgement
-        << QStringLiteral("平气判断: ") + a.balanceJudgement
-        << QStringLiteral("是否干德符: ") + a.ganDeFuSentence
-        << QStringLiteral("运气同治: ") + a.jointTreatment
-        << QStringLiteral("运气合治: ") + a.combinedTreatment
+        << QStringLiteral("平气判断: ") + a.balanceJudgement << QStringLiteral("是否干德符: ") + a.ganDeFuSentence
+        << QStringLiteral("运气同治: ") + a.jointTreatment << QStringLiteral("运气合治: ") + a.combinedTreatment
         << QStringLiteral("岁运 三气之纪 (%1): ").arg(a.threeKindsKey) + a.threeKinds
-        << QStringLiteral("岁运 胜: ") + a.victory
-        << QStringLiteral("岁运 复: ") + a.revenge
-        << QStringLiteral("岁运 郁发: ") + a.outburst
-        << QStringLiteral("司天 淫胜: ") + a.sitianExcess
-        << QStringLiteral("司天 治则: ") + a.sitianRule
-        << QStringLiteral("在泉 淫胜: ") + a.zaiquanExcess
+        << QStringLiteral("岁运 胜: ") + a.victory << QStringLiteral("岁运 复: ") + a.revenge
+        << QStringLiteral("岁运 郁发: ") + a.outburst << QStringLiteral("司天 淫胜: ") + a.sitianExcess
+        << QStringLiteral("司天 治则: ") + a.sitianRule << QStringLiteral("在泉 淫胜: ") + a.zaiquanExcess
         << QStringLiteral("在泉 治则: ") + a.zaiquanRule;
     return out.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }

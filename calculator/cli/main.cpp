@@ -15,18 +15,17 @@ constexpr int kLoadError = 1;
 
 QString usage()
 {
-    return QStringLiteral(
-        "Usage: tamsor-cli [--db PATH] YEAR [DATE]\n"
-        "\n"
-        "Loads the movement-and-qi year YEAR (%1 to %2) from Tamsor.db in the\n"
-        "current folder, or from PATH, rewrites its 公历 rows as the calculator\n"
-        "does, and prints the year summary (stem and branch, 岁运, 司天, 在泉),\n"
-        "both 公历 rows and the whole-year analysis.\n"
-        "\n"
-        "DATE, written year-month-day with an optional hh:mm (2013-6-1 or\n"
-        "2013-06-01 08:30), also prints the movement and qi periods that hold it.\n"
-        "\n"
-        "Exit status: 0 on success, 1 when the year cannot be loaded, 2 on wrong usage.\n")
+    return QStringLiteral("Usage: tamsor-cli [--db PATH] YEAR [DATE]\n"
+                          "\n"
+                          "Loads the movement-and-qi year YEAR (%1 to %2) from Tamsor.db in the\n"
+                          "current folder, or from PATH, rewrites its 公历 rows as the calculator\n"
+                          "does, and prints the year summary (stem and branch, 岁运, 司天, 在泉),\n"
+                          "both 公历 rows and the whole-year analysis.\n"
+                          "\n"
+                          "DATE, written year-month-day with an optional hh:mm (2013-6-1 or\n"
+                          "2013-06-01 08:30), also prints the movement and qi periods that hold it.\n"
+                          "\n"
+                          "Exit status: 0 on success, 1 when the year cannot be loaded, 2 on wrong usage.\n")
         .arg(kFirstYear)
         .arg(kLastYear);
 }
@@ -93,8 +92,7 @@ int main(int argc, char* argv[])
     if (positional.size() == 2) {
         now = parseInstant(positional[1]);
         if (!now) {
-            err << "tamsor-cli: DATE must be written year-month-day, e.g. 2013-6-1, not '" << positional[1]
-                << "'\n";
+            err << "tamsor-cli: DATE must be written year-month-day, e.g. 2013-6-1, not '" << positional[1] << "'\n";
             return kUsageError;
         }
     }

@@ -12,8 +12,7 @@ public:
     explicit CalendarError(const QString& dateText)
         : std::runtime_error(messageFor(dateText).toStdString())
         , m_dateText(dateText)
-    {
-    }
+    { }
 
     QString dateText() const { return m_dateText; }
     QString message() const { return messageFor(m_dateText); }
@@ -37,8 +36,7 @@ public:
     DateOutOfRangeError(const QString& dateText, int firstYear, int lastYear)
         : std::runtime_error(messageFor(dateText, firstYear, lastYear).toStdString())
         , m_message(messageFor(dateText, firstYear, lastYear))
-    {
-    }
+    { }
 
     QString message() const { return m_message; }
 

@@ -16,13 +16,14 @@ QStringList textsOf(const Row& row, const QStringList& columns)
 // A coloured movement or qi cell: its caption, and the texts of its row in
 // the table keyed by the cell's text.
 CellAnalysis keyedCell(Database& db, const ClickedCell& cell, CellAnalysis::Window window, const QString& table,
-                       const QString& keyColumn, const QStringList& textColumns)
+    const QString& keyColumn, const QStringList& textColumns)
 {
     CellAnalysis a;
     a.window = window;
-    a.caption = cell.ClickedRowKind + QStringLiteral("的") + cell.ClickedColumn + QStringLiteral(":") + cell.ClickedText;
+    a.caption
+        = cell.ClickedRowKind + QStringLiteral("的") + cell.ClickedColumn + QStringLiteral(":") + cell.ClickedText;
     const Row row = db.query(QStringLiteral("select * from ") + table + QStringLiteral(" where ") + keyColumn
-                             + QStringLiteral("='") + escapeSql(cell.ClickedText) + QStringLiteral("'"))
+                          + QStringLiteral("='") + escapeSql(cell.ClickedText) + QStringLiteral("'"))
                         .firstOrEmpty();
     a.texts = textsOf(row, textColumns);
     return a;
@@ -31,14 +32,13 @@ CellAnalysis keyedCell(Database& db, const ClickedCell& cell, CellAnalysis::Wind
 CellAnalysis movementCell(Database& db, const ClickedCell& cell)
 {
     return keyedCell(db, cell, CellAnalysis::Window::MovementCell, QStringLiteral("五运胜复"), QStringLiteral("五运"),
-                     {QStringLiteral("三气之纪"), QStringLiteral("胜"), QStringLiteral("复"), QStringLiteral("郁发")});
+        {QStringLiteral("三气之纪"), QStringLiteral("胜"), QStringLiteral("复"), QStringLiteral("郁发")});
 }
 
 CellAnalysis qiCell(Database& db, const ClickedCell& cell)
 {
     return keyedCell(db, cell, CellAnalysis::Window::QiCell, QStringLiteral("六气胜复"), QStringLiteral("六气"),
-                     {QStringLiteral("淫胜"), QStringLiteral("淫胜治则"), QStringLiteral("复气"),
-                      QStringLiteral("复气治则")});
+        {QStringLiteral("淫胜"), QStringLiteral("淫胜治则"), QStringLiteral("复气"), QStringLiteral("复气治则")});
 }
 
 CellAnalysis qiAnalysis(Database& db, const ClickedCell& cell, const QString& yearBranch)
@@ -46,7 +46,8 @@ CellAnalysis qiAnalysis(Database& db, const ClickedCell& cell, const QString& ye
     CellAnalysis a;
     a.window = CellAnalysis::Window::QiAnalysis;
     // Column first here: "初气的分析:…".
-    a.caption = cell.ClickedColumn + QStringLiteral("的") + cell.ClickedRowKind + QStringLiteral(":") + cell.ClickedText;
+    a.caption
+        = cell.ClickedColumn + QStringLiteral("的") + cell.ClickedRowKind + QStringLiteral(":") + cell.ClickedText;
     const QString branch = escapeSql(yearBranch);
     const QStringList statements{
         QStringLiteral("select * from QI where 属性='司天客主分析'   and  年支='") + branch + QStringLiteral("'"),

@@ -3,14 +3,14 @@
 const QStringList& MovementColumns()
 {
     static const QStringList columns{QStringLiteral("初运"), QStringLiteral("二运"), QStringLiteral("三运"),
-                                     QStringLiteral("四运"), QStringLiteral("终运")};
+        QStringLiteral("四运"), QStringLiteral("终运")};
     return columns;
 }
 
 const QStringList& QiColumns()
 {
     static const QStringList columns{QStringLiteral("初气"), QStringLiteral("气二"), QStringLiteral("气三"),
-                                     QStringLiteral("气四"), QStringLiteral("气五"), QStringLiteral("终气")};
+        QStringLiteral("气四"), QStringLiteral("气五"), QStringLiteral("终气")};
     return columns;
 }
 

@@ -4,10 +4,10 @@
 
 namespace {
 
-constexpr std::array<const char16_t*, 10> kStems = {u"甲", u"乙", u"丙", u"丁", u"戊",
-                                                    u"己", u"庚", u"辛", u"壬", u"癸"};
-constexpr std::array<const char16_t*, 12> kBranches = {u"子", u"丑", u"寅", u"卯", u"辰", u"巳",
-                                                       u"午", u"未", u"申", u"酉", u"戌", u"亥"};
+constexpr std::array<const char16_t*, 10> kStems
+    = {u"甲", u"乙", u"丙", u"丁", u"戊", u"己", u"庚", u"辛", u"壬", u"癸"};
+constexpr std::array<const char16_t*, 12> kBranches
+    = {u"子", u"丑", u"寅", u"卯", u"辰", u"巳", u"午", u"未", u"申", u"酉", u"戌", u"亥"};
 
 // The remainder in 0 … divisor − 1 also for negative numbers, so that the
 // cycles run on backwards before their reference point.

@@ -10,14 +10,14 @@
 QString LoadYearMovement(Database& db, const QString& yearStem)
 {
     const RowSet rows = db.query(QStringLiteral("select 岁运 from yun where 属性='客运' and 年干='")
-                                 + escapeSql(yearStem) + QStringLiteral("'"));
+        + escapeSql(yearStem) + QStringLiteral("'"));
     return rows.firstOrEmpty().text(QStringLiteral("岁运"));
 }
 
 YearSummary LoadSitianZaiquan(Database& db, const QString& yearBranch)
 {
     const RowSet rows = db.query(QStringLiteral("select 气三,终气 from Qi where 属性='客气' and 年支='")
-                                 + escapeSql(yearBranch) + QStringLiteral("'"));
+        + escapeSql(yearBranch) + QStringLiteral("'"));
     const Row row = rows.firstOrEmpty();
     YearSummary summary;
     summary.SitianQi = row.text(QStringLiteral("气三"));
@@ -40,10 +40,8 @@ QString YearTitleLine(int year, const QString& yearStem, const QString& yearBran
 
 QStringList YearSummaryLines(const LoadedYear& year, const YearSummary& summary)
 {
-    return {YearTitleLine(year.Year, year.YearStem, year.YearBranch),
-            QStringLiteral("岁运:") + summary.YearMovement,
-            QStringLiteral("司天:") + summary.SitianQi,
-            QStringLiteral("在泉:") + summary.ZaiquanQi};
+    return {YearTitleLine(year.Year, year.YearStem, year.YearBranch), QStringLiteral("岁运:") + summary.YearMovement,
+        QStringLiteral("司天:") + summary.SitianQi, QStringLiteral("在泉:") + summary.ZaiquanQi};
 }
 
 RowSet LoadAllMovementRows(Database& db)
@@ -60,8 +58,8 @@ RowSet LoadMovementRows(Database& db, const QString& yearStem)
 {
     return db.query(QStringLiteral("select * from (select * from yun where 属性='公历'union select * from yun "
                                    "where 属性='交司'union select * from yun where 年干='")
-                    + escapeSql(yearStem) + QStringLiteral("'")
-                    + QStringLiteral("union select * from yun where 属性='分析')as www order by www.\"order\""));
+        + escapeSql(yearStem) + QStringLiteral("'")
+        + QStringLiteral("union select * from yun where 属性='分析')as www order by www.\"order\""));
 }
 
 RowSet LoadQiRows(Database& db, const QString& yearBranch)
@@ -70,6 +68,5 @@ RowSet LoadQiRows(Database& db, const QString& yearBranch)
                                    "where 属性='交司'union select * from qi where 属性='司天在泉'union select * "
                                    "from qi where 属性='主气'union select * from qi where (属性='客气' or "
                                    "属性='分析') and (年支='")
-                    + escapeSql(yearBranch) + QStringLiteral("')")
-                    + QStringLiteral(")as www order by www.\"order\""));
+        + escapeSql(yearBranch) + QStringLiteral("')") + QStringLiteral(")as www order by www.\"order\""));
 }

@@ -38,7 +38,7 @@ std::vector<ColumnInfo> columnsOf(Database& db, const QString& table)
     const RowSet info = db.query(QStringLiteral("PRAGMA table_info(%1)").arg(quotedIdentifier(table)));
     for (const Row& row : info.rows)
         columns.push_back({row.text(QStringLiteral("name")),
-                           row.text(QStringLiteral("type")).compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0});
+            row.text(QStringLiteral("type")).compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0});
     return columns;
 }
 
@@ -58,29 +58,30 @@ void loadTable(Database& db, const QString& table, const TableSource& source)
     std::vector<bool> integerColumn;
     QStringList quotedNames;
     for (const QString& name : source.header) {
-        auto found = std::find_if(columns.begin(), columns.end(), [&](const ColumnInfo& c) {
-            return c.name.compare(name, Qt::CaseInsensitive) == 0;
-        });
+        auto found = std::find_if(columns.begin(), columns.end(),
+            [&](const ColumnInfo& c) { return c.name.compare(name, Qt::CaseInsensitive) == 0; });
         if (found == columns.end())
-            throw ContentSourceError(located(source.fileName, source.headerLine,
-                                             QStringLiteral("table %1 has no column \"%2\"").arg(table, name)));
+            throw ContentSourceError(located(
+                source.fileName, source.headerLine, QStringLiteral("table %1 has no column \"%2\"").arg(table, name)));
         if (source.header.count(name) > 1)
             throw ContentSourceError(located(source.fileName, source.headerLine,
-                                             QStringLiteral("column \"%1\" appears twice in the header").arg(name)));
+                QStringLiteral("column \"%1\" appears twice in the header").arg(name)));
         integerColumn.push_back(found->isInteger);
         quotedNames << quotedIdentifier(found->name);
     }
     QStringList marks;
     for (qsizetype i = 0; i < quotedNames.size(); ++i)
         marks << QStringLiteral("?");
-    const QString insert = QStringLiteral("insert into %1 (%2) values (%3)")
-                               .arg(quotedIdentifier(table), quotedNames.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+    const QString insert
+        = QStringLiteral("insert into %1 (%2) values (%3)")
+              .arg(quotedIdentifier(table), quotedNames.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
 
     static const QRegularExpression integerPattern(QStringLiteral("^-?[0-9]+$"));
     for (const TableSource::Line& line : source.rows) {
         QList<QVariant> values;
         for (qsizetype i = 0; i < line.fields.size(); ++i) {
-            const QString where = located(source.fileName, line.number, QStringLiteral("column \"%1\"").arg(source.header[i]));
+            const QString where
+                = located(source.fileName, line.number, QStringLiteral("column \"%1\"").arg(source.header[i]));
             const QString value = unescapeField(line.fields[i], where);
             if (integerColumn[size_t(i)]) {
                 if (!integerPattern.match(value).hasMatch())
@@ -150,14 +151,15 @@ TableSource parseTableSource(const QByteArray& bytes, const QString& fileName)
         if (source.header.isEmpty()) {
             for (const QString& name : fields)
                 if (name.trimmed().isEmpty() || name != name.trimmed())
-                    throw ContentSourceError(located(fileName, number, QStringLiteral("empty or padded column name in the header")));
+                    throw ContentSourceError(
+                        located(fileName, number, QStringLiteral("empty or padded column name in the header")));
             source.header = fields;
             source.headerLine = number;
             continue;
         }
         if (fields.size() != source.header.size())
-            throw ContentSourceError(located(fileName, number, QStringLiteral("expected %1 fields, found %2")
-                                                                   .arg(source.header.size()).arg(fields.size())));
+            throw ContentSourceError(located(fileName, number,
+                QStringLiteral("expected %1 fields, found %2").arg(source.header.size()).arg(fields.size())));
         source.rows.push_back({number, fields});
     }
     if (source.header.isEmpty())
@@ -180,7 +182,8 @@ void loadContent(Database& db, const QString& sourceDir, const QStringList& tabl
     for (const QString& file : dir.entryList({QStringLiteral("*.tsv")}, QDir::Files, QDir::Name)) {
         const QString table = QFileInfo(file).completeBaseName();
         if (!tables.contains(table))
-            throw ContentSourceError(located(dir.filePath(file), 0, QStringLiteral("schema.sql creates no table \"%1\"").arg(table)));
+            throw ContentSourceError(
+                located(dir.filePath(file), 0, QStringLiteral("schema.sql creates no table \"%1\"").arg(table)));
     }
 
     Transaction transaction(db);
@@ -188,7 +191,8 @@ void loadContent(Database& db, const QString& sourceDir, const QStringList& tabl
         const QString path = dir.filePath(table + QStringLiteral(".tsv"));
         if (!QFileInfo::exists(path)) {
             if (!tablesAllowedMissing.contains(table))
-                throw ContentSourceError(located(path, 0, QStringLiteral("missing: every table needs its source file")));
+                throw ContentSourceError(
+                    located(path, 0, QStringLiteral("missing: every table needs its source file")));
             if (warnings)
                 *warnings << QStringLiteral("%1 is absent: table %2 stays empty").arg(path, table);
             continue;
@@ -198,8 +202,8 @@ void loadContent(Database& db, const QString& sourceDir, const QStringList& tabl
     transaction.commit();
 }
 
-void buildContentDatabase(const QString& sourceDir, const QString& outputPath, const QStringList& tablesAllowedMissing,
-                          QStringList* warnings)
+void buildContentDatabase(
+    const QString& sourceDir, const QString& outputPath, const QStringList& tablesAllowedMissing, QStringList* warnings)
 {
     const QString partPath = outputPath + QStringLiteral(".part");
     QFile::remove(partPath);

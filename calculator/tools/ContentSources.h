@@ -15,8 +15,7 @@ public:
     explicit ContentSourceError(const QString& message)
         : std::runtime_error(message.toStdString())
         , m_message(message)
-    {
-    }
+    { }
     QString message() const { return m_message; }
 
 private:
@@ -54,11 +53,11 @@ QString unescapeField(const QString& field, const QString& where);
 // added); any other missing file, a .tsv file that names no table, an
 // unknown column, a wrong field count, a non-integer in an INTEGER column
 // or a row the database refuses (duplicate key) is a ContentSourceError.
-void loadContent(Database& db, const QString& sourceDir, const QStringList& tablesAllowedMissing,
-                 QStringList* warnings = nullptr);
+void loadContent(
+    Database& db, const QString& sourceDir, const QStringList& tablesAllowedMissing, QStringList* warnings = nullptr);
 
 // Builds the database file at outputPath from the content folder. The file
 // is written beside the target under a temporary name and then put in
 // place, so an existing output is replaced only by a complete database.
-void buildContentDatabase(const QString& sourceDir, const QString& outputPath,
-                          const QStringList& tablesAllowedMissing, QStringList* warnings = nullptr);
+void buildContentDatabase(const QString& sourceDir, const QString& outputPath, const QStringList& tablesAllowedMissing,
+    QStringList* warnings = nullptr);

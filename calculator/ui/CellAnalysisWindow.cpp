@@ -8,8 +8,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-CellAnalysisWindow::CellAnalysisWindow(const QString& formName, const QString& caption, const QList<Page>& pages,
-                                       QWidget* mainWindow)
+CellAnalysisWindow::CellAnalysisWindow(
+    const QString& formName, const QString& caption, const QList<Page>& pages, QWidget* mainWindow)
     : QWidget(mainWindow, Qt::Window)
 {
     setObjectName(formName);

@@ -34,8 +34,7 @@ public:
     void showAnalysis(const QString& cellCaption, const QStringList& texts);
 
 protected:
-    CellAnalysisWindow(const QString& formName, const QString& caption, const QList<Page>& pages,
-                       QWidget* mainWindow);
+    CellAnalysisWindow(const QString& formName, const QString& caption, const QList<Page>& pages, QWidget* mainWindow);
 
 private:
     QLineEdit* Edit1 = nullptr;

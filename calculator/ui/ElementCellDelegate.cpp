@@ -39,8 +39,7 @@ void ElementCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     initStyleOption(&opt, index);
     // The focused current cell is black; a coloured cell otherwise keeps its
     // colour even when selected, so the element stays visible.
-    const bool focusedCurrent = (option.state & QStyle::State_HasFocus)
-                                && opt.widget && opt.widget->hasFocus();
+    const bool focusedCurrent = (option.state & QStyle::State_HasFocus) && opt.widget && opt.widget->hasFocus();
     const QColor background = focusedCurrent ? QColor(Qt::black) : index.data(Qt::BackgroundRole).value<QColor>();
     const QColor text = readableTextColor(background);
     opt.backgroundBrush = background;

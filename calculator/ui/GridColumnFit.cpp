@@ -28,8 +28,8 @@ QList<int> FitColumnWidths(const QList<int>& minimum, const QList<int>& wanted, 
     int room = available - std::accumulate(minimum.begin(), minimum.end(), 0);
     std::vector<int> order(static_cast<size_t>(count));
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](int a, int b) { return need[a] - minimum[a] < need[b] - minimum[b]; });
+    std::stable_sort(
+        order.begin(), order.end(), [&](int a, int b) { return need[a] - minimum[a] < need[b] - minimum[b]; });
     for (int c : order) {
         if (room <= 0)
             break;

@@ -17,8 +17,7 @@ PeriodGridModel::PeriodGridModel(QStringList fields, CellPredicate isElementCell
     , m_fields(std::move(fields))
     , m_titles(m_fields)
     , m_isElementCell(std::move(isElementCell))
-{
-}
+{ }
 
 void PeriodGridModel::setRows(const RowSet& rows)
 {

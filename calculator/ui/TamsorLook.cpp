@@ -15,7 +15,7 @@ QFont TamsorFont()
 {
     QFont font;
     font.setFamilies({QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Microsoft YaHei"),
-                      QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("SimSun")});
+        QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("SimSun")});
     font.setPointSize(9);
     return font;
 }
@@ -43,8 +43,8 @@ QPixmap TamsorPicture(int side)
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QStringList elements{QStringLiteral("木"), QStringLiteral("火"), QStringLiteral("土"),
-                               QStringLiteral("金"), QStringLiteral("水")};
+    const QStringList elements{
+        QStringLiteral("木"), QStringLiteral("火"), QStringLiteral("土"), QStringLiteral("金"), QStringLiteral("水")};
     const QPointF centre(side / 2.0, side / 2.0);
     const double ring = side * 0.34;
     const double disc = side * 0.14;

@@ -44,12 +44,12 @@ const QString kYearSuffix = QStringLiteral("年");
 const QString kNowMark = QStringLiteral("(现在)");
 
 const QStringList kMovementFields{QStringLiteral("属性"), QStringLiteral("年干"), QStringLiteral("岁运"),
-                                  QStringLiteral("初运"), QStringLiteral("二运"), QStringLiteral("三运"),
-                                  QStringLiteral("四运"), QStringLiteral("终运")};
+    QStringLiteral("初运"), QStringLiteral("二运"), QStringLiteral("三运"), QStringLiteral("四运"),
+    QStringLiteral("终运")};
 const QList<int> kMovementWidths{40, 30, 70, 80, 80, 80, 80, 140};
 const QStringList kQiFields{QStringLiteral("属性"), QStringLiteral("年支"), QStringLiteral("岁气"),
-                            QStringLiteral("初气"), QStringLiteral("气二"), QStringLiteral("气三"),
-                            QStringLiteral("气四"), QStringLiteral("气五"), QStringLiteral("终气")};
+    QStringLiteral("初气"), QStringLiteral("气二"), QStringLiteral("气三"), QStringLiteral("气四"),
+    QStringLiteral("气五"), QStringLiteral("终气")};
 const QList<int> kQiWidths{60, 30, 60, 60, 60, 60, 60, 60, 150};
 // The grids' first period column; period k is column kFirstPeriodColumn + k.
 constexpr int kFirstPeriodColumn = 3;
@@ -283,9 +283,9 @@ void TfrmMain::buildControls()
     // The row indicator follows the current row of each grid (the
     // selection models are replaced when a model is set, so connect after).
     connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, m_movementModel,
-            [this](const QModelIndex& current) { m_movementModel->setIndicatorRow(current.row()); });
+        [this](const QModelIndex& current) { m_movementModel->setIndicatorRow(current.row()); });
     connect(DBGrid2->selectionModel(), &QItemSelectionModel::currentRowChanged, m_qiModel,
-            [this](const QModelIndex& current) { m_qiModel->setIndicatorRow(current.row()); });
+        [this](const QModelIndex& current) { m_qiModel->setIndicatorRow(current.row()); });
     // A column the user resizes rewraps its texts.
     connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
         if (!m_fittingGrid)
@@ -336,8 +336,7 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
 {
     // Before the first load the grids hold every row of both tables; they
     // are fitted once a year is on show, and again whenever their width changes.
-    if (event->type() == QEvent::Resize && m_loadedYear.Year != 0
-        && (watched == DBGrid1 || watched == DBGrid2)) {
+    if (event->type() == QEvent::Resize && m_loadedYear.Year != 0 && (watched == DBGrid1 || watched == DBGrid2)) {
         const auto* resize = static_cast<QResizeEvent*>(event);
         if (resize->size().width() != resize->oldSize().width())
             fitGridToWidth(static_cast<QTableView*>(watched), resize->size().width());
@@ -532,7 +531,8 @@ void TfrmMain::analyseClickedCell()
 
 void TfrmMain::SpeedButton1Click()
 {
-    runShowingErrors(this, [this] { m_windows.frmYear->showAnalysis(AnalyseWholeYear(db(), m_loadedYear, m_summary)); });
+    runShowingErrors(
+        this, [this] { m_windows.frmYear->showAnalysis(AnalyseWholeYear(db(), m_loadedYear, m_summary)); });
 }
 
 void TfrmMain::showTextFile(const QString& fileName)

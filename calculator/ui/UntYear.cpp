@@ -30,8 +30,8 @@ void fitToText(QLineEdit* edit, const QString& text)
     option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
     const QMargins margins = edit->textMargins();
     const QFontMetrics metrics(edit->font());
-    const QSize contents(metrics.horizontalAdvance(text) + margins.left() + margins.right() + 2 * kInnerMargin + 1,
-                         metrics.height());
+    const QSize contents(
+        metrics.horizontalAdvance(text) + margins.left() + margins.right() + 2 * kInnerMargin + 1, metrics.height());
     edit->setFixedWidth(edit->style()->sizeFromContents(QStyle::CT_LineEdit, &option, contents, edit).width());
 }
 
@@ -45,7 +45,7 @@ QLineEdit* newField(const QString& name, QWidget* parent)
 
 // A page holding two text boxes, each under its label.
 QWidget* twoBoxPage(QWidget* parent, const QString& firstLabel, QPlainTextEdit*& first, const QString& firstName,
-                    const QString& secondLabel, QPlainTextEdit*& second, const QString& secondName)
+    const QString& secondLabel, QPlainTextEdit*& second, const QString& secondName)
 {
     auto* page = new QWidget(parent);
     auto* layout = new QVBoxLayout(page);
@@ -135,11 +135,11 @@ TfrmYear::TfrmYear(QWidget* mainWindow)
     movementLayout->addWidget(PageControl2);
     PageControl1->addTab(movementPage, QStringLiteral("岁运"));
     PageControl1->addTab(twoBoxPage(PageControl1, QStringLiteral("淫胜:"), Memo6, QStringLiteral("Memo6"),
-                                    QStringLiteral("治则:"), Memo7, QStringLiteral("Memo7")),
-                         QStringLiteral("司天"));
+                             QStringLiteral("治则:"), Memo7, QStringLiteral("Memo7")),
+        QStringLiteral("司天"));
     PageControl1->addTab(twoBoxPage(PageControl1, QStringLiteral("淫胜:"), Memo8, QStringLiteral("Memo8"),
-                                    QStringLiteral("治则:"), Memo9, QStringLiteral("Memo9")),
-                         QStringLiteral("在泉"));
+                             QStringLiteral("治则:"), Memo9, QStringLiteral("Memo9")),
+        QStringLiteral("在泉"));
     PageControl1->setCurrentIndex(0);
     PageControl2->setCurrentIndex(0);
 

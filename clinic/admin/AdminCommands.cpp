@@ -18,22 +18,22 @@
 
 namespace {
 
-const char* const kUsage =
-    "用法：\n"
-    "  mazurel-admin init-db PATH          新建诊所数据库（已有文件不会被覆盖）\n"
-    "  mazurel-admin check-db PATH         检查数据库的完整性和表结构\n"
-    "  mazurel-admin backup DB DEST        在线备份数据库（Mazurel 运行时也可以）\n"
-    "  mazurel-admin restore BACKUP DB [--yes]\n"
-    "                                      检查备份并用它替换数据库；原数据库保存为 DB.恢复前-时间\n"
-    "  mazurel-admin input-code [TEXT...]  输出每个文本的输入码；没有参数时逐行读标准输入\n"
-    "  mazurel-admin demo-db PATH [--scale small|ten-years] [--seed N]\n"
-    "                                      新建填有演示数据的数据库（已有文件不会被覆盖）\n"
-    "  mazurel-admin print-pdf DB ID OUT.pdf  把一张历史药方（药方主表 ID）的打印页写成 A5 的 PDF\n"
-    "  mazurel-admin query KIND DB [名称=值 ...]\n"
-    "                                      按查询窗口的条件查询并以 CSV 输出；KIND 为 drugs、templates、\n"
-    "                                      history、usage 或 records，名称为条件行的标签（如 开方日期起=2024-01-01）\n"
-    "  mazurel-admin check-templates DB    检查药方库每个药方的十八反、十九畏，每个冲突输出一行：\n"
-    "                                      药方ID、药方名、两个药名、组别（以制表符分隔）\n";
+const char* const kUsage
+    = "用法：\n"
+      "  mazurel-admin init-db PATH          新建诊所数据库（已有文件不会被覆盖）\n"
+      "  mazurel-admin check-db PATH         检查数据库的完整性和表结构\n"
+      "  mazurel-admin backup DB DEST        在线备份数据库（Mazurel 运行时也可以）\n"
+      "  mazurel-admin restore BACKUP DB [--yes]\n"
+      "                                      检查备份并用它替换数据库；原数据库保存为 DB.恢复前-时间\n"
+      "  mazurel-admin input-code [TEXT...]  输出每个文本的输入码；没有参数时逐行读标准输入\n"
+      "  mazurel-admin demo-db PATH [--scale small|ten-years] [--seed N]\n"
+      "                                      新建填有演示数据的数据库（已有文件不会被覆盖）\n"
+      "  mazurel-admin print-pdf DB ID OUT.pdf  把一张历史药方（药方主表 ID）的打印页写成 A5 的 PDF\n"
+      "  mazurel-admin query KIND DB [名称=值 ...]\n"
+      "                                      按查询窗口的条件查询并以 CSV 输出；KIND 为 drugs、templates、\n"
+      "                                      history、usage 或 records，名称为条件行的标签（如 开方日期起=2024-01-01）\n"
+      "  mazurel-admin check-templates DB    检查药方库每个药方的十八反、十九畏，每个冲突输出一行：\n"
+      "                                      药方ID、药方名、两个药名、组别（以制表符分隔）\n";
 
 int initDb(const QStringList& args, QTextStream& out, QTextStream& err)
 {
@@ -115,7 +115,8 @@ int restore(const QStringList& args, QTextStream& in, QTextStream& out, QTextStr
         err << (lock.errorText().isEmpty() ? clinic::databaseInUseText(databasePath) : lock.errorText()) << '\n';
         return 1;
     }
-    out << "备份文件：" << backupPath << '\n' << "数据库：" << databasePath << "\n\n"
+    out << "备份文件：" << backupPath << '\n'
+        << "数据库：" << databasePath << "\n\n"
         << clinic::comparisonText(preview);
     if (!yes) {
         out << "\n用备份替换当前数据库？输入 y 确认：" << Qt::flush;
@@ -126,7 +127,8 @@ int restore(const QStringList& args, QTextStream& in, QTextStream& out, QTextStr
             return 1;
         }
     }
-    const clinic::RestoreResult result = clinic::RestoreDatabase(backupPath, databasePath, QDateTime::currentDateTime());
+    const clinic::RestoreResult result
+        = clinic::RestoreDatabase(backupPath, databasePath, QDateTime::currentDateTime());
     if (!result.error.isEmpty()) {
         err << result.error << '\n';
         return 1;
@@ -181,8 +183,8 @@ int demoDb(const QStringList& args, QTextStream& out, QTextStream& err)
     try {
         const DemoSummary s = CreateDemoDatabase(path, *scale, seed);
         out << "已新建演示数据库：" << path << '\n'
-            << "药品 " << s.drugs << " 种，药方库模板 " << s.templates << " 个，病历 " << s.records
-            << " 份，处方 " << s.prescriptions << " 张（" << s.lines << " 行），用时 "
+            << "药品 " << s.drugs << " 种，药方库模板 " << s.templates << " 个，病历 " << s.records << " 份，处方 "
+            << s.prescriptions << " 张（" << s.lines << " 行），用时 "
             << QString::number(timer.elapsed() / 1000.0, 'f', 1) << " 秒\n";
     } catch (const DatabaseError& e) {
         err << e.message() << '\n';
@@ -205,8 +207,8 @@ int queryCommand(const QStringList& args, QTextStream& out, QTextStream& err)
     for (qsizetype i = 3; i < args.size(); ++i) {
         const qsizetype eq = args[i].indexOf(QLatin1Char('='));
         const QString label = args[i].left(eq);
-        const bool known = std::any_of(kind->rows.cbegin(), kind->rows.cend(),
-                                       [&](const CriterionRow& row) { return row.label == label; });
+        const bool known = std::any_of(
+            kind->rows.cbegin(), kind->rows.cend(), [&](const CriterionRow& row) { return row.label == label; });
         if (eq <= 0 || !known) {
             QStringList labels;
             for (const CriterionRow& row : kind->rows)

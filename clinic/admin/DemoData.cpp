@@ -105,8 +105,8 @@ DemoData LoadDemoData()
         if (!target)
             malformed(textsFile, section);
         // Name lists are written several to a line; the other sections one item a line.
-        const bool wordList = section == QStringLiteral("姓") || section == QStringLiteral("名")
-            || section == QStringLiteral("医师");
+        const bool wordList
+            = section == QStringLiteral("姓") || section == QStringLiteral("名") || section == QStringLiteral("医师");
         for (const QString& line : lines)
             *target += wordList ? words(line) : QStringList{line};
     }

@@ -20,7 +20,9 @@ namespace {
 class Random
 {
 public:
-    explicit Random(quint64 seed) : m_state(seed * 0x9E3779B97F4A7C15ULL + 0x1234567ULL) {}
+    explicit Random(quint64 seed)
+        : m_state(seed * 0x9E3779B97F4A7C15ULL + 0x1234567ULL)
+    { }
 
     quint64 next()
     {
@@ -35,8 +37,7 @@ public:
     int between(int lo, int hi) { return lo + below(hi - lo + 1); }
     double unit() { return double(next() >> 11) / double(1ULL << 53); }
     bool chance(double p) { return unit() < p; }
-    template <typename T>
-    const T& pick(const QList<T>& list) { return list[below(int(list.size()))]; }
+    template <typename T> const T& pick(const QList<T>& list) { return list[below(int(list.size()))]; }
 
 private:
     quint64 m_state;
@@ -44,14 +45,21 @@ private:
 
 // Money and quantities are kept in ten-thousandths, as the four-decimal
 // columns hold them, and written as plain numbers.
-qint64 toRaw(double value) { return qint64(std::llround(value * 10000.0)); }
-double fromRaw(qint64 raw) { return double(raw) / 10000.0; }
+qint64 toRaw(double value)
+{
+    return qint64(std::llround(value * 10000.0));
+}
+double fromRaw(qint64 raw)
+{
+    return double(raw) / 10000.0;
+}
 
 // One prepared insert with positional values; text is bound as UTF-8.
 class Insert
 {
 public:
-    Insert(Database& db, const char* sql) : m_db(db.handle())
+    Insert(Database& db, const char* sql)
+        : m_db(db.handle())
     {
         if (sqlite3_prepare_v2(m_db, sql, -1, &m_stmt, nullptr) != SQLITE_OK)
             throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(m_db)));
@@ -125,11 +133,24 @@ constexpr int kHerbFormCount = int(sizeof(kHerbForms) / sizeof(kHerbForms[0]));
 QString westernKind(const QString& name)
 {
     static const char* const kinds[][2] = {
-        {"胶囊", "胶囊剂"}, {"颗粒", "颗粒剂"}, {"口服液", "口服液"}, {"溶液", "口服液"},
-        {"混悬液", "混悬剂"}, {"糖浆", "糖浆剂"}, {"膏", "外用制剂"}, {"滴眼液", "滴眼剂"},
-        {"滴鼻液", "滴鼻剂"}, {"滴耳液", "滴耳剂"}, {"喷雾剂", "喷雾剂"}, {"气雾剂", "气雾剂"},
-        {"丸", "丸剂"}, {"散", "散剂"}, {"洗剂", "外用制剂"}, {"贴", "外用制剂"},
-        {"凝胶", "外用制剂"}, {"片", "片剂"},
+        {"胶囊", "胶囊剂"},
+        {"颗粒", "颗粒剂"},
+        {"口服液", "口服液"},
+        {"溶液", "口服液"},
+        {"混悬液", "混悬剂"},
+        {"糖浆", "糖浆剂"},
+        {"膏", "外用制剂"},
+        {"滴眼液", "滴眼剂"},
+        {"滴鼻液", "滴鼻剂"},
+        {"滴耳液", "滴耳剂"},
+        {"喷雾剂", "喷雾剂"},
+        {"气雾剂", "气雾剂"},
+        {"丸", "丸剂"},
+        {"散", "散剂"},
+        {"洗剂", "外用制剂"},
+        {"贴", "外用制剂"},
+        {"凝胶", "外用制剂"},
+        {"片", "片剂"},
     };
     for (const auto& k : kinds)
         if (name.contains(QString::fromUtf8(k[0])))
@@ -140,8 +161,8 @@ QString westernKind(const QString& name)
 // Remarks a doctor writes beside certain drugs.
 QString herbRemark(const QString& name)
 {
-    static const QStringList first{"石膏", "生石膏", "龙骨", "煅龙骨", "牡蛎", "煅牡蛎", "磁石",
-                                   "代赭石", "石决明", "珍珠母", "龟甲", "鳖甲", "附子", "制附子"};
+    static const QStringList first{"石膏", "生石膏", "龙骨", "煅龙骨", "牡蛎", "煅牡蛎", "磁石", "代赭石", "石决明",
+        "珍珠母", "龟甲", "鳖甲", "附子", "制附子"};
     static const QStringList late{"薄荷", "砂仁", "豆蔻", "钩藤", "广藿香", "大黄"};
     static const QStringList wrapped{"车前子", "滑石", "旋覆花", "蒲黄", "海金沙", "六神曲"};
     static const QStringList melted{"阿胶", "鹿角胶", "饴糖"};
@@ -175,7 +196,10 @@ struct PatientRecord
 
 const QDate kPeriodEnd(2026, 11, 30);
 
-QString ageText(int age) { return QStringLiteral("%1岁").arg(std::clamp(age, 1, 99), 2, 10, QLatin1Char('0')); }
+QString ageText(int age)
+{
+    return QStringLiteral("%1岁").arg(std::clamp(age, 1, 99), 2, 10, QLatin1Char('0'));
+}
 
 QString patientName(Random& r, const DemoTexts& t)
 {
@@ -214,8 +238,8 @@ QString identityNumber(Random& r, const QDate& birth)
 {
     static const int weights[] = {7, 9, 10, 5, 8, 4, 2, 1, 6, 3, 7, 9, 10, 5, 8, 4, 2};
     static const char check[] = "10X98765432";
-    static const char* const regions[] = {"110105", "310104", "440106", "330106", "510107",
-                                          "420106", "320102", "370102", "610113", "500103"};
+    static const char* const regions[]
+        = {"110105", "310104", "440106", "330106", "510107", "420106", "320102", "370102", "610113", "500103"};
     QString id = QString::fromLatin1(regions[r.below(10)]) + birth.toString(QStringLiteral("yyyyMMdd"))
         + QStringLiteral("%1").arg(r.below(1000), 3, 10, QLatin1Char('0'));
     int sum = 0;
@@ -226,10 +250,10 @@ QString identityNumber(Random& r, const QDate& birth)
 
 QString examination(Random& r)
 {
-    static const QStringList tongue{"舌淡红，苔薄白", "舌红，苔薄黄", "舌淡胖，边有齿痕，苔白腻",
-                                    "舌红少苔", "舌暗红，有瘀点", "舌淡，苔白", "舌红，苔黄腻"};
-    static const QStringList pulse{"脉浮紧", "脉浮数", "脉弦", "脉细弱", "脉滑", "脉沉细",
-                                   "脉弦细", "脉濡缓", "脉细数", "脉涩"};
+    static const QStringList tongue{"舌淡红，苔薄白", "舌红，苔薄黄", "舌淡胖，边有齿痕，苔白腻", "舌红少苔",
+        "舌暗红，有瘀点", "舌淡，苔白", "舌红，苔黄腻"};
+    static const QStringList pulse{
+        "脉浮紧", "脉浮数", "脉弦", "脉细弱", "脉滑", "脉沉细", "脉弦细", "脉濡缓", "脉细数", "脉涩"};
     return QStringLiteral("T %1℃，BP %2/%3mmHg。%4，%5。")
         .arg(36.2 + r.below(15) / 10.0, 0, 'f', 1)
         .arg(100 + r.below(50))
@@ -282,15 +306,16 @@ DemoSummary FillDemoDatabase(Database& db, const DemoScale& scale, quint64 seed)
     // Drugs. Every listed drug gets one row in its first form; the rest of the
     // rows go to further 规格 of the Western drugs (at the
     // ten-year scale) and to further forms of the Chinese drugs.
-    Insert drug(db, "insert into 药品表 (类别ID, 药品名, 品种, 规格, 单位, 买入单价, 卖出单价, 库存量, 输入码, 说明)"
-                    " values (?,?,?,?,?,?,?,?,?,?)");
+    Insert drug(db,
+        "insert into 药品表 (类别ID, 药品名, 品种, 规格, 单位, 买入单价, 卖出单价, 库存量, 输入码, 说明)"
+        " values (?,?,?,?,?,?,?,?,?,?)");
     const int herbCount = int(data.herbs.size());
     int westernRows = 0;
     const bool allWesternGrades = scale.drugs >= herbCount * 2;
     for (const DemoWesternDrug& w : data.westernDrugs)
         westernRows += allWesternGrades ? int(w.grades.size()) : 1;
     const int herbRows = std::max(herbCount, scale.drugs - westernRows);
-    QHash<QString, DrugRow> herbByName;  // the 饮片 row of each Chinese drug
+    QHash<QString, DrugRow> herbByName; // the 饮片 row of each Chinese drug
     QList<DrugRow> westernDrugRows;
     auto stock = [&](bool grams) {
         if (r.chance(0.03))
@@ -307,9 +332,15 @@ DemoSummary FillDemoDatabase(Database& db, const DemoScale& scale, quint64 seed)
             const qint64 price = std::max<qint64>(100, toRaw(h.pricePerGram * form.gramsPerUnit * form.priceFactor));
             const qint64 cost = price * r.between(55, 80) / 100;
             const bool grams = QByteArray(form.unit) == "g";
-            drug.text(1, categoryId).text(2, h.name).text(3, QString::fromUtf8(form.kind))
-                .text(4, QByteArray(form.grade)).text(5, QByteArray(form.unit))
-                .money(6, cost).money(7, price).money(8, toRaw(stock(grams))).text(9, code)
+            drug.text(1, categoryId)
+                .text(2, h.name)
+                .text(3, QString::fromUtf8(form.kind))
+                .text(4, QByteArray(form.grade))
+                .text(5, QByteArray(form.unit))
+                .money(6, cost)
+                .money(7, price)
+                .money(8, toRaw(stock(grams)))
+                .text(9, code)
                 .text(10, QStringLiteral("%1，%2。").arg(h.category, QString::fromUtf8(form.grade)));
             drug.run();
             ++summary.drugs;
@@ -318,9 +349,8 @@ DemoSummary FillDemoDatabase(Database& db, const DemoScale& scale, quint64 seed)
         }
     }
     static const QStringList makers{"华润三九医药股份有限公司", "石药集团欧意药业有限公司", "扬子江药业集团有限公司",
-                                    "齐鲁制药有限公司", "华北制药股份有限公司", "哈药集团制药总厂",
-                                    "广州白云山制药股份有限公司", "修正药业集团股份有限公司",
-                                    "上海信谊药厂有限公司", "浙江康恩贝制药股份有限公司"};
+        "齐鲁制药有限公司", "华北制药股份有限公司", "哈药集团制药总厂", "广州白云山制药股份有限公司",
+        "修正药业集团股份有限公司", "上海信谊药厂有限公司", "浙江康恩贝制药股份有限公司"};
     for (const DemoWesternDrug& w : data.westernDrugs) {
         const QByteArray categoryId = categoryIds.value(westernClass + QLatin1Char('/') + w.category);
         const QString code = InputCodeOf(w.name);
@@ -329,8 +359,15 @@ DemoSummary FillDemoDatabase(Database& db, const DemoScale& scale, quint64 seed)
         for (int s = 0; s < gradeCount; ++s) {
             const qint64 price = toRaw(w.price * (1.0 + 0.35 * s)) / 100 * 100;
             const qint64 cost = price * r.between(60, 85) / 100;
-            drug.text(1, categoryId).text(2, w.name).text(3, kind).text(4, w.grades[s]).text(5, w.unit)
-                .money(6, cost).money(7, price).money(8, toRaw(stock(false))).text(9, code)
+            drug.text(1, categoryId)
+                .text(2, w.name)
+                .text(3, kind)
+                .text(4, w.grades[s])
+                .text(5, w.unit)
+                .money(6, cost)
+                .money(7, price)
+                .money(8, toRaw(stock(false)))
+                .text(9, code)
                 .text(10, QStringLiteral("生产企业：%1").arg(r.pick(makers)));
             drug.run();
             ++summary.drugs;
@@ -349,11 +386,13 @@ DemoSummary FillDemoDatabase(Database& db, const DemoScale& scale, quint64 seed)
     // Library templates: each classic formula, then variations of them with
     // one or two drugs of the same group added. About two thirds carry lines;
     // the others only the line text in 说明2, expanded when opened.
-    Insert head(db, "insert into 药方主表 (类别ID, 药方名, 说明, 说明2, 单据号, 病历ID, 姓名, 性别, 年龄, 日期,"
-                    " 医师, 医嘱, 用法用量, 剂数, 扣减库存次数, 挂号费, 其它费, 处方金额, 处方总金额)"
-                    " values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
-    Insert line(db, "insert into 药方从表 (药方主表ID, 药品名, 规格, 单位, 数量, 备注, 单价, 小计)"
-                    " values (?,?,?,?,?,?,?,?)");
+    Insert head(db,
+        "insert into 药方主表 (类别ID, 药方名, 说明, 说明2, 单据号, 病历ID, 姓名, 性别, 年龄, 日期,"
+        " 医师, 医嘱, 用法用量, 剂数, 扣减库存次数, 挂号费, 其它费, 处方金额, 处方总金额)"
+        " values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+    Insert line(db,
+        "insert into 药方从表 (药方主表ID, 药品名, 规格, 单位, 数量, 备注, 单价, 小计)"
+        " values (?,?,?,?,?,?,?,?)");
     QHash<QString, QStringList> drugsOfGroup;
     for (const DemoFormula& f : data.formulas)
         for (const DemoFormulaItem& item : f.items)
@@ -369,12 +408,14 @@ DemoSummary FillDemoDatabase(Database& db, const DemoScale& scale, quint64 seed)
             QString addedNames;
             for (int a = 0; a < added; ++a) {
                 const QString extra = r.pick(drugsOfGroup[base.category]);
-                if (std::any_of(items.cbegin(), items.cend(), [&](const DemoFormulaItem& i) { return i.drug == extra; }))
+                if (std::any_of(
+                        items.cbegin(), items.cend(), [&](const DemoFormulaItem& i) { return i.drug == extra; }))
                     continue;
                 items.append({extra, double(r.between(2, 5) * 3)});
                 addedNames += extra;
             }
-            name = addedNames.isEmpty() ? base.name + QStringLiteral("加减") : base.name + QStringLiteral("加") + addedNames;
+            name = addedNames.isEmpty() ? base.name + QStringLiteral("加减")
+                                        : base.name + QStringLiteral("加") + addedNames;
             if (n >= 2 * data.formulas.size())
                 name += QStringLiteral("（经验方%1）").arg(n / data.formulas.size());
             note = QStringLiteral("%1化裁，临证经验方。").arg(base.name);
@@ -396,18 +437,24 @@ DemoSummary FillDemoDatabase(Database& db, const DemoScale& scale, quint64 seed)
             continue;
         for (const DemoFormulaItem& item : items) {
             const DrugRow d = herbRow(item.drug);
-            line.text(1, headId).text(2, d.name).text(3, d.grade).text(4, d.unit)
-                .money(5, toRaw(item.grams)).text(6, herbRemark(item.drug)).null(7).null(8);
+            line.text(1, headId)
+                .text(2, d.name)
+                .text(3, d.grade)
+                .text(4, d.unit)
+                .money(5, toRaw(item.grams))
+                .text(6, herbRemark(item.drug))
+                .null(7)
+                .null(8);
             line.run();
         }
     }
 
     // Medical records, in the order of their first visits.
-    Insert record(db, "insert into 病历表 (病历编号, 姓名, 性别, 年龄, 联系方式, 身份证号, 首诊日期, 药物过敏史,"
-                      " 主诉, 病史, 体检, 诊断, 处理意见, 复诊记录) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+    Insert record(db,
+        "insert into 病历表 (病历编号, 姓名, 性别, 年龄, 联系方式, 身份证号, 首诊日期, 药物过敏史,"
+        " 主诉, 病史, 体检, 诊断, 处理意见, 复诊记录) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
     static const QStringList histories{"既往体健。", "既往体健，否认高血压、糖尿病史。", "高血压病史五年，规律服药。",
-                                       "糖尿病史三年。", "慢性胃炎病史。", "否认慢性病史，否认手术外伤史。",
-                                       "过敏性鼻炎病史。", "颈椎病史。"};
+        "糖尿病史三年。", "慢性胃炎病史。", "否认慢性病史，否认手术外伤史。", "过敏性鼻炎病史。", "颈椎病史。"};
     QList<PatientRecord> records;
     records.reserve(scale.records);
     const QList<QDateTime> visitTimes = clinicTimes(r, scale.records, scale.years);
@@ -423,14 +470,22 @@ DemoSummary FillDemoDatabase(Database& db, const DemoScale& scale, quint64 seed)
             p.sex = sexes[1];
         const QDate birth = visit.date().addYears(-p.age).addDays(-r.below(365));
         record.text(1, QLatin1Char('T') + visit.toString(QStringLiteral("yyyyMMddHHmmss")))
-            .text(2, p.name).text(3, p.sex).text(4, ageText(p.age))
+            .text(2, p.name)
+            .text(3, p.sex)
+            .text(4, ageText(p.age))
             .text(5, QStringLiteral("1%1%2").arg(3 + r.below(7)).arg(r.next() % 1000000000ULL, 9, 10, QLatin1Char('0')))
             .text(6, identityNumber(r, birth))
             .text(7, visit.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
-            .text(8, r.pick(t.allergies)).text(9, t.complaints[problem]).text(10, r.pick(histories))
-            .text(11, examination(r)).text(12, t.diagnoses[problem]).text(13, r.pick(t.treatments));
+            .text(8, r.pick(t.allergies))
+            .text(9, t.complaints[problem])
+            .text(10, r.pick(histories))
+            .text(11, examination(r))
+            .text(12, t.diagnoses[problem])
+            .text(13, r.pick(t.treatments));
         if (r.chance(0.25))
-            record.text(14, QStringLiteral("%1 复诊：症状减轻，守方续服。").arg(visit.addDays(r.between(5, 20)).toString(QStringLiteral("yyyy-MM-dd"))));
+            record.text(14,
+                QStringLiteral("%1 复诊：症状减轻，守方续服。")
+                    .arg(visit.addDays(r.between(5, 20)).toString(QStringLiteral("yyyy-MM-dd"))));
         else
             record.null(14);
         p.id = record.run();
@@ -517,22 +572,32 @@ DemoSummary FillDemoDatabase(Database& db, const DemoScale& scale, quint64 seed)
         const qint64 other = western ? 0 : (r.chance(0.3) ? qint64(doses) * 30000 : 0); // decocting fee
         const qint64 total = registration + other + amount * doses;
 
-        head.null(1).null(2).null(3).null(4)
-            .text(5, QLatin1Char('C') + written.toString(QStringLiteral("yyyyMMddHHmmss")));
+        head.null(1).null(2).null(3).null(4).text(
+            5, QLatin1Char('C') + written.toString(QStringLiteral("yyyyMMddHHmmss")));
         if (recordId)
             head.integer(6, recordId);
         else
             head.null(6);
-        head.text(7, name).text(8, sex).text(9, age)
+        head.text(7, name)
+            .text(8, sex)
+            .text(9, age)
             .text(10, written.toString(QStringLiteral("yyyy-MM-dd HH:mm")))
-            .text(11, r.pick(t.doctors)).text(12, r.pick(t.advice))
+            .text(11, r.pick(t.doctors))
+            .text(12, r.pick(t.advice))
             .text(13, western ? QStringLiteral("按说明书服用") : r.pick(t.usage))
-            .integer(14, doses).integer(15, r.chance(0.85) ? 1 : 0)
-            .money(16, registration).money(17, other).money(18, amount).money(19, total);
+            .integer(14, doses)
+            .integer(15, r.chance(0.85) ? 1 : 0)
+            .money(16, registration)
+            .money(17, other)
+            .money(18, amount)
+            .money(19, total);
         const QByteArray headId = QByteArray::number(head.run());
         ++summary.prescriptions;
         for (int i = 0; i < lines.size(); ++i) {
-            line.text(1, headId).text(2, lines[i].name).text(3, lines[i].grade).text(4, lines[i].unit)
+            line.text(1, headId)
+                .text(2, lines[i].name)
+                .text(3, lines[i].grade)
+                .text(4, lines[i].unit)
                 .money(5, quantities[i]);
             if (remarks[i].isEmpty())
                 line.text(6, noRemark);

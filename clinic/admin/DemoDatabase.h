@@ -8,11 +8,11 @@
 // The sizes of a demo database.
 struct DemoScale
 {
-    int drugs = 0;          // rows of 药品表 (at least one row per listed drug)
-    int templates = 0;      // library templates
-    int records = 0;        // medical records
-    int prescriptions = 0;  // written prescriptions
-    int years = 1;          // the prescriptions and records span this many years
+    int drugs = 0;         // rows of 药品表 (at least one row per listed drug)
+    int templates = 0;     // library templates
+    int records = 0;       // medical records
+    int prescriptions = 0; // written prescriptions
+    int years = 1;         // the prescriptions and records span this many years
 };
 
 // "small": a few hundred drugs and a year of work, for trying the program;

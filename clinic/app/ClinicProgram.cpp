@@ -63,7 +63,8 @@ int runClinicProgram(QApplication& app)
     // waits for it; a restore in progress is waited for a little.
     DatabaseUseLock useLock(dm.databaseFile());
     if (QFileInfo::exists(dm.databaseFile()) && !useLock.lockShared(15000)) {
-        Messages::showError(nullptr, useLock.errorText().isEmpty()
+        Messages::showError(nullptr,
+            useLock.errorText().isEmpty()
                 ? QStringLiteral("数据库文件 %1 正在恢复，请稍后再启动。").arg(dm.databaseFile())
                 : useLock.errorText());
         return 1;

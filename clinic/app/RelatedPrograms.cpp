@@ -9,9 +9,7 @@ namespace {
 Launcher desktopLauncher()
 {
     return Launcher{
-        [](const QString& program, const QString& folder) {
-            return QProcess::startDetached(program, {}, folder);
-        },
+        [](const QString& program, const QString& folder) { return QProcess::startDetached(program, {}, folder); },
         [](const QUrl& url) { return QDesktopServices::openUrl(url); },
     };
 }

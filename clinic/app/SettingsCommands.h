@@ -13,7 +13,7 @@ struct SettingCommandTexts
 {
     QString caption; // of the input box
     QString prompt;
-    QString column;  // of 设置表
+    QString column; // of 设置表
 };
 SettingCommandTexts settingCommandTexts(ClinicSetting setting);
 

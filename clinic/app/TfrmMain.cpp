@@ -75,13 +75,14 @@ void TfrmMain::FormShow()
     m_clinicPanel->setText(QStringLiteral("诊所名称：") + programValues().ClinicName);
 }
 
-QAction* TfrmMain::addCommand(QMenu* menu, const QString& caption, const QString& objectName,
-    void (TfrmMain::*handler)())
+QAction* TfrmMain::addCommand(
+    QMenu* menu, const QString& caption, const QString& objectName, void (TfrmMain::*handler)())
 {
     QAction* action = menu->addAction(caption);
     action->setObjectName(objectName);
     // A failing command reports its error once; the main window stays open.
-    connect(action, &QAction::triggered, this, [this, handler] { runShowingErrors(this, [&] { (this->*handler)(); }); });
+    connect(
+        action, &QAction::triggered, this, [this, handler] { runShowingErrors(this, [&] { (this->*handler)(); }); });
     return action;
 }
 
@@ -91,22 +92,30 @@ void TfrmMain::buildMenu()
     bar->setObjectName(QStringLiteral("MainMenu"));
 
     QMenu* classes = bar->addMenu(QStringLiteral("类别管理"));
-    addCommand(classes, QStringLiteral("药品类别"), QStringLiteral("mnuDrugCategories"), &TfrmMain::mnuDrugCategoriesClick);
-    addCommand(classes, QStringLiteral("药方类别"), QStringLiteral("mnuRecipeCategories"), &TfrmMain::mnuRecipeCategoriesClick);
+    addCommand(
+        classes, QStringLiteral("药品类别"), QStringLiteral("mnuDrugCategories"), &TfrmMain::mnuDrugCategoriesClick);
+    addCommand(classes, QStringLiteral("药方类别"), QStringLiteral("mnuRecipeCategories"),
+        &TfrmMain::mnuRecipeCategoriesClick);
 
     QMenu* pharmacy = bar->addMenu(QStringLiteral("药房管理"));
-    addCommand(pharmacy, QStringLiteral("药品进销存说明"), QStringLiteral("mnuInventoryNote"), &TfrmMain::mnuInventoryNoteClick);
+    addCommand(pharmacy, QStringLiteral("药品进销存说明"), QStringLiteral("mnuInventoryNote"),
+        &TfrmMain::mnuInventoryNoteClick);
     addCommand(pharmacy, QStringLiteral("进货(暂不做)"), QStringLiteral("mnuPurchase"), &TfrmMain::mnuNoActionClick);
     addCommand(pharmacy, QStringLiteral("销货(即开药方)"), QStringLiteral("mnuSale"), &TfrmMain::mnuNoActionClick);
     addCommand(pharmacy, QStringLiteral("存货管理 "), QStringLiteral("mnuInventory"), &TfrmMain::mnuInventoryClick);
     addCommand(pharmacy, QStringLiteral("药品库查询"), QStringLiteral("mnuDrugQuery"), &TfrmMain::mnuDrugQueryClick);
-    addCommand(pharmacy, QStringLiteral("配伍禁忌"), QStringLiteral("mnuIncompatibility"), &TfrmMain::mnuIncompatibilityClick);
+    addCommand(
+        pharmacy, QStringLiteral("配伍禁忌"), QStringLiteral("mnuIncompatibility"), &TfrmMain::mnuIncompatibilityClick);
 
     QMenu* prescriptions = bar->addMenu(QStringLiteral("药方管理"));
-    addCommand(prescriptions, QStringLiteral("开药方"), QStringLiteral("mnuWritePrescription"), &TfrmMain::mnuWritePrescriptionClick);
-    addCommand(prescriptions, QStringLiteral("药方库"), QStringLiteral("mnuRecipeLibrary"), &TfrmMain::mnuRecipeLibraryClick);
-    addCommand(prescriptions, QStringLiteral("药方库查询"), QStringLiteral("mnuRecipeLibraryQuery"), &TfrmMain::mnuRecipeLibraryQueryClick);
-    addCommand(prescriptions, QStringLiteral("历史药方查询"), QStringLiteral("mnuHistoryQuery"), &TfrmMain::mnuHistoryQueryClick);
+    addCommand(prescriptions, QStringLiteral("开药方"), QStringLiteral("mnuWritePrescription"),
+        &TfrmMain::mnuWritePrescriptionClick);
+    addCommand(
+        prescriptions, QStringLiteral("药方库"), QStringLiteral("mnuRecipeLibrary"), &TfrmMain::mnuRecipeLibraryClick);
+    addCommand(prescriptions, QStringLiteral("药方库查询"), QStringLiteral("mnuRecipeLibraryQuery"),
+        &TfrmMain::mnuRecipeLibraryQueryClick);
+    addCommand(prescriptions, QStringLiteral("历史药方查询"), QStringLiteral("mnuHistoryQuery"),
+        &TfrmMain::mnuHistoryQueryClick);
 
     QMenu* records = bar->addMenu(QStringLiteral("病历管理"));
     addCommand(records, QStringLiteral("新增病历"), QStringLiteral("mnuNewRecord"), &TfrmMain::mnuNewRecordClick);
@@ -114,30 +123,40 @@ void TfrmMain::buildMenu()
 
     QMenu* users = bar->addMenu(QStringLiteral("用户管理"));
     addCommand(users, QStringLiteral("用户列表"), QStringLiteral("mnuUserList"), &TfrmMain::mnuUserListClick);
-    addCommand(users, QStringLiteral("设置诊所名称"), QStringLiteral("mnuSetClinicName"), &TfrmMain::mnuSetClinicNameClick);
-    addCommand(users, QStringLiteral("设置默认登陆名"), QStringLiteral("mnuSetDefaultLoginName"), &TfrmMain::mnuSetDefaultLoginNameClick);
-    addCommand(users, QStringLiteral("设置默认密码"), QStringLiteral("mnuSetDefaultPassword"), &TfrmMain::mnuSetDefaultPasswordClick);
+    addCommand(
+        users, QStringLiteral("设置诊所名称"), QStringLiteral("mnuSetClinicName"), &TfrmMain::mnuSetClinicNameClick);
+    addCommand(users, QStringLiteral("设置默认登陆名"), QStringLiteral("mnuSetDefaultLoginName"),
+        &TfrmMain::mnuSetDefaultLoginNameClick);
+    addCommand(users, QStringLiteral("设置默认密码"), QStringLiteral("mnuSetDefaultPassword"),
+        &TfrmMain::mnuSetDefaultPasswordClick);
 
     QMenu* reports = bar->addMenu(QStringLiteral("统计和报表"));
-    addCommand(reports, QStringLiteral("用药统计"), QStringLiteral("mnuUsageStatistics"), &TfrmMain::mnuUsageStatisticsClick);
+    addCommand(
+        reports, QStringLiteral("用药统计"), QStringLiteral("mnuUsageStatistics"), &TfrmMain::mnuUsageStatisticsClick);
 
     QMenu* maintenance = bar->addMenu(QStringLiteral("数据维护"));
-    addCommand(maintenance, QStringLiteral("备份数据库…"), QStringLiteral("mnuBackupDatabase"), &TfrmMain::mnuBackupDatabaseClick);
-    addCommand(maintenance, QStringLiteral("恢复数据库…"), QStringLiteral("mnuRestoreDatabase"), &TfrmMain::mnuRestoreDatabaseClick);
-    addCommand(maintenance, QStringLiteral("检查数据库"), QStringLiteral("mnuCheckDatabase"), &TfrmMain::mnuCheckDatabaseClick);
+    addCommand(maintenance, QStringLiteral("备份数据库…"), QStringLiteral("mnuBackupDatabase"),
+        &TfrmMain::mnuBackupDatabaseClick);
+    addCommand(maintenance, QStringLiteral("恢复数据库…"), QStringLiteral("mnuRestoreDatabase"),
+        &TfrmMain::mnuRestoreDatabaseClick);
+    addCommand(maintenance, QStringLiteral("检查数据库"), QStringLiteral("mnuCheckDatabase"),
+        &TfrmMain::mnuCheckDatabaseClick);
 
     QMenu* related = bar->addMenu(QStringLiteral("相关软件"));
     addCommand(related, QStringLiteral("Tamsor（电脑版）"), QStringLiteral("mnuTamsor"), &TfrmMain::mnuTamsorClick);
     addCommand(related, QStringLiteral("Meridor（电脑版）"), QStringLiteral("mnuMeridor"), &TfrmMain::mnuMeridorClick);
-    addCommand(related, QStringLiteral("Tamsor（网页版）"), QStringLiteral("mnuTamsorWeb"), &TfrmMain::mnuTamsorWebClick);
-    addCommand(related, QStringLiteral("Meridor（网页版）"), QStringLiteral("mnuMeridorWeb"), &TfrmMain::mnuMeridorWebClick);
+    addCommand(
+        related, QStringLiteral("Tamsor（网页版）"), QStringLiteral("mnuTamsorWeb"), &TfrmMain::mnuTamsorWebClick);
+    addCommand(
+        related, QStringLiteral("Meridor（网页版）"), QStringLiteral("mnuMeridorWeb"), &TfrmMain::mnuMeridorWebClick);
     addCommand(related, QStringLiteral("安卓手机版软件（APK）"), QStringLiteral("mnuApk"), &TfrmMain::mnuApkClick);
 
     QMenu* help = bar->addMenu(QStringLiteral("帮助"));
     addCommand(help, QStringLiteral("关于本软件"), QStringLiteral("mnuAbout"), &TfrmMain::mnuAboutClick);
     addCommand(help, QStringLiteral("本软件使用说明"), QStringLiteral("mnuManual"), &TfrmMain::mnuManualClick);
     addCommand(help, QStringLiteral("选择皮肤"), QStringLiteral("mnuSelectSkin"), &TfrmMain::mnuSelectSkinClick);
-    addCommand(help, QStringLiteral("版本修改历史"), QStringLiteral("mnuHistoryOfChanges"), &TfrmMain::mnuHistoryOfChangesClick);
+    addCommand(help, QStringLiteral("版本修改历史"), QStringLiteral("mnuHistoryOfChanges"),
+        &TfrmMain::mnuHistoryOfChangesClick);
 }
 
 void TfrmMain::buildToolBar()
@@ -236,12 +255,11 @@ void TfrmMain::mnuRecipeCategoriesClick()
 
 void TfrmMain::mnuInventoryNoteClick()
 {
-    ShowTextFile(QStringLiteral("药品进销存说明"), QStringLiteral("药品进销存说明"), QStringLiteral("药品进销存说明.txt"), 1000);
+    ShowTextFile(
+        QStringLiteral("药品进销存说明"), QStringLiteral("药品进销存说明"), QStringLiteral("药品进销存说明.txt"), 1000);
 }
 
-void TfrmMain::mnuNoActionClick()
-{
-}
+void TfrmMain::mnuNoActionClick() { }
 
 void TfrmMain::mnuInventoryClick()
 {
@@ -384,5 +402,6 @@ void TfrmMain::mnuSelectSkinClick()
 
 void TfrmMain::mnuHistoryOfChangesClick()
 {
-    ShowTextFile(QStringLiteral("版本修改历史"), QStringLiteral("版本修改历史"), QStringLiteral("版本修改历史.txt"), 1000);
+    ShowTextFile(
+        QStringLiteral("版本修改历史"), QStringLiteral("版本修改历史"), QStringLiteral("版本修改历史.txt"), 1000);
 }

@@ -49,8 +49,7 @@ private:
     void buildMenu();
     void buildToolBar();
     void buildStatusBar();
-    QAction* addCommand(QMenu* menu, const QString& caption, const QString& objectName,
-        void (TfrmMain::*handler)());
+    QAction* addCommand(QMenu* menu, const QString& caption, const QString& objectName, void (TfrmMain::*handler)());
 
     // Menu commands.
     void mnuDrugCategoriesClick();

@@ -23,8 +23,7 @@ QString upperLatin(const QString& text)
     return result;
 }
 
-const TUserInfoObj* findLoginUser(const QList<TUserInfoObj>& users, const QString& loginName,
-    const QString& password)
+const TUserInfoObj* findLoginUser(const QList<TUserInfoObj>& users, const QString& loginName, const QString& password)
 {
     const QString name = upperLatin(loginName);
     const QString pass = upperLatin(password);

@@ -27,5 +27,4 @@ QString upperLatin(const QString& text);
 // The first user whose 用户名 and 密码 equal the typed name and password,
 // compared after upper-casing a-z and otherwise exactly (no trimming);
 // nullptr when none does.
-const TUserInfoObj* findLoginUser(const QList<TUserInfoObj>& users, const QString& loginName,
-    const QString& password);
+const TUserInfoObj* findLoginUser(const QList<TUserInfoObj>& users, const QString& loginName, const QString& password);

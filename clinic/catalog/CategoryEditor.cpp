@@ -30,10 +30,10 @@ CategoryEditor::CategoryEditor(const CategoryEditorKind& kind, QWidget* parent)
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
     bsSkinDBEdit1->setObjectName(QStringLiteral("bsSkinDBEdit1"));
     DBMemo1->setObjectName(QStringLiteral("DBMemo1"));
-    std::tie(bsSkinButton1, bsSkinButton2, bsSkinButton3, bsSkinButton4, bsSkinButton5, bsSkinButton6) =
-        makeMaintenanceButtons(this, 1);
-    const QList<QPushButton*> buttons{bsSkinButton1, bsSkinButton2, bsSkinButton3, bsSkinButton4, bsSkinButton5,
-                                      bsSkinButton6};
+    std::tie(bsSkinButton1, bsSkinButton2, bsSkinButton3, bsSkinButton4, bsSkinButton5, bsSkinButton6)
+        = makeMaintenanceButtons(this, 1);
+    const QList<QPushButton*> buttons{
+        bsSkinButton1, bsSkinButton2, bsSkinButton3, bsSkinButton4, bsSkinButton5, bsSkinButton6};
 
     if (kind.fixedClass.isEmpty()) {
         auto* classes = new QComboBox(this);
@@ -71,9 +71,9 @@ CategoryEditor::CategoryEditor(const CategoryEditorKind& kind, QWidget* parent)
 
     // The list and its bound controls.
     ADOQuery1->openForEditing(TDM::instance().ADOmain(), kind.sql, QStringLiteral("类别表"));
-    DBGridEh1->setDataSet(ADOQuery1, {fieldColumn(QStringLiteral("类别名称"), 8),
-                                      fieldColumn(QStringLiteral("一级科目名"), 20),
-                                      fieldColumn(QStringLiteral("说明"), 40)});
+    DBGridEh1->setDataSet(ADOQuery1,
+        {fieldColumn(QStringLiteral("类别名称"), 8), fieldColumn(QStringLiteral("一级科目名"), 20),
+            fieldColumn(QStringLiteral("说明"), 40)});
     DBGridEh1->setReadOnly(true);
     DBGridEh1->horizontalHeader()->setStretchLastSection(true);
 
@@ -92,9 +92,8 @@ CategoryEditor::CategoryEditor(const CategoryEditorKind& kind, QWidget* parent)
     m_controller->beforePost = [this](DataSet& categories) { return checkBeforePost(categories); };
     m_controller->afterPost = [](DataSet& categories) { categories.refresh(); };
     if (!kind.fixedClass.isEmpty())
-        m_controller->afterAppend = [this](DataSet& categories) {
-            categories.setValue(QStringLiteral("类别名称"), m_kind.fixedClass);
-        };
+        m_controller->afterAppend
+            = [this](DataSet& categories) { categories.setValue(QStringLiteral("类别名称"), m_kind.fixedClass); };
 
     connect(bsSkinButton1, &QPushButton::clicked, this, &CategoryEditor::bsSkinButton1Click);
     connect(bsSkinButton2, &QPushButton::clicked, this, &CategoryEditor::bsSkinButton2Click);
@@ -111,8 +110,8 @@ QString CategoryEditor::checkBeforePost(DataSet& categories) const
 {
     if (!m_kind.fixedClass.isEmpty())
         categories.setValue(QStringLiteral("类别名称"), m_kind.fixedClass);
-    return checkCategoryBeforeSave(categories.text(QStringLiteral("类别名称")),
-                                   categories.text(QStringLiteral("一级科目名")));
+    return checkCategoryBeforeSave(
+        categories.text(QStringLiteral("类别名称")), categories.text(QStringLiteral("一级科目名")));
 }
 
 void CategoryEditor::bsSkinButton1Click()

@@ -13,10 +13,10 @@ inline const QString kLibraryClass = QStringLiteral("药方库");
 // "西药", chosen per row) and the library categories (always "药方库").
 struct CategoryEditorKind
 {
-    QString caption;       // window title
-    QString sql;           // the editor's list
-    QString classLabel;    // label of the class control
-    QString fixedClass;    // the class every row gets; empty when the user chooses it
+    QString caption;    // window title
+    QString sql;        // the editor's list
+    QString classLabel; // label of the class control
+    QString fixedClass; // the class every row gets; empty when the user chooses it
 };
 
 const CategoryEditorKind& drugCategoryEditorKind();

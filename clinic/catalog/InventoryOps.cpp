@@ -16,8 +16,7 @@ QString loadDrugsOfCategory(Database& db, DataSet& drugs, const QString& categor
         drugs.close();
         drugs.openForEditing(db, drugsOfCategorySql(categoryId), kDrugTable);
         return categoryId;
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) { }
     try {
         drugs.close();
         drugs.openForEditing(db, kNoDrugsSql, kDrugTable);

@@ -46,8 +46,7 @@ QPushButton* makeButton(const QString& name, const QString& text, QWidget* paren
     return button;
 }
 
-template <class W>
-W* named(W* widget, const QString& name)
+template <class W> W* named(W* widget, const QString& name)
 {
     widget->setObjectName(name);
     return widget;
@@ -114,7 +113,8 @@ void TfrmGoods::buildWidgets()
     PageControl1 = named(new QTabWidget(left), QStringLiteral("PageControl1"));
     DBGridEh1 = makeCategoryGrid(QStringLiteral("DBGridEh1"), ADOQuery1, PageControl1);
     DBGridEh2 = makeCategoryGrid(QStringLiteral("DBGridEh2"), ADOQuery2, PageControl1);
-    for (auto [grid, name, caption] : {std::tuple{DBGridEh1, "TabSheet1", "中药"}, std::tuple{DBGridEh2, "TabSheet2", "西药"}}) {
+    for (auto [grid, name, caption] :
+        {std::tuple{DBGridEh1, "TabSheet1", "中药"}, std::tuple{DBGridEh2, "TabSheet2", "西药"}}) {
         auto* page = named(new QWidget(PageControl1), QString::fromUtf8(name));
         auto* pageLayout = new QVBoxLayout(page);
         pageLayout->setContentsMargins(2, 2, 2, 2);
@@ -136,12 +136,12 @@ void TfrmGoods::buildWidgets()
     bsSkinDBEdit3 = named(new QLineEdit(right), QStringLiteral("bsSkinDBEdit3"));
     bsSkinDBEdit4 = named(new QLineEdit(right), QStringLiteral("bsSkinDBEdit4"));
     bsSkinDBEdit5 = named(new QLineEdit(right), QStringLiteral("bsSkinDBEdit5"));
-    bsSkinDBCurrencyEdit2 = named(new NumberBox(NumberBox::Format::Money, right),
-                                  QStringLiteral("bsSkinDBCurrencyEdit2"));
-    bsSkinDBCurrencyEdit1 = named(new NumberBox(NumberBox::Format::Money, right),
-                                  QStringLiteral("bsSkinDBCurrencyEdit1"));
-    bsSkinDBNumericEdit1 = named(new NumberBox(NumberBox::Format::Quantity, right),
-                                 QStringLiteral("bsSkinDBNumericEdit1"));
+    bsSkinDBCurrencyEdit2
+        = named(new NumberBox(NumberBox::Format::Money, right), QStringLiteral("bsSkinDBCurrencyEdit2"));
+    bsSkinDBCurrencyEdit1
+        = named(new NumberBox(NumberBox::Format::Money, right), QStringLiteral("bsSkinDBCurrencyEdit1"));
+    bsSkinDBNumericEdit1
+        = named(new NumberBox(NumberBox::Format::Quantity, right), QStringLiteral("bsSkinDBNumericEdit1"));
     DBMemo1 = named(new QPlainTextEdit(right), QStringLiteral("DBMemo1"));
     DBMemo1->setTabChangesFocus(true);
     DBMemo1->setFixedHeight(DBMemo1->fontMetrics().lineSpacing() * 3 + 14);
@@ -161,23 +161,24 @@ void TfrmGoods::buildWidgets()
     for (int column : {1, 3, 5})
         panel->setColumnStretch(column, 1);
 
-    std::tie(bsSkinButton2, bsSkinButton3, bsSkinButton4, bsSkinButton5, bsSkinButton6, bsSkinButton7) =
-        makeMaintenanceButtons(right, 2);
+    std::tie(bsSkinButton2, bsSkinButton3, bsSkinButton4, bsSkinButton5, bsSkinButton6, bsSkinButton7)
+        = makeMaintenanceButtons(right, 2);
     bsSkinButton8 = makeButton(QStringLiteral("bsSkinButton8"), QStringLiteral("添加到开药方"), right);
 
     // Right, below: the drugs of the category.
     DBGridEh3 = named(new DataGrid(right), QStringLiteral("DBGridEh3"));
-    DBGridEh3->setDataSet(ADOQuery3, {
-        fieldColumn(QStringLiteral("药品名"), 14),
-        numberColumn(QStringLiteral("库存量"), 8, quantityCell),
-        fieldColumn(QStringLiteral("单位"), 6),
-        fieldColumn(QStringLiteral("规格"), 10),
-        fieldColumn(QStringLiteral("品种"), 8),
-        numberColumn(QStringLiteral("买入单价"), 10, moneyCell),
-        numberColumn(QStringLiteral("卖出单价"), 10, moneyCell),
-        fieldColumn(QStringLiteral("输入码"), 8),
-        fieldColumn(QStringLiteral("说明")),
-    });
+    DBGridEh3->setDataSet(ADOQuery3,
+        {
+            fieldColumn(QStringLiteral("药品名"), 14),
+            numberColumn(QStringLiteral("库存量"), 8, quantityCell),
+            fieldColumn(QStringLiteral("单位"), 6),
+            fieldColumn(QStringLiteral("规格"), 10),
+            fieldColumn(QStringLiteral("品种"), 8),
+            numberColumn(QStringLiteral("买入单价"), 10, moneyCell),
+            numberColumn(QStringLiteral("卖出单价"), 10, moneyCell),
+            fieldColumn(QStringLiteral("输入码"), 8),
+            fieldColumn(QStringLiteral("说明")),
+        });
     DBGridEh3->setReadOnly(true);
     // Titles at the left, so that the very wide 说明 column shows its title.
     DBGridEh3->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -185,8 +186,8 @@ void TfrmGoods::buildWidgets()
     auto* rightLayout = new QVBoxLayout(right);
     rightLayout->setContentsMargins(6, 0, 0, 0);
     rightLayout->addLayout(panel);
-    rightLayout->addLayout(buttonRow({bsSkinButton2, bsSkinButton3, bsSkinButton4, bsSkinButton5, bsSkinButton6,
-                                      bsSkinButton7, bsSkinButton8}));
+    rightLayout->addLayout(buttonRow(
+        {bsSkinButton2, bsSkinButton3, bsSkinButton4, bsSkinButton5, bsSkinButton6, bsSkinButton7, bsSkinButton8}));
     rightLayout->addWidget(DBGridEh3, 1);
 
     auto* splitter = named(new QSplitter(Qt::Horizontal, this), QStringLiteral("Splitter1"));
@@ -214,7 +215,7 @@ void TfrmGoods::buildWidgets()
     m_controller = new MaintenanceController(this, ADOQuery3, m_fields,
         {bsSkinButton2, bsSkinButton3, bsSkinButton4, bsSkinButton5, bsSkinButton6, bsSkinButton7, {bsSkinButton8}});
     m_controller->setBrowseReadOnly({bsSkinDBEdit1, bsSkinDBEdit2, bsSkinDBEdit3, bsSkinDBEdit4, bsSkinDBEdit5,
-                                     bsSkinDBCurrencyEdit2, bsSkinDBCurrencyEdit1, DBMemo1});
+        bsSkinDBCurrencyEdit2, bsSkinDBCurrencyEdit1, DBMemo1});
     m_controller->setLockedWhileEditing({DBGridEh3, PageControl1, bsSkinButton1});
     m_controller->beforePost = [this](DataSet& drugs) { return prepareDrugForSave(drugs, m_currentCategoryId); };
     m_controller->afterPost = [](DataSet& drugs) { drugs.refresh(); };
@@ -345,8 +346,7 @@ bool OpenGoods()
 
 bool OpenGoodsPositioned(const QString& categoryId, const QString& drugId, const QString& categoryClass)
 {
-    return openMdiWindow<TfrmGoods>(
-        [&](TfrmGoods& window) { window.positionOn(categoryId, drugId, categoryClass); });
+    return openMdiWindow<TfrmGoods>([&](TfrmGoods& window) { window.positionOn(categoryId, drugId, categoryClass); });
 }
 
 bool OpenGoodsPositioned(const QString& categoryId, const QString& drugId)

@@ -5,8 +5,7 @@
 
 TfrmGoodsClass::TfrmGoodsClass(QWidget* parent)
     : CategoryEditor(drugCategoryEditorKind(), parent)
-{
-}
+{ }
 
 bool OpenGoodsClass()
 {

@@ -5,8 +5,7 @@
 
 TfrmPaperClass::TfrmPaperClass(QWidget* parent)
     : CategoryEditor(libraryCategoryEditorKind(), parent)
-{
-}
+{ }
 
 bool OpenPaperClass()
 {

@@ -11,8 +11,8 @@ namespace {
 const int kQuantityColumn = 4;
 }
 
-void fillPickerByCategory(CheckTreePicker& picker, const GoodsList& items,
-                          const std::function<QStringList(const TGoodsObj&)>& cellsOf)
+void fillPickerByCategory(
+    CheckTreePicker& picker, const GoodsList& items, const std::function<QStringList(const TGoodsObj&)>& cellsOf)
 {
     for (int i = 0; i < items.size(); ++i) {
         if (i == 0 || items[i].ClassID != items[i - 1].ClassID)

@@ -28,5 +28,5 @@ public:
 // Fills a picker with items grouped by category: a new group, captioned with
 // the category's name, wherever an item's category differs from the one
 // before it. key is the item's position in the list.
-void fillPickerByCategory(CheckTreePicker& picker, const GoodsList& items,
-                          const std::function<QStringList(const TGoodsObj&)>& cellsOf);
+void fillPickerByCategory(
+    CheckTreePicker& picker, const GoodsList& items, const std::function<QStringList(const TGoodsObj&)>& cellsOf);

@@ -10,7 +10,8 @@ void appendPrescriptionLines(DataSet& lines, const QList<LineFields>& fields)
     for (const LineFields& line : fields) {
         const std::optional<Decimal4> quantity = Decimal4::parse(line.quantity.trimmed());
         if (!quantity)
-            throw LineQuantityError(QStringLiteral("药品【%1】的数量“%2”不是数字，不能添加。").arg(line.name, line.quantity));
+            throw LineQuantityError(
+                QStringLiteral("药品【%1】的数量“%2”不是数字，不能添加。").arg(line.name, line.quantity));
         lines.append();
         try {
             lines.setValue(QStringLiteral("药品名"), line.name);

@@ -12,10 +12,10 @@ class DataSet;
 // texts hand it over as typed.
 struct LineFields
 {
-    QString name;          // 药品名
-    QString grade;         // 规格
-    QString quantity;      // 数量, "1" unless the source says otherwise
-    QString unit;          // 单位
+    QString name;     // 药品名
+    QString grade;    // 规格
+    QString quantity; // 数量, "1" unless the source says otherwise
+    QString unit;     // 单位
 };
 
 // A line whose quantity text is not a number; its message names the drug.
@@ -25,8 +25,7 @@ public:
     explicit LineQuantityError(const QString& message)
         : std::runtime_error(message.toStdString())
         , m_message(message)
-    {
-    }
+    { }
     QString message() const { return m_message; }
 
 private:

@@ -28,8 +28,8 @@ void enable(QWidget* widget, bool on)
 }
 } // namespace
 
-MaintenanceController::MaintenanceController(QWidget* window, DataSet* dataSet, FieldBinder* fields,
-                                             const MaintenanceButtons& buttons)
+MaintenanceController::MaintenanceController(
+    QWidget* window, DataSet* dataSet, FieldBinder* fields, const MaintenanceButtons& buttons)
     : QObject(window)
     , m_window(window)
     , m_dataSet(dataSet)

@@ -40,8 +40,7 @@ class MaintenanceController : public QObject
     Q_OBJECT
 
 public:
-    MaintenanceController(QWidget* window, DataSet* dataSet, FieldBinder* fields,
-                          const MaintenanceButtons& buttons);
+    MaintenanceController(QWidget* window, DataSet* dataSet, FieldBinder* fields, const MaintenanceButtons& buttons);
 
     // Edits that are read-only while browsing and writable while editing.
     void setBrowseReadOnly(const QList<QWidget*>& edits);

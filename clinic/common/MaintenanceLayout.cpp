@@ -63,5 +63,5 @@ MaintenanceButtonRow makeMaintenanceButtons(QWidget* parent, int firstNumber)
         return button;
     };
     return {make(0, QStringLiteral("新增")), make(1, QStringLiteral("删除")), make(2, QStringLiteral("修改")),
-            make(3, QStringLiteral("保存")), make(4, QStringLiteral("取消")), make(5, QStringLiteral("刷新"))};
+        make(3, QStringLiteral("保存")), make(4, QStringLiteral("取消")), make(5, QStringLiteral("刷新"))};
 }

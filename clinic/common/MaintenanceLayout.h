@@ -19,12 +19,13 @@ class QWidget;
 // Puts "label" and its edit into row `row` of a grid, in the pair of grid
 // columns `pair` (0: columns 0 and 1, 1: columns 2 and 3 ...). A multi-line
 // edit gets its label at the top. Returns the label.
-QLabel* addLabelledRow(QGridLayout* grid, int row, const QString& label, QWidget* edit, int pair = 0,
-                       int editColumnSpan = 1);
+QLabel* addLabelledRow(
+    QGridLayout* grid, int row, const QString& label, QWidget* edit, int pair = 0, int editColumnSpan = 1);
 
 // The six buttons of a maintenance window, 新增 删除 修改 保存 取消 刷新 in
 // this order, named bsSkinButtonN from firstNumber on.
-using MaintenanceButtonRow = std::tuple<QPushButton*, QPushButton*, QPushButton*, QPushButton*, QPushButton*, QPushButton*>;
+using MaintenanceButtonRow
+    = std::tuple<QPushButton*, QPushButton*, QPushButton*, QPushButton*, QPushButton*, QPushButton*>;
 MaintenanceButtonRow makeMaintenanceButtons(QWidget* parent, int firstNumber);
 
 // The buttons side by side at the left, all of one width.

@@ -30,8 +30,7 @@ QList<QWidget*> mdiChildrenOfClass(const QString& className);
 // Makes a new W and lets prepare() fill it. An exception while doing either
 // is shown once in an error box saying why the window cannot open; the
 // half-made window is deleted and the result is empty.
-template <class W, class Prepare>
-std::unique_ptr<W> makePreparedWindow(Prepare& prepare)
+template <class W, class Prepare> std::unique_ptr<W> makePreparedWindow(Prepare& prepare)
 {
     try {
         auto window = std::make_unique<W>();
@@ -49,8 +48,7 @@ std::unique_ptr<W> makePreparedWindow(Prepare& prepare)
 // result is false.
 //   bool OpenMedicalRecord(const QString& id)
 //   { return openMdiWindow<TfrmBingLi>([&](TfrmBingLi& w) { w.loadRecord(id); }); }
-template <class W, class Prepare>
-bool openMdiWindow(Prepare prepare)
+template <class W, class Prepare> bool openMdiWindow(Prepare prepare)
 {
     std::unique_ptr<W> window = makePreparedWindow<W>(prepare);
     if (!window)
@@ -59,8 +57,7 @@ bool openMdiWindow(Prepare prepare)
     return true;
 }
 
-template <class W>
-bool openMdiWindow()
+template <class W> bool openMdiWindow()
 {
     return openMdiWindow<W>([](W&) {});
 }
@@ -69,8 +66,7 @@ bool openMdiWindow()
 // makes a new W with no owner, lets prepare() fill it, dresses it in the
 // current skin and runs it modally; it is deleted afterwards. A failure while
 // making or preparing deletes it and gives false.
-template <class W, class Prepare>
-bool openModalWindow(Prepare prepare)
+template <class W, class Prepare> bool openModalWindow(Prepare prepare)
 {
     std::unique_ptr<W> window = makePreparedWindow<W>(prepare);
     if (!window)
@@ -80,8 +76,7 @@ bool openModalWindow(Prepare prepare)
     return true;
 }
 
-template <class W>
-bool openModalWindow()
+template <class W> bool openModalWindow()
 {
     return openModalWindow<W>([](W&) {});
 }

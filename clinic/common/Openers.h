@@ -24,18 +24,18 @@ public:
 // openModalWindow<W>(...) (clinic/common/MdiWindows.h).
 
 // Modal windows, made per use.
-bool OpenDrugCategoryEditor();    // 药品类别 (category class "中药"/"西药")
-bool OpenRecipeCategoryEditor();  // 药方类别 (category class "药方库")
-bool OpenUserAccounts();          // 用户列表
+bool OpenDrugCategoryEditor();   // 药品类别 (category class "中药"/"西药")
+bool OpenRecipeCategoryEditor(); // 药方类别 (category class "药方库")
+bool OpenUserAccounts();         // 用户列表
 
 // MDI child windows; several of each may be open at once.
 // The drug inventory, optionally positioned on a category and a drug (IDs as text).
 bool OpenDrugInventory(const QString& categoryId = QString(), const QString& drugId = QString());
-bool OpenDrugQuery();             // 药品库查询, not in selection mode
+bool OpenDrugQuery(); // 药品库查询, not in selection mode
 // The prescription library, optionally positioned on a category and a template.
 bool OpenRecipeLibrary(const QString& categoryId = QString(), const QString& templateId = QString());
-bool OpenRecipeLibraryQuery();    // 药方库查询, not in selection mode
-bool OpenHistoryQuery();          // 历史药方查询, not in selection mode
+bool OpenRecipeLibraryQuery(); // 药方库查询, not in selection mode
+bool OpenHistoryQuery();       // 历史药方查询, not in selection mode
 // A new prescription, linked to a medical record when recordId is given.
 // When listener is a PrescriptionSavedListener, it is told of each save to
 // the history while it lives (the window holds it by QPointer).
@@ -47,8 +47,8 @@ bool OpenMedicalRecord(const QString& recordId = QString());
 // The record query; with a selection key it hands the chosen 病历表.ID (or
 // "-1") back through SharedValues under that key.
 bool OpenRecordQuery(const QString& selectionKey = QString());
-bool OpenUsageStatistics();       // 用药统计
-bool OpenIncompatibilityRules();  // 配伍禁忌: the rules prescriptions are checked against
+bool OpenUsageStatistics();      // 用药统计
+bool OpenIncompatibilityRules(); // 配伍禁忌: the rules prescriptions are checked against
 
 // The line sources of the prescription windows that need a picker: each
 // shows its picker modally over parent and appends the chosen lines to the

@@ -242,8 +242,8 @@ void QueryController::exportCsv()
 {
     if (!m_result->isOpen())
         return;
-    const QString path = Messages::saveFileName(m_window, QStringLiteral("导出为CSV"), QStringLiteral("查询结果.csv"),
-                                                QStringLiteral("CSV 文件 (*.csv)"));
+    const QString path = Messages::saveFileName(
+        m_window, QStringLiteral("导出为CSV"), QStringLiteral("查询结果.csv"), QStringLiteral("CSV 文件 (*.csv)"));
     if (path.isEmpty())
         return;
     DataSetModel* model = m_grid->dataModel();

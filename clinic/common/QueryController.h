@@ -104,7 +104,7 @@ private:
     QWidget* m_window;
     const QueryKind& m_kind;
     QString m_databaseFile;
-    DataSet* m_result; // ADOQuery3, a child of the window
+    DataSet* m_result;     // ADOQuery3, a child of the window
     QueryRunner* m_runner; // runs each statement off the GUI thread
     bool m_running = false;
     QTimer* m_busyTimer;

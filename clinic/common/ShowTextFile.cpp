@@ -28,8 +28,8 @@ struct DialogUnits
 DialogUnits unitsOf(const QFont& font)
 {
     const QFontMetrics metrics(font);
-    const int letters = metrics.horizontalAdvance(
-        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    const int letters
+        = metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
     return DialogUnits{letters / 52.0, double(metrics.height())};
 }
 
@@ -44,8 +44,8 @@ QFont songFont(int pointSize)
 
 } // namespace
 
-TextFileDialog::TextFileDialog(const QString& caption, const QString& prompt, const QString& text, int maxLength,
-    QWidget* parent)
+TextFileDialog::TextFileDialog(
+    const QString& caption, const QString& prompt, const QString& text, int maxLength, QWidget* parent)
     : QDialog(parent)
     , m_prompt(new QLabel(prompt, this))
     , m_text(new QPlainTextEdit(this))

@@ -16,8 +16,8 @@ class TextFileDialog : public QDialog
     Q_OBJECT
 
 public:
-    TextFileDialog(const QString& caption, const QString& prompt, const QString& text, int maxLength,
-        QWidget* parent = nullptr);
+    TextFileDialog(
+        const QString& caption, const QString& prompt, const QString& text, int maxLength, QWidget* parent = nullptr);
 
     QLabel* promptLabel() const { return m_prompt; }
     QPlainTextEdit* textBox() const { return m_text; }

@@ -63,8 +63,8 @@ void ApplySkin(QWidget* window)
     if (!window)
         return;
     if (isMdiFrame(window)) {
-        window->setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-            | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+        window->setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
+            | Qt::WindowCloseButtonHint);
         // Centred on the screen, and maximised where a window manager does it.
         if (const QScreen* screen = window->screen())
             window->setGeometry(screen->availableGeometry());
@@ -104,8 +104,8 @@ void SelectSkin(QWidget* mainWindow, SkinMode mode)
         return;
     }
 
-    const QString chosen = Messages::openFileName(mainWindow, QStringLiteral("选择皮肤"), skinFolder(),
-        QStringLiteral("皮肤文件 (*.qss);;所有文件 (*)"));
+    const QString chosen = Messages::openFileName(
+        mainWindow, QStringLiteral("选择皮肤"), skinFolder(), QStringLiteral("皮肤文件 (*.qss);;所有文件 (*)"));
     if (chosen.isEmpty())
         return;
     if (isStyleSheetFile(chosen))

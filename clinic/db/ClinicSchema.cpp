@@ -43,8 +43,7 @@ Database openClinicDatabase(const QString& path)
     // cannot be written (read-only, locked) still works without them.
     try {
         upgradeClinicSchema(db);
-    } catch (const DatabaseError&) {
-    }
+    } catch (const DatabaseError&) { }
     return db;
 }
 

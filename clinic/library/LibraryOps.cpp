@@ -27,8 +27,7 @@ QString loadTemplatesOfCategory(Database& db, DataSet& templates, const QString&
         templates.close();
         templates.openForEditing(db, templatesOfCategorySql(categoryId), kTemplateTable);
         return categoryId;
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) { }
     try {
         templates.close();
         templates.openForEditing(db, kNoTemplatesSql, kTemplateTable);
@@ -98,8 +97,7 @@ void fillTemplateLineFromDrug(DataSet& lines, const InputCodeMatch& drug)
 QString drugDescriptionSql(const QString& name, const QString& grade, const QString& unit)
 {
     QString sql = QStringLiteral("select * from 药品表  where 1=1 ");
-    const std::pair<const char*, const QString*> fields[] = {
-        {"药品名", &name}, {"规格", &grade}, {"单位", &unit}};
+    const std::pair<const char*, const QString*> fields[] = {{"药品名", &name}, {"规格", &grade}, {"单位", &unit}};
     for (const auto& [column, value] : fields) {
         const QString field = QString::fromUtf8(column);
         if (value->isEmpty())
@@ -122,7 +120,7 @@ QList<LineFields> TemplateLineFields(Database& db, const QString& templateId)
     QList<LineFields> fields;
     for (const Row& line : db.query(templateLinesSql(templateId)).rows) {
         fields.append({line.text(QStringLiteral("药品名")), line.text(QStringLiteral("规格")),
-                       line.decimal(QStringLiteral("数量")).toString(), line.text(QStringLiteral("单位"))});
+            line.decimal(QStringLiteral("数量")).toString(), line.text(QStringLiteral("单位"))});
     }
     return fields;
 }

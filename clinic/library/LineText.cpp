@@ -158,13 +158,12 @@ int ConvertTemplateLineText(Database& db, const QString& templateId, const QStri
     }
 
     Transaction transaction(db);
-    const QVariant existing =
-        db.scalar("select count(*) from 药方从表  where  药方主表ID=" + lineTextId(templateId));
+    const QVariant existing = db.scalar("select count(*) from 药方从表  where  药方主表ID=" + lineTextId(templateId));
     if (existing.toLongLong() > 0)
         return 0;
     for (int i = 0; i < items.size(); ++i) {
         db.execute(QStringLiteral("insert into 药方从表 (药方主表ID, 药品名, 规格, 单位, 数量) values (?, ?, ?, ?, ?)"),
-                   {templateId, items[i].name, items[i].grade, items[i].unit, quantities[i].toDouble()});
+            {templateId, items[i].name, items[i].grade, items[i].unit, quantities[i].toDouble()});
     }
     transaction.commit();
     return int(items.size());
@@ -172,12 +171,10 @@ int ConvertTemplateLineText(Database& db, const QString& templateId, const QStri
 
 int EnsureTemplateLines(Database& db, const QString& templateId)
 {
-    const QVariant lineCount =
-        db.scalar("select count(*) from 药方从表  where  药方主表ID=" + lineTextId(templateId));
+    const QVariant lineCount = db.scalar("select count(*) from 药方从表  where  药方主表ID=" + lineTextId(templateId));
     if (lineCount.toLongLong() > 0)
         return 0;
-    const QString lineText =
-        valueText(db.scalar("select 说明2 from 药方主表  where  ID=?", {templateId}));
+    const QString lineText = valueText(db.scalar("select 说明2 from 药方主表  where  ID=?", {templateId}));
     if (lineText.isEmpty())
         return 0;
     return ConvertTemplateLineText(db, templateId, lineText);

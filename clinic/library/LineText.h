@@ -20,11 +20,11 @@
 // One item of a line text, split into the fields of a template line.
 struct LineTextItem
 {
-    QString source;        // the item as it stood in the text
-    QString name;          // 药品名
-    QString grade;         // 规格: what stood in parentheses
-    QString quantity;      // 数量 as text: digits and points, "0" when absent
-    QString unit;          // 单位
+    QString source;   // the item as it stood in the text
+    QString name;     // 药品名
+    QString grade;    // 规格: what stood in parentheses
+    QString quantity; // 数量 as text: digits and points, "0" when absent
+    QString unit;     // 单位
 
     bool operator==(const LineTextItem&) const = default;
 };
@@ -59,8 +59,7 @@ public:
     explicit LineTextError(const QString& message)
         : std::runtime_error(message.toStdString())
         , m_message(message)
-    {
-    }
+    { }
     QString message() const { return m_message; }
 
 private:

@@ -32,8 +32,7 @@
 
 namespace {
 
-template <class W>
-W* named(W* widget, const QString& name)
+template <class W> W* named(W* widget, const QString& name)
 {
     widget->setObjectName(name);
     return widget;
@@ -90,9 +89,8 @@ Tfrmpaper::Tfrmpaper(QWidget* parent)
     Database& db = TDM::instance().ADOmain();
     ADOQuery3->openForEditing(db, kNoTemplatesSql, kTemplateTable);
     ADOQueryD->openForEditing(db, kNoTemplateLinesSql, kTemplateLineTable);
-    ADOQueryD->setNewRowDefaults([](DataSet& lines) {
-        lines.setValue(QStringLiteral("数量"), QVariant::fromValue(Decimal4()));
-    });
+    ADOQueryD->setNewRowDefaults(
+        [](DataSet& lines) { lines.setValue(QStringLiteral("数量"), QVariant::fromValue(Decimal4())); });
     ADOQuery1->open(db, libraryCategoriesSql());
     buildWidgets();
     bindControllers();
@@ -178,8 +176,8 @@ QWidget* Tfrmpaper::buildTemplatePage()
     addLabelledRow(panel, 1, QStringLiteral("说明："), DBMemo1);
     panel->setColumnStretch(1, 1);
 
-    std::tie(bsSkinButton2, bsSkinButton3, bsSkinButton4, bsSkinButton5, bsSkinButton6, bsSkinButton7) =
-        makeMaintenanceButtons(page, 2);
+    std::tie(bsSkinButton2, bsSkinButton3, bsSkinButton4, bsSkinButton5, bsSkinButton6, bsSkinButton7)
+        = makeMaintenanceButtons(page, 2);
     bsSkinButton14 = named(new QPushButton(QStringLiteral("添加到开药方"), page), QStringLiteral("bsSkinButton14"));
 
     DBGridEh3 = named(new DataGrid(page), QStringLiteral("DBGridEh3"));
@@ -190,8 +188,8 @@ QWidget* Tfrmpaper::buildTemplatePage()
 
     auto* layout = new QVBoxLayout(page);
     layout->addLayout(panel);
-    layout->addLayout(buttonRow({bsSkinButton2, bsSkinButton3, bsSkinButton4, bsSkinButton5, bsSkinButton6,
-                                 bsSkinButton7, bsSkinButton14}));
+    layout->addLayout(buttonRow(
+        {bsSkinButton2, bsSkinButton3, bsSkinButton4, bsSkinButton5, bsSkinButton6, bsSkinButton7, bsSkinButton14}));
     layout->addWidget(DBGridEh3, 1);
     return page;
 }
@@ -202,8 +200,8 @@ QWidget* Tfrmpaper::buildLinePage()
     bsSkinDBEdit2 = named(new QLineEdit(page), QStringLiteral("bsSkinDBEdit2"));
     bsSkinDBEdit3 = named(new QLineEdit(page), QStringLiteral("bsSkinDBEdit3"));
     bsSkinDBEdit4 = named(new QLineEdit(page), QStringLiteral("bsSkinDBEdit4"));
-    bsSkinDBNumericEdit1 = named(new NumberBox(NumberBox::Format::Quantity, page),
-                                 QStringLiteral("bsSkinDBNumericEdit1"));
+    bsSkinDBNumericEdit1
+        = named(new NumberBox(NumberBox::Format::Quantity, page), QStringLiteral("bsSkinDBNumericEdit1"));
     DBMemo2 = makeMemo(QStringLiteral("DBMemo2"), 2, page);
     auto* panel = new QGridLayout;
     panel->setHorizontalSpacing(8);
@@ -216,8 +214,8 @@ QWidget* Tfrmpaper::buildLinePage()
     panel->setColumnStretch(1, 1);
     panel->setColumnStretch(3, 1);
 
-    std::tie(bsSkinButton8, bsSkinButton9, bsSkinButton10, bsSkinButton11, bsSkinButton12, bsSkinButton13) =
-        makeMaintenanceButtons(page, 8);
+    std::tie(bsSkinButton8, bsSkinButton9, bsSkinButton10, bsSkinButton11, bsSkinButton12, bsSkinButton13)
+        = makeMaintenanceButtons(page, 8);
     auto* hints = new QVBoxLayout;
     hints->setSpacing(2);
     for (const char* hint : {"注意：[药品名]框中可以输入[输入码]后回车", "注意：右键点击药品，会显示药品说明。"}) {
@@ -227,21 +225,22 @@ QWidget* Tfrmpaper::buildLinePage()
     }
 
     DBGridEhD = named(new DataGrid(page), QStringLiteral("DBGridEhD"));
-    DBGridEhD->setDataSet(ADOQueryD, {
-        fieldColumn(QStringLiteral("药品名"), 16),
-        fieldColumn(QStringLiteral("规格"), 10),
-        numberColumn(QStringLiteral("数量"), 8, quantityCell),
-        fieldColumn(QStringLiteral("单位"), 6),
-        fieldColumn(QStringLiteral("备注")),
-    });
+    DBGridEhD->setDataSet(ADOQueryD,
+        {
+            fieldColumn(QStringLiteral("药品名"), 16),
+            fieldColumn(QStringLiteral("规格"), 10),
+            numberColumn(QStringLiteral("数量"), 8, quantityCell),
+            fieldColumn(QStringLiteral("单位"), 6),
+            fieldColumn(QStringLiteral("备注")),
+        });
     DBGridEhD->setReadOnly(true);
     DBGridEhD->horizontalHeader()->setStretchLastSection(true);
     DBGridEhD->setContextMenuPolicy(Qt::CustomContextMenu);
 
     auto* layout = new QVBoxLayout(page);
     layout->addLayout(panel);
-    layout->addLayout(buttonRow({bsSkinButton8, bsSkinButton9, bsSkinButton10, bsSkinButton11, bsSkinButton12,
-                                 bsSkinButton13}));
+    layout->addLayout(
+        buttonRow({bsSkinButton8, bsSkinButton9, bsSkinButton10, bsSkinButton11, bsSkinButton12, bsSkinButton13}));
     layout->addLayout(hints);
     layout->addWidget(DBGridEhD, 1);
     return page;
@@ -256,9 +255,8 @@ void Tfrmpaper::bindControllers()
         {bsSkinButton2, bsSkinButton3, bsSkinButton4, bsSkinButton5, bsSkinButton6, bsSkinButton7, {bsSkinButton14}});
     m_templates->setBrowseReadOnly({bsSkinDBEdit1, DBMemo1});
     m_templates->setLockedWhileEditing({DBGridEh3, DBGridEh1, bsSkinButton1});
-    m_templates->beforePost = [this](DataSet& templates) {
-        return prepareTemplateForSave(templates, m_currentCategoryId);
-    };
+    m_templates->beforePost
+        = [this](DataSet& templates) { return prepareTemplateForSave(templates, m_currentCategoryId); };
     m_templates->afterPost = [](DataSet& templates) { templates.refresh(); };
     m_templates->removeRow = [](DataSet& templates) { DeleteTemplate(TDM::instance().ADOmain(), templates); };
 
@@ -376,7 +374,8 @@ void Tfrmpaper::fillDescriptionMenu()
     const QString description = drugDescription(TDM::instance().ADOmain(), name,
         ADOQueryD->text(QStringLiteral("规格")), ADOQueryD->text(QStringLiteral("单位")));
     // Captions are taken as they are: no "&" becomes a hot key.
-    auto addItem = [&](const QString& text) { PopupMenu1->addAction(QString(text).replace(u'&', QStringLiteral("&&"))); };
+    auto addItem
+        = [&](const QString& text) { PopupMenu1->addAction(QString(text).replace(u'&', QStringLiteral("&&"))); };
     addItem(name);
     if (!description.isEmpty())
         for (const QString& line : wrappedLines(description, PopupMenu1->font(), 329))
@@ -408,18 +407,54 @@ void Tfrmpaper::bsSkinButton1Click()
     });
 }
 
-void Tfrmpaper::bsSkinButton2Click() { m_templates->add(); }
-void Tfrmpaper::bsSkinButton3Click() { m_templates->remove(); }
-void Tfrmpaper::bsSkinButton4Click() { m_templates->modify(); }
-void Tfrmpaper::bsSkinButton5Click() { m_templates->save(); }
-void Tfrmpaper::bsSkinButton6Click() { m_templates->cancel(); }
-void Tfrmpaper::bsSkinButton7Click() { m_templates->refresh(); }
-void Tfrmpaper::bsSkinButton8Click() { m_lines->add(); }
-void Tfrmpaper::bsSkinButton9Click() { m_lines->remove(); }
-void Tfrmpaper::bsSkinButton10Click() { m_lines->modify(); }
-void Tfrmpaper::bsSkinButton11Click() { m_lines->save(); }
-void Tfrmpaper::bsSkinButton12Click() { m_lines->cancel(); }
-void Tfrmpaper::bsSkinButton13Click() { m_lines->refresh(); }
+void Tfrmpaper::bsSkinButton2Click()
+{
+    m_templates->add();
+}
+void Tfrmpaper::bsSkinButton3Click()
+{
+    m_templates->remove();
+}
+void Tfrmpaper::bsSkinButton4Click()
+{
+    m_templates->modify();
+}
+void Tfrmpaper::bsSkinButton5Click()
+{
+    m_templates->save();
+}
+void Tfrmpaper::bsSkinButton6Click()
+{
+    m_templates->cancel();
+}
+void Tfrmpaper::bsSkinButton7Click()
+{
+    m_templates->refresh();
+}
+void Tfrmpaper::bsSkinButton8Click()
+{
+    m_lines->add();
+}
+void Tfrmpaper::bsSkinButton9Click()
+{
+    m_lines->remove();
+}
+void Tfrmpaper::bsSkinButton10Click()
+{
+    m_lines->modify();
+}
+void Tfrmpaper::bsSkinButton11Click()
+{
+    m_lines->save();
+}
+void Tfrmpaper::bsSkinButton12Click()
+{
+    m_lines->cancel();
+}
+void Tfrmpaper::bsSkinButton13Click()
+{
+    m_lines->refresh();
+}
 
 void Tfrmpaper::bsSkinButton14Click()
 {
@@ -429,9 +464,10 @@ void Tfrmpaper::bsSkinButton14Click()
     }
     const QString templateId = ADOQuery3->text(QStringLiteral("ID"));
     QString message;
-    if (runShowingErrors(this, [&] {
-            message = AddLinesToOpenPrescription(this, TemplateLineFields(TDM::instance().ADOmain(), templateId));
-        })
+    if (runShowingErrors(this,
+            [&] {
+                message = AddLinesToOpenPrescription(this, TemplateLineFields(TDM::instance().ADOmain(), templateId));
+            })
         && !message.isEmpty())
         Messages::show(this, message);
 }

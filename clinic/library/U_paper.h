@@ -65,9 +65,9 @@ public:
     void bsSkinButton14Click(); // 添加到开药方
     void ADOQuery1AfterScroll();
     void PageControl2Change(int page);
-    void bsSkinDBEdit2KeyUp();               // Enter: look the input code up
+    void bsSkinDBEdit2KeyUp();                   // Enter: look the input code up
     void PopupMenu2Click(const QString& drugId); // a drug chosen from the pick menu
-    void PopupMenu1Popup(const QPoint& pos); // the line grid's context menu
+    void PopupMenu1Popup(const QPoint& pos);     // the line grid's context menu
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

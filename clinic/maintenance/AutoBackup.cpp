@@ -26,8 +26,8 @@ QString automaticBackupFolder(const QString& databasePath)
 
 QString automaticBackupName(const QString& databasePath, const QDateTime& when)
 {
-    return QStringLiteral("%1-%2.db").arg(QFileInfo(databasePath).completeBaseName(),
-        when.toString(QStringLiteral("yyyyMMdd-HHmmss")));
+    return QStringLiteral("%1-%2.db")
+        .arg(QFileInfo(databasePath).completeBaseName(), when.toString(QStringLiteral("yyyyMMdd-HHmmss")));
 }
 
 QStringList automaticBackups(const QString& databasePath)
@@ -46,8 +46,8 @@ QStringList automaticBackups(const QString& databasePath)
     return paths;
 }
 
-AutomaticBackupResult RunDailyBackup(const QString& databasePath, const QDateTime& now, int keep,
-    const CopyProgress& progress)
+AutomaticBackupResult RunDailyBackup(
+    const QString& databasePath, const QDateTime& now, int keep, const CopyProgress& progress)
 {
     AutomaticBackupResult result;
     const QRegularExpression pattern = backupNamePattern(databasePath);

@@ -28,9 +28,9 @@ struct AutomaticBackupResult
 {
     enum class Outcome { Made, AlreadyToday, Failed };
     Outcome outcome = Outcome::Failed;
-    QString file;            // the new copy (Made)
-    QStringList removed;     // older copies removed after it (Made)
-    QString message;         // why it failed (Failed)
+    QString file;        // the new copy (Made)
+    QStringList removed; // older copies removed after it (Made)
+    QString message;     // why it failed (Failed)
 };
 
 // Takes today's copy unless one of `now`'s day exists, then keeps the

@@ -75,7 +75,8 @@ DatabaseSummary SummarizeDatabase(Database& db)
     s.prescriptions = count(db, QStringLiteral("select count(*) from 药方主表 where 单据号 is not null"));
     s.templates = count(db, QStringLiteral("select count(*) from 药方主表 where 单据号 is null"));
     s.records = count(db, QStringLiteral("select count(*) from 病历表"));
-    s.newestPrescription = db.scalar(QStringLiteral("select max(日期) from 药方主表 where 单据号 is not null")).toString();
+    s.newestPrescription
+        = db.scalar(QStringLiteral("select max(日期) from 药方主表 where 单据号 is not null")).toString();
     return s;
 }
 
@@ -156,7 +157,8 @@ QString comparisonText(const RestorePreview& preview)
     };
     QString text;
     text += row(QStringLiteral("药品数　　　"), figure(preview.backup.drugs), figure(preview.current.drugs));
-    text += row(QStringLiteral("处方数　　　"), figure(preview.backup.prescriptions), figure(preview.current.prescriptions));
+    text += row(
+        QStringLiteral("处方数　　　"), figure(preview.backup.prescriptions), figure(preview.current.prescriptions));
     text += row(QStringLiteral("药方库药方数"), figure(preview.backup.templates), figure(preview.current.templates));
     text += row(QStringLiteral("病历数　　　"), figure(preview.backup.records), figure(preview.current.records));
     text += row(QStringLiteral("最新处方日期"), date(preview.backup.newestPrescription),
@@ -181,8 +183,8 @@ QString databaseInUseText(const QString& databasePath)
         .arg(QDir::toNativeSeparators(QFileInfo(databasePath).absoluteFilePath()));
 }
 
-RestoreResult RestoreDatabase(const QString& backupPath, const QString& databasePath, const QDateTime& now,
-    const CopyProgress& progress)
+RestoreResult RestoreDatabase(
+    const QString& backupPath, const QString& databasePath, const QDateTime& now, const CopyProgress& progress)
 {
     RestoreResult result;
     const RestorePreview preview = InspectRestore(backupPath, databasePath);
@@ -232,8 +234,7 @@ RestoreResult RestoreDatabase(const QString& backupPath, const QString& database
             // of Mazurel) may refuse the switch; the copy then goes through the log.
             try {
                 current->scalar(QStringLiteral("PRAGMA journal_mode=DELETE"));
-            } catch (const DatabaseError&) {
-            }
+            } catch (const DatabaseError&) { }
             if (!copyDatabaseOnline(backup, *current, progress)) {
                 result.error = QStringLiteral("恢复已取消，数据库保持原样。");
                 return result;

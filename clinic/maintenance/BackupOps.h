@@ -13,11 +13,11 @@ namespace clinic {
 // What a clinic database holds, to set a backup beside the current file.
 struct DatabaseSummary
 {
-    qint64 drugs = 0;              // 药品表
-    qint64 prescriptions = 0;      // 药方主表 rows with a 单据号 (the history)
-    qint64 templates = 0;          // 药方主表 rows without one (the library)
-    qint64 records = 0;            // 病历表
-    QString newestPrescription;    // the latest 日期 of a prescription; empty when none
+    qint64 drugs = 0;           // 药品表
+    qint64 prescriptions = 0;   // 药方主表 rows with a 单据号 (the history)
+    qint64 templates = 0;       // 药方主表 rows without one (the library)
+    qint64 records = 0;         // 病历表
+    QString newestPrescription; // the latest 日期 of a prescription; empty when none
 };
 DatabaseSummary SummarizeDatabase(Database& db);
 
@@ -33,18 +33,17 @@ QStringList CheckDatabaseFile(const QString& path, IntegrityCheck depth = Integr
 // replaced only by a good copy). The copy is a single file (no write-ahead
 // log beside it). Returns the empty text on success, otherwise what went
 // wrong; nothing is left behind then.
-QString BackupDatabase(const QString& databasePath, const QString& destinationPath,
-    const CopyProgress& progress = {});
+QString BackupDatabase(const QString& databasePath, const QString& destinationPath, const CopyProgress& progress = {});
 // The text BackupDatabase returns when progress stopped it.
 QString backupCancelledText();
 
 // A backup file set beside the current database, before a restore.
 struct RestorePreview
 {
-    QStringList problems;        // the backup's; a restore is refused unless empty
+    QStringList problems; // the backup's; a restore is refused unless empty
     DatabaseSummary backup;
     DatabaseSummary current;
-    QString currentProblem;      // when the current file cannot be read (then current is empty)
+    QString currentProblem; // when the current file cannot be read (then current is empty)
 };
 RestorePreview InspectRestore(const QString& backupPath, const QString& databasePath);
 // The two summaries side by side, one line per figure.
@@ -56,8 +55,8 @@ QString keptCopyPath(const QString& databasePath, const QDateTime& now);
 
 struct RestoreResult
 {
-    QString error;    // empty on success
-    QString keptAs;   // where the former database was kept (also on some failures)
+    QString error;  // empty on success
+    QString keptAs; // where the former database was kept (also on some failures)
 };
 
 // Replaces the content of the database at databasePath with the backup's.
@@ -70,8 +69,8 @@ struct RestoreResult
 //   3. the backup's pages are written into the database in one
 //      transaction, so a failure leaves the former content;
 //   4. the result is checked again (quickly: its pages were checked in full).
-RestoreResult RestoreDatabase(const QString& backupPath, const QString& databasePath, const QDateTime& now,
-    const CopyProgress& progress = {});
+RestoreResult RestoreDatabase(
+    const QString& backupPath, const QString& databasePath, const QDateTime& now, const CopyProgress& progress = {});
 
 // The message of a restore refused because another copy uses the file.
 QString databaseInUseText(const QString& databasePath);

@@ -26,8 +26,7 @@ void DatabaseUseLock::setHeldByProgram(DatabaseUseLock* lock)
 
 DatabaseUseLock::DatabaseUseLock(const QString& databasePath)
     : m_path(lockFilePath(databasePath))
-{
-}
+{ }
 
 DatabaseUseLock::~DatabaseUseLock()
 {
@@ -58,8 +57,9 @@ bool DatabaseUseLock::tryLock(int operation)
     while (::flock(m_fd, operation | LOCK_NB) != 0) {
         if (errno == EINTR)
             continue;
-        m_error = errno == EWOULDBLOCK ? QString()
-                                       : QStringLiteral("无法锁定 %1：%2").arg(m_path, QString::fromLocal8Bit(std::strerror(errno)));
+        m_error = errno == EWOULDBLOCK
+            ? QString()
+            : QStringLiteral("无法锁定 %1：%2").arg(m_path, QString::fromLocal8Bit(std::strerror(errno)));
         return false;
     }
     return true;

@@ -90,8 +90,8 @@ bool closeAllWindows()
 void BackupDatabaseCommand(QWidget* parent)
 {
     const QString source = databasePath();
-    const QString suggested = QDir(automaticBackupFolder(source))
-                                  .filePath(automaticBackupName(source, QDateTime::currentDateTime()));
+    const QString suggested
+        = QDir(automaticBackupFolder(source)).filePath(automaticBackupName(source, QDateTime::currentDateTime()));
     QDir().mkpath(automaticBackupFolder(source));
     const QString destination = Messages::saveFileName(parent, QStringLiteral("备份数据库"), suggested, kFilter);
     if (destination.isEmpty())
@@ -114,15 +114,16 @@ void BackupDatabaseCommand(QWidget* parent)
 bool RestoreDatabaseCommand(QWidget* parent, const QDateTime& now)
 {
     const QString target = databasePath();
-    const QString backup = Messages::openFileName(parent, QStringLiteral("恢复数据库：选择备份文件"),
-        automaticBackupFolder(target), kFilter);
+    const QString backup = Messages::openFileName(
+        parent, QStringLiteral("恢复数据库：选择备份文件"), automaticBackupFolder(target), kFilter);
     if (backup.isEmpty())
         return false;
 
     const RestorePreview preview = InspectRestore(backup, target);
     if (!preview.problems.isEmpty()) {
-        Messages::showError(parent, QStringLiteral("这个文件不能用来恢复，当前数据库没有改动：\n%1")
-                                        .arg(preview.problems.mid(0, 10).join(QLatin1Char('\n'))));
+        Messages::showError(parent,
+            QStringLiteral("这个文件不能用来恢复，当前数据库没有改动：\n%1")
+                .arg(preview.problems.mid(0, 10).join(QLatin1Char('\n'))));
         return false;
     }
     ExclusiveUse use(target);
@@ -130,7 +131,8 @@ bool RestoreDatabaseCommand(QWidget* parent, const QDateTime& now)
         Messages::showError(parent, use.error().isEmpty() ? databaseInUseText(target) : use.error());
         return false;
     }
-    const QString question = QStringLiteral("备份文件：%1\n\n%2\n恢复后当前数据库将保存为 %3。\n所有窗口将关闭，恢复后需重新登录。\n\n是否继续？")
+    const QString question = QStringLiteral(
+        "备份文件：%1\n\n%2\n恢复后当前数据库将保存为 %3。\n所有窗口将关闭，恢复后需重新登录。\n\n是否继续？")
                                  .arg(QDir::toNativeSeparators(backup), comparisonText(preview),
                                      QFileInfo(keptCopyPath(target, now)).fileName());
     if (!Messages::askYesNo(parent, QStringLiteral("用备份替换当前数据库？"), question))
@@ -150,8 +152,9 @@ bool RestoreDatabaseCommand(QWidget* parent, const QDateTime& now)
         Messages::showError(parent, result.error);
         return false;
     }
-    Messages::show(parent, QStringLiteral("数据库已恢复。原数据库保存为：\n%1\n\n请重新登录。")
-                               .arg(QDir::toNativeSeparators(result.keptAs)),
+    Messages::show(parent,
+        QStringLiteral("数据库已恢复。原数据库保存为：\n%1\n\n请重新登录。")
+            .arg(QDir::toNativeSeparators(result.keptAs)),
         QStringLiteral("恢复数据库"));
     return true;
 }
@@ -164,14 +167,16 @@ void CheckDatabaseCommand(QWidget* parent)
         QStringList lines = problems.mid(0, 20);
         if (problems.size() > 20)
             lines << QStringLiteral("……另有 %1 个问题").arg(problems.size() - 20);
-        Messages::showError(parent, QStringLiteral("数据库检查发现问题（%1）：\n%2\n\n请用“恢复数据库…”从备份恢复。")
-                                        .arg(QDir::toNativeSeparators(path), lines.join(QLatin1Char('\n'))));
+        Messages::showError(parent,
+            QStringLiteral("数据库检查发现问题（%1）：\n%2\n\n请用“恢复数据库…”从备份恢复。")
+                .arg(QDir::toNativeSeparators(path), lines.join(QLatin1Char('\n'))));
         return;
     }
     Database db = Database::open(path);
     const DatabaseSummary s = SummarizeDatabase(db);
     Messages::show(parent,
-        QStringLiteral("数据库正常：%1\n完整性检查通过，表和字段齐全。\n\n药品 %2 种，处方 %3 张，药方库药方 %4 个，病历 %5 份。\n最新处方日期：%6")
+        QStringLiteral(
+            "数据库正常：%1\n完整性检查通过，表和字段齐全。\n\n药品 %2 种，处方 %3 张，药方库药方 %4 个，病历 %5 份。\n最新处方日期：%6")
             .arg(QDir::toNativeSeparators(path))
             .arg(s.drugs)
             .arg(s.prescriptions)
@@ -189,7 +194,8 @@ void RunAutomaticBackup(QWidget* parent, const QDateTime& now)
         result = RunDailyBackup(databasePath(), now, kKeptAutomaticBackups, progress.callback());
     }
     if (result.outcome == AutomaticBackupResult::Outcome::Failed)
-        Messages::show(parent, QStringLiteral("今天的自动备份没有完成，原有的备份都保留着。\n%1\n\n可以继续工作；下次登录时会再试。")
-                                   .arg(result.message),
+        Messages::show(parent,
+            QStringLiteral("今天的自动备份没有完成，原有的备份都保留着。\n%1\n\n可以继续工作；下次登录时会再试。")
+                .arg(result.message),
             QStringLiteral("自动备份"));
 }

@@ -115,14 +115,14 @@ LineCheck ValidateLines(const QList<PrescriptionLine>& lines)
             return {QStringLiteral("【%1,%2,%3】重复了%4次，请先合并才能继续！")
                         .arg(line.name.trimmed(), line.grade.trimmed(), line.unit.trimmed())
                         .arg(count),
-                    row};
+                row};
         }
     }
     return {QString(), int(lines.size()) - 1};
 }
 
-PrescriptionPrice PricePrescription(const QList<PrescriptionLine>& lines, int doses, Decimal4 registrationFee,
-                                    Decimal4 otherFee)
+PrescriptionPrice PricePrescription(
+    const QList<PrescriptionLine>& lines, int doses, Decimal4 registrationFee, Decimal4 otherFee)
 {
     Decimal4 sum;
     for (const PrescriptionLine& line : lines)

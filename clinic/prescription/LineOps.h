@@ -20,9 +20,9 @@ QString BuildStockMatchQuery(const PrescriptionLine& line);
 struct StockRow
 {
     qint64 id = 0;
-    Decimal4 stock;       // 库存量
+    Decimal4 stock;        // 库存量
     Decimal4 sellingPrice; // 卖出单价
-    QString description;  // 说明
+    QString description;   // 说明
 };
 
 // The first drug matching the line, or none. Throws DatabaseError.
@@ -57,5 +57,5 @@ struct PrescriptionPrice
     Decimal4 amount;      // 处方金额, exact
     Decimal4 totalAmount; // 处方总金额, two decimals
 };
-PrescriptionPrice PricePrescription(const QList<PrescriptionLine>& lines, int doses, Decimal4 registrationFee,
-                                    Decimal4 otherFee);
+PrescriptionPrice PricePrescription(
+    const QList<PrescriptionLine>& lines, int doses, Decimal4 registrationFee, Decimal4 otherFee);

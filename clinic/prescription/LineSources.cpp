@@ -8,9 +8,8 @@ namespace {
 
 InputCodeMatch matchOf(const Row& row, int sameNameCount)
 {
-    return {row.text(QStringLiteral("ID")),    row.text(QStringLiteral("药品名")),
-            row.text(QStringLiteral("规格")),  row.text(QStringLiteral("单位")),
-            row.decimal(QStringLiteral("卖出单价")), sameNameCount};
+    return {row.text(QStringLiteral("ID")), row.text(QStringLiteral("药品名")), row.text(QStringLiteral("规格")),
+        row.text(QStringLiteral("单位")), row.decimal(QStringLiteral("卖出单价")), sameNameCount};
 }
 
 } // namespace
@@ -39,8 +38,9 @@ bool hasMissingInputCodes(Database& db)
 {
     // A blank code sorts before "!", so the range test lets the index on
     // 输入码 answer; trim() then keeps exactly the blank ones.
-    return db.scalar(QStringLiteral("select 1 from 药品表 where 输入码 is null"
-                                    " or (输入码 < '!' and trim(输入码)='') limit 1"))
+    return db
+        .scalar(QStringLiteral("select 1 from 药品表 where 输入码 is null"
+                               " or (输入码 < '!' and trim(输入码)='') limit 1"))
         .isValid();
 }
 

@@ -30,13 +30,13 @@
 PrescriptionFormKind writingFormKind()
 {
     return {QStringLiteral("开药方"), QStringLiteral("开处方"), QStringLiteral("保存到旧药方"), true,
-            writingWindowLibraryStyle()};
+        writingWindowLibraryStyle()};
 }
 
 PrescriptionFormKind historyFormKind()
 {
     return {QStringLiteral("旧药方"), QStringLiteral("旧处方"), QStringLiteral("保存回旧药方"), false,
-            historyWindowLibraryStyle()};
+        historyWindowLibraryStyle()};
 }
 
 PrescriptionForm::PrescriptionForm(const PrescriptionFormKind& kind, QWidget* parent)
@@ -291,8 +291,8 @@ void PrescriptionForm::bsSkinButton5Click()
     const std::optional<QList<PrescriptionLine>> lines = linesForAction(IncompatibilityCheck::Ask);
     if (!lines)
         return;
-    const PrescriptionPrice price =
-        PricePrescription(*lines, doses(), bsSkinCurrencyEdit2->value(), bsSkinCurrencyEdit3->value());
+    const PrescriptionPrice price
+        = PricePrescription(*lines, doses(), bsSkinCurrencyEdit2->value(), bsSkinCurrencyEdit3->value());
     bsSkinCurrencyEdit1->setValue(price.amount);
     bsSkinCurrencyEdit4->setValue(price.totalAmount);
 }

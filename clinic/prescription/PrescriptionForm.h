@@ -105,7 +105,7 @@ public:
     void bsSkinNumericEdit1Change();
     void bsSkinDBEdit2KeyUp(); // Enter released in 药品名
     void DBGridEhDCellClick();
-    void PopupMenu1Popup();    // fills the description menu for the current line
+    void PopupMenu1Popup(); // fills the description menu for the current line
     void PopupMenu2Click(const QString& drugId);
 
 protected:
@@ -121,8 +121,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-    QString m_prescriptionId;             // the old prescription's 药方主表.ID
-    QPointer<QWidget> m_savedListener;    // told of a save to the history
+    QString m_prescriptionId;          // the old prescription's 药方主表.ID
+    QPointer<QWidget> m_savedListener; // told of a save to the history
 
     // widgets (PrescriptionFormWidgets.cpp)
     QTabWidget* PageControl1 = nullptr;

@@ -28,8 +28,7 @@
 
 namespace {
 
-template <class W>
-W* named(W* widget, const char* name)
+template <class W> W* named(W* widget, const char* name)
 {
     widget->setObjectName(QString::fromLatin1(name));
     return widget;
@@ -174,12 +173,13 @@ QWidget* PrescriptionForm::buildHeaderTab()
 
     auto* layout = new QVBoxLayout(tab);
     layout->addLayout(fields);
-    layout->addLayout(buttonRow({bsSkinButton1, bsSkinButton2, bsSkinButton3, bsSkinButton4, bsSkinButton16,
-                                 bsSkinButton17}));
+    layout->addLayout(
+        buttonRow({bsSkinButton1, bsSkinButton2, bsSkinButton3, bsSkinButton4, bsSkinButton16, bsSkinButton17}));
     layout->addLayout(buttonRow({bsSkinButton5, bsSkinButton6, bsSkinButton15, bsSkinButton7, bsSkinButton14}));
     layout->addWidget(note(tab, QStringLiteral("注意：右键点击药品，会显示药品说明。打印药方要用A5纸来打印的。")));
-    layout->addWidget(note(tab, QStringLiteral("注意有个【剂数】，无论中药还是西药，都会乘以这个剂数的，\n"
-                                               "如果中药才要乘剂数，西药不乘剂数，可以分开成开两个【开药方】。")));
+    layout->addWidget(note(tab,
+        QStringLiteral("注意有个【剂数】，无论中药还是西药，都会乘以这个剂数的，\n"
+                       "如果中药才要乘剂数，西药不乘剂数，可以分开成开两个【开药方】。")));
     return tab;
 }
 
@@ -225,15 +225,16 @@ QWidget* PrescriptionForm::buildLineTab()
 void PrescriptionForm::buildGrid()
 {
     DBGridEhD = named(new DataGrid(this), "DBGridEhD");
-    DBGridEhD->setDataSet(&m_lines->rows(), {
-        editableColumn(fieldColumn(LineColumn::Name, 16)),
-        editableColumn(fieldColumn(LineColumn::Grade, 10)),
-        editableColumn(numberColumn(LineColumn::Quantity, 8, quantityCell)),
-        editableColumn(fieldColumn(LineColumn::Unit, 6)),
-        editableColumn(fieldColumn(LineColumn::Remark, 24)),
-        editableColumn(numberColumn(LineColumn::Price, 10, moneyCell)),
-        numberColumn(LineColumn::Subtotal, 10, moneyCell),
-    });
+    DBGridEhD->setDataSet(&m_lines->rows(),
+        {
+            editableColumn(fieldColumn(LineColumn::Name, 16)),
+            editableColumn(fieldColumn(LineColumn::Grade, 10)),
+            editableColumn(numberColumn(LineColumn::Quantity, 8, quantityCell)),
+            editableColumn(fieldColumn(LineColumn::Unit, 6)),
+            editableColumn(fieldColumn(LineColumn::Remark, 24)),
+            editableColumn(numberColumn(LineColumn::Price, 10, moneyCell)),
+            numberColumn(LineColumn::Subtotal, 10, moneyCell),
+        });
     DBGridEhD->horizontalHeader()->setStretchLastSection(true);
     DBGridEhD->setFooterLabel(LineColumn::Name, QStringLiteral("合计："));
     DBGridEhD->setFooterSums({LineColumn::Subtotal});
@@ -254,8 +255,8 @@ void PrescriptionForm::bindLineTab()
     m_fields->bindNumber(bsSkinDBNumericEdit1, LineColumn::Quantity, LineColumn::Quantity);
     m_fields->bindNumber(bsSkinDBNumericEdit2, LineColumn::Price, LineColumn::Price);
     m_fields->bindMemo(DBMemo2, LineColumn::Remark);
-    m_lineButtons = new MaintenanceController(
-        this, &rows, m_fields, {bsSkinButton8, bsSkinButton9, bsSkinButton10, bsSkinButton11, bsSkinButton12, nullptr, {}});
+    m_lineButtons = new MaintenanceController(this, &rows, m_fields,
+        {bsSkinButton8, bsSkinButton9, bsSkinButton10, bsSkinButton11, bsSkinButton12, nullptr, {}});
     // 单价 stays writable in every state.
     m_lineButtons->setBrowseReadOnly({bsSkinDBEdit2, bsSkinDBEdit3, bsSkinDBEdit4, bsSkinDBNumericEdit1, DBMemo2});
 }
@@ -263,14 +264,22 @@ void PrescriptionForm::bindLineTab()
 void PrescriptionForm::connectHandlers()
 {
     const QList<std::pair<QPushButton*, void (PrescriptionForm::*)()>> buttons = {
-        {bsSkinButton1, &PrescriptionForm::bsSkinButton1Click},   {bsSkinButton2, &PrescriptionForm::bsSkinButton2Click},
-        {bsSkinButton3, &PrescriptionForm::bsSkinButton3Click},   {bsSkinButton4, &PrescriptionForm::bsSkinButton4Click},
-        {bsSkinButton5, &PrescriptionForm::bsSkinButton5Click},   {bsSkinButton6, &PrescriptionForm::bsSkinButton6Click},
-        {bsSkinButton7, &PrescriptionForm::bsSkinButton7Click},   {bsSkinButton8, &PrescriptionForm::bsSkinButton8Click},
-        {bsSkinButton9, &PrescriptionForm::bsSkinButton9Click},   {bsSkinButton10, &PrescriptionForm::bsSkinButton10Click},
-        {bsSkinButton11, &PrescriptionForm::bsSkinButton11Click}, {bsSkinButton12, &PrescriptionForm::bsSkinButton12Click},
-        {bsSkinButton14, &PrescriptionForm::bsSkinButton14Click}, {bsSkinButton15, &PrescriptionForm::bsSkinButton15Click},
-        {bsSkinButton16, &PrescriptionForm::bsSkinButton16Click}, {bsSkinButton17, &PrescriptionForm::bsSkinButton17Click},
+        {bsSkinButton1, &PrescriptionForm::bsSkinButton1Click},
+        {bsSkinButton2, &PrescriptionForm::bsSkinButton2Click},
+        {bsSkinButton3, &PrescriptionForm::bsSkinButton3Click},
+        {bsSkinButton4, &PrescriptionForm::bsSkinButton4Click},
+        {bsSkinButton5, &PrescriptionForm::bsSkinButton5Click},
+        {bsSkinButton6, &PrescriptionForm::bsSkinButton6Click},
+        {bsSkinButton7, &PrescriptionForm::bsSkinButton7Click},
+        {bsSkinButton8, &PrescriptionForm::bsSkinButton8Click},
+        {bsSkinButton9, &PrescriptionForm::bsSkinButton9Click},
+        {bsSkinButton10, &PrescriptionForm::bsSkinButton10Click},
+        {bsSkinButton11, &PrescriptionForm::bsSkinButton11Click},
+        {bsSkinButton12, &PrescriptionForm::bsSkinButton12Click},
+        {bsSkinButton14, &PrescriptionForm::bsSkinButton14Click},
+        {bsSkinButton15, &PrescriptionForm::bsSkinButton15Click},
+        {bsSkinButton16, &PrescriptionForm::bsSkinButton16Click},
+        {bsSkinButton17, &PrescriptionForm::bsSkinButton17Click},
     };
     for (const auto& [widget, handler] : buttons)
         connect(widget, &QPushButton::clicked, this, handler);

@@ -13,8 +13,7 @@ QStringList prescriptionLineColumns()
 
 namespace {
 
-template <class Read>
-PrescriptionLine readLine(Read read)
+template <class Read> PrescriptionLine readLine(Read read)
 {
     using namespace LineColumn;
     PrescriptionLine line;

@@ -40,13 +40,13 @@ inline const QString kLowStockMark = QStringLiteral("【库存不足】");
 // decimals have four places, a missing one reads 0.
 struct PrescriptionLine
 {
-    QString name;          // 药品名
-    QString grade;         // 规格
-    QString unit;          // 单位
-    Decimal4 quantity;     // 数量, for one dose
-    QString remark;        // 备注, with the stock marks
-    Decimal4 price;        // 单价; 0 means: take the catalogue price
-    Decimal4 subtotal;     // 小计 = 数量 × 单价, for one dose
+    QString name;      // 药品名
+    QString grade;     // 规格
+    QString unit;      // 单位
+    Decimal4 quantity; // 数量, for one dose
+    QString remark;    // 备注, with the stock marks
+    Decimal4 price;    // 单价; 0 means: take the catalogue price
+    Decimal4 subtotal; // 小计 = 数量 × 单价, for one dose
 
     bool operator==(const PrescriptionLine&) const = default;
 };
@@ -55,16 +55,16 @@ struct PrescriptionLine
 // Money amounts have two decimals (as their boxes hold them).
 struct PrescriptionHeader
 {
-    QString patientName;    // 姓名
-    QString sex;            // 性别: "男", "女" or ""
-    QString age;            // 年龄: "01岁" … "99岁" or ""
-    QString date;           // 日期, "yyyy-mm-dd hh:mm"
-    QString doctor;         // 医师
-    QString advice;         // 医嘱
-    QString usage;          // 用法用量
-    QString documentNumber; // 单据号, "C" + "yyyymmddhhmmss"
-    int doses = 1;          // 剂数
-    int deductionCount = 0; // 扣减库存次数
+    QString patientName;      // 姓名
+    QString sex;              // 性别: "男", "女" or ""
+    QString age;              // 年龄: "01岁" … "99岁" or ""
+    QString date;             // 日期, "yyyy-mm-dd hh:mm"
+    QString doctor;           // 医师
+    QString advice;           // 医嘱
+    QString usage;            // 用法用量
+    QString documentNumber;   // 单据号, "C" + "yyyymmddhhmmss"
+    int doses = 1;            // 剂数
+    int deductionCount = 0;   // 扣减库存次数
     Decimal4 registrationFee; // 挂号费
     Decimal4 otherFee;        // 其它费
     Decimal4 amount;          // 处方金额: the lines' 小计 for one dose

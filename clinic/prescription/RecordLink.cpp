@@ -16,12 +16,11 @@ std::optional<RecordPatient> loadRecordPatient(Database& db, const QString& reco
         return std::nullopt;
     const Row& row = rows[0];
     return RecordPatient{row.text(QStringLiteral("ID")), row.text(QStringLiteral("姓名")),
-                         row.text(QStringLiteral("性别")), row.text(QStringLiteral("年龄")),
-                         row.text(QStringLiteral("病历编号"))};
+        row.text(QStringLiteral("性别")), row.text(QStringLiteral("年龄")), row.text(QStringLiteral("病历编号"))};
 }
 
 QString LinkMedicalRecord(QObject* context, const std::function<void(const QString& key)>& openChooser,
-                          std::function<void(const QString& recordId)> chosen)
+    std::function<void(const QString& recordId)> chosen)
 {
     const QString key = RandomText(true, false, false, 5);
     SharedValues& values = SharedValues::instance();

@@ -28,7 +28,7 @@ std::optional<RecordPatient> loadRecordPatient(Database& db, const QString& reco
 // program stays usable meanwhile, and the wait ends without a call when
 // `context` is destroyed. Each call starts a wait of its own.
 QString LinkMedicalRecord(QObject* context, const std::function<void(const QString& key)>& openChooser,
-                          std::function<void(const QString& recordId)> chosen);
+    std::function<void(const QString& recordId)> chosen);
 
 // Ends a pending wait under key without linking ("-1"); nothing for an empty key.
 void endRecordLinkWait(const QString& key);

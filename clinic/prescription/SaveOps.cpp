@@ -21,8 +21,8 @@ SaveResult failed(const QString& message, const QString& reason)
 }
 
 // Runs the writes in one transaction; a DatabaseError rolls all of them back.
-SaveResult inTransaction(Database& db, const QString& done, const QString& failure,
-                         const std::function<qint64()>& writes)
+SaveResult inTransaction(
+    Database& db, const QString& done, const QString& failure, const std::function<qint64()>& writes)
 {
     try {
         Transaction transaction(db);
@@ -58,8 +58,8 @@ const QString kHeaderColumns = QStringLiteral(
 QList<QVariant> headerValues(const PrescriptionHeader& h)
 {
     return {h.patientName, h.sex, h.age, h.date, h.doctor, h.advice, h.usage, h.documentNumber,
-            recordIdValue(h.recordId), h.doses, h.deductionCount, money(h.registrationFee), money(h.otherFee),
-            money(h.amount), money(h.totalAmount)};
+        recordIdValue(h.recordId), h.doses, h.deductionCount, money(h.registrationFee), money(h.otherFee),
+        money(h.amount), money(h.totalAmount)};
 }
 
 QString placeholders(int count)
@@ -83,11 +83,10 @@ QString lineWidthProblem(const QList<PrescriptionLine>& lines, bool trimTexts)
 {
     for (int row = 0; row < lines.size(); ++row) {
         const PrescriptionLine& line = lines[row];
-        for (const QString& problem :
-             {tooLong(row, LineColumn::Name, textOf(line.name, trimTexts), kLineTextWidth),
-              tooLong(row, LineColumn::Grade, textOf(line.grade, trimTexts), kLineTextWidth),
-              tooLong(row, LineColumn::Unit, textOf(line.unit, trimTexts), kLineTextWidth),
-              tooLong(row, LineColumn::Remark, textOf(line.remark, trimTexts), kLineRemarkWidth)})
+        for (const QString& problem : {tooLong(row, LineColumn::Name, textOf(line.name, trimTexts), kLineTextWidth),
+                 tooLong(row, LineColumn::Grade, textOf(line.grade, trimTexts), kLineTextWidth),
+                 tooLong(row, LineColumn::Unit, textOf(line.unit, trimTexts), kLineTextWidth),
+                 tooLong(row, LineColumn::Remark, textOf(line.remark, trimTexts), kLineRemarkWidth)})
             if (!problem.isEmpty())
                 return problem;
     }
@@ -105,7 +104,7 @@ SaveResult DeductStock(Database& db, const QList<PrescriptionLine>& lines, int d
             // Deducted whole or not at all; the test and the decrement are one step.
             db.execute(QStringLiteral("update 药品表 set 库存量 = round(coalesce(库存量, 0) - ?, 4)"
                                       " where ID = ? and coalesce(库存量, 0) >= ?"),
-                       {quantity, drug->id, quantity});
+                {quantity, drug->id, quantity});
         }
         return qint64(0);
     });
@@ -118,14 +117,13 @@ SaveResult SaveToHistory(Database& db, const PrescriptionHeader& header, const Q
         return failed(kHistoryFailed, problem);
     return inTransaction(db, kHistoryDone, kHistoryFailed, [&] {
         db.execute(QStringLiteral("insert into 药方主表 (%1) values (%2)").arg(kHeaderColumns, placeholders(15)),
-                   headerValues(header));
+            headerValues(header));
         const qint64 id = db.lastInsertId();
         for (const PrescriptionLine& line : lines)
             db.execute(QStringLiteral("insert into 药方从表 (药方主表ID, 药品名, 规格, 单位, 备注, 数量, 单价, 小计)"
                                       " values (?, ?, ?, ?, ?, ?, ?, ?)"),
-                       {QString::number(id), line.name.trimmed(), line.grade.trimmed(), line.unit.trimmed(),
-                        line.remark.trimmed(), line.quantity.toDouble(), line.price.toDouble(),
-                        line.subtotal.toDouble()});
+                {QString::number(id), line.name.trimmed(), line.grade.trimmed(), line.unit.trimmed(),
+                    line.remark.trimmed(), line.quantity.toDouble(), line.price.toDouble(), line.subtotal.toDouble()});
         return id;
     });
 }
@@ -139,8 +137,7 @@ SaveResult SaveBackToHistory(Database& db, const PrescriptionHeader& header, con
         QList<QVariant> values = headerValues(header);
         values << prescriptionId.trimmed();
         const int changed = db.execute(
-            QStringLiteral("update 药方主表 set %1 where ID = ?").arg(assignments.join(QStringLiteral(", "))),
-            values);
+            QStringLiteral("update 药方主表 set %1 where ID = ?").arg(assignments.join(QStringLiteral(", "))), values);
         if (changed == 0)
             throw DatabaseError(QStringLiteral("这张药方已被删除。"));
         return prescriptionId.toLongLong();
@@ -151,7 +148,7 @@ LibraryAnswers libraryAnswersFromSharedValues()
 {
     const SharedValues& values = SharedValues::instance();
     return {values.value(SharedValues::kLibraryCategory), values.value(SharedValues::kLibraryName),
-            values.value(SharedValues::kLibraryDescription)};
+        values.value(SharedValues::kLibraryDescription)};
 }
 
 LibrarySaveStyle writingWindowLibraryStyle()
@@ -164,8 +161,8 @@ LibrarySaveStyle historyWindowLibraryStyle()
     return {false, QStringLiteral("保存到药方库完成"), QStringLiteral("保存到药方库失败")};
 }
 
-SaveResult SaveToLibrary(Database& db, const QList<PrescriptionLine>& lines, const LibraryAnswers& answers,
-                         const LibrarySaveStyle& style)
+SaveResult SaveToLibrary(
+    Database& db, const QList<PrescriptionLine>& lines, const LibraryAnswers& answers, const LibrarySaveStyle& style)
 {
     const QString problem = lineWidthProblem(lines, style.trimTexts);
     if (!problem.isEmpty())
@@ -174,14 +171,14 @@ SaveResult SaveToLibrary(Database& db, const QList<PrescriptionLine>& lines, con
         const QVariant category = db.scalar(
             QStringLiteral("select ID from 类别表 where 类别名称='药方库' and 一级科目名=") + quoted(answers.category));
         db.execute(QStringLiteral("insert into 药方主表 (类别ID, 药方名, 说明) values (?, ?, ?)"),
-                   {category.isNull() ? QString() : category.toString(), answers.name, answers.description});
+            {category.isNull() ? QString() : category.toString(), answers.name, answers.description});
         const qint64 id = db.lastInsertId();
         for (const PrescriptionLine& line : lines)
             db.execute(QStringLiteral("insert into 药方从表 (药方主表ID, 药品名, 规格, 单位, 备注, 数量)"
                                       " values (?, ?, ?, ?, ?, ?)"),
-                       {QString::number(id), textOf(line.name, style.trimTexts),
-                        textOf(line.grade, style.trimTexts), textOf(line.unit, style.trimTexts),
-                        textOf(line.remark, style.trimTexts), line.quantity.toDouble()});
+                {QString::number(id), textOf(line.name, style.trimTexts), textOf(line.grade, style.trimTexts),
+                    textOf(line.unit, style.trimTexts), textOf(line.remark, style.trimTexts),
+                    line.quantity.toDouble()});
         return id;
     });
 }

@@ -57,8 +57,8 @@ LibrarySaveStyle historyWindowLibraryStyle();
 // A new template under the first 药方库 category of that name (none: an
 // empty 类别ID), with one line per prescription line (names, units, remarks
 // and quantities; no prices).
-SaveResult SaveToLibrary(Database& db, const QList<PrescriptionLine>& lines, const LibraryAnswers& answers,
-                         const LibrarySaveStyle& style);
+SaveResult SaveToLibrary(
+    Database& db, const QList<PrescriptionLine>& lines, const LibraryAnswers& answers, const LibrarySaveStyle& style);
 
 // The first line text that the line table would refuse as too long, as a
 // message ("第2行的药品名超过50个字符"); empty when all fit.

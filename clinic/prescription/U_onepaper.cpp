@@ -10,15 +10,15 @@
 
 TfrmOnePaper::TfrmOnePaper(QWidget* parent)
     : PrescriptionForm(historyFormKind(), parent)
-{
-}
+{ }
 
 void TfrmOnePaper::loadPrescription(const QString& prescriptionId)
 {
     std::optional<SavedPrescription> saved = loadSavedPrescription(TDM::instance().ADOmain(), prescriptionId);
     if (!saved)
-        throw std::runtime_error(
-            QStringLiteral("没有找到这张历史药方（ID：%1），它可能已被删除。").arg(prescriptionId.trimmed()).toStdString());
+        throw std::runtime_error(QStringLiteral("没有找到这张历史药方（ID：%1），它可能已被删除。")
+                                     .arg(prescriptionId.trimmed())
+                                     .toStdString());
     m_prescriptionId = prescriptionId.trimmed();
     showHeader(saved->header);
     lineSet().rows().assign(std::move(saved->lines), saved->linesSql);

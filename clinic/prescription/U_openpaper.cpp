@@ -10,8 +10,7 @@
 
 TfrmOpenPaper::TfrmOpenPaper(QWidget* parent)
     : PrescriptionForm(writingFormKind(), parent)
-{
-}
+{ }
 
 void TfrmOpenPaper::linkToRecord(const QString& recordId, QWidget* listener)
 {

@@ -10,15 +10,15 @@ const QString kIdeographicSpace = QStringLiteral("\u3000");
 // (Latin letters and digits drawn by a Chinese face may be copied out of a
 // PDF as nothing, so they get a Latin face of their own.)
 const ReportFont kTextFont{{QStringLiteral("Arial"), QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
-                            QStringLiteral("DejaVu Sans")},
-                           10};
+                               QStringLiteral("DejaVu Sans")},
+    10};
 // The red form's captions: a Song-style face, as on printed forms.
 const ReportFont kFormFont{{QStringLiteral("SimSun"), QStringLiteral("Noto Serif CJK SC"),
-                            QStringLiteral("Source Han Serif SC"), QStringLiteral("AR PL UMing CN")},
-                           10.5};
+                               QStringLiteral("Source Han Serif SC"), QStringLiteral("AR PL UMing CN")},
+    10.5};
 const ReportFont kPrescriptionSignFont{{QStringLiteral("DejaVu Sans"), QStringLiteral("Segoe UI Symbol"),
-                                        QStringLiteral("Cambria Math"), QStringLiteral("Arial Unicode MS")},
-                                       22};
+                                           QStringLiteral("Cambria Math"), QStringLiteral("Arial Unicode MS")},
+    22};
 constexpr double kFormRuleWidth = 0.26;
 
 int charWidth(char32_t c)
@@ -33,8 +33,8 @@ void addRule(ReportPage& page, double y, double left, double right)
 
 // A red caption whose characters' ink ends at inkBottom (the ideographs'
 // ink reaches about 0.12 em below the baseline).
-void addCaption(ReportPage& page, const QString& text, double left, double inkBottom,
-                const ReportFont& font = kFormFont)
+void addCaption(
+    ReportPage& page, const QString& text, double left, double inkBottom, const ReportFont& font = kFormFont)
 {
     ReportLabel caption;
     caption.topLeft = QPointF(left, inkBottom - 0.12 * pointsToMm(font.pointSize));
@@ -155,8 +155,8 @@ QString printedMoneyText(Decimal4 amount)
     return text == QLatin1String("0.00") || text == QLatin1String("-0.00") ? QString() : text;
 }
 
-ReportPage ComposePrintout(const PrescriptionHeader& header, const QList<PrescriptionLine>& lines,
-                           const QString& clinicName)
+ReportPage ComposePrintout(
+    const PrescriptionHeader& header, const QList<PrescriptionLine>& lines, const QString& clinicName)
 {
     ReportPage page; // A5 portrait, 10 mm margins
     addForm(page);
@@ -179,7 +179,8 @@ ReportPage ComposePrintout(const PrescriptionHeader& header, const QList<Prescri
     addLabel(page, "QRLabel9", 16.93, 12.70, header.documentNumber);
     addLabel(page, "QRLabel10", 38.36, 4.23, clinicName + QStringLiteral("处方笺"));
     addLabel(page, "QRLabel11", 14.82, 31.75, QStringLiteral("剂数：") + QString::number(header.doses));
-    addLabel(page, "QRLabel12", 6.35, 167.22, QStringLiteral("挂号费(元)：") + printedMoneyText(header.registrationFee));
+    addLabel(
+        page, "QRLabel12", 6.35, 167.22, QStringLiteral("挂号费(元)：") + printedMoneyText(header.registrationFee));
     addLabel(page, "QRLabel13", 46.57, 167.22, QStringLiteral("其它费(元)：") + printedMoneyText(header.otherFee));
     addLabel(page, "QRLabel14", 6.35, 160.87, QStringLiteral("处方金额(元)：") + printedMoneyText(header.amount));
     return page;

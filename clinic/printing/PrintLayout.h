@@ -48,8 +48,8 @@ QStringList drugMemoLines(const QList<PrescriptionLine>& lines);
 QString printedMoneyText(Decimal4 amount);
 
 // The whole sheet of a prescription: the form and every text.
-ReportPage ComposePrintout(const PrescriptionHeader& header, const QList<PrescriptionLine>& lines,
-                           const QString& clinicName);
+ReportPage ComposePrintout(
+    const PrescriptionHeader& header, const QList<PrescriptionLine>& lines, const QString& clinicName);
 
 // The caption of the preview and the title of a PDF of the sheet.
 inline const QString kPrintPreviewCaption = QStringLiteral("药方打印预览");

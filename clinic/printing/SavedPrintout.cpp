@@ -19,8 +19,8 @@ bool isIdText(const QString& id)
 bool readSavedPrintout(Database& db, const QString& prescriptionId, SavedPrintout* printout, QString* error)
 {
     const RowSet heads = isIdText(prescriptionId)
-        ? db.query(QStringLiteral("select * from 药方主表 where ID=? and 单据号 is not null"),
-                   {prescriptionId.toLongLong()})
+        ? db.query(
+            QStringLiteral("select * from 药方主表 where ID=? and 单据号 is not null"), {prescriptionId.toLongLong()})
         : RowSet();
     if (heads.isEmpty()) {
         if (error)
@@ -31,8 +31,8 @@ bool readSavedPrintout(Database& db, const QString& prescriptionId, SavedPrintou
     printout->header = prescriptionHeaderFromRow(head);
 
     printout->lines.clear();
-    const RowSet lines = db.query(QStringLiteral("select * from 药方从表 where 药方主表ID=? order by ID"),
-                                  {head.text(QStringLiteral("ID"))});
+    const RowSet lines = db.query(
+        QStringLiteral("select * from 药方从表 where 药方主表ID=? order by ID"), {head.text(QStringLiteral("ID"))});
     for (const Row& line : lines.rows)
         printout->lines << lineFromRow(line);
     return true;
@@ -40,5 +40,7 @@ bool readSavedPrintout(Database& db, const QString& prescriptionId, SavedPrintou
 
 QString readClinicName(Database& db)
 {
-    return db.query(QStringLiteral("select 诊所名称 from 设置表 order by ID limit 1")).firstOrEmpty().text(QStringLiteral("诊所名称"));
+    return db.query(QStringLiteral("select 诊所名称 from 设置表 order by ID limit 1"))
+        .firstOrEmpty()
+        .text(QStringLiteral("诊所名称"));
 }

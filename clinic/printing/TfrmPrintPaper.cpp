@@ -32,8 +32,8 @@ TfrmPrintPaper* TfrmPrintPaper::instance()
     return layoutInstance();
 }
 
-void TfrmPrintPaper::compose(const PrescriptionHeader& header, const QList<PrescriptionLine>& lines,
-                             const QString& clinicName)
+void TfrmPrintPaper::compose(
+    const PrescriptionHeader& header, const QList<PrescriptionLine>& lines, const QString& clinicName)
 {
     m_page = ComposePrintout(header, lines, clinicName);
 }

@@ -40,7 +40,7 @@ CriterionRow date(const char* label, const char* objectName)
 CriterionRow sex(const char* objectName)
 {
     return {QStringLiteral("性别"), QString::fromUtf8(objectName), CriterionKind::Choice,
-            {QStringLiteral("男"), QStringLiteral("女")}};
+        {QStringLiteral("男"), QStringLiteral("女")}};
 }
 
 } // namespace
@@ -53,7 +53,8 @@ bool CriterionCounts(const QueryCriteria& c, const QString& label)
 
 QString NormalizedDate(const QString& text)
 {
-    static const QRegularExpression form(QStringLiteral("^\\s*(\\d{4})\\s*[-/.]\\s*(\\d{1,2})\\s*[-/.]\\s*(\\d{1,2})\\s*$"));
+    static const QRegularExpression form(
+        QStringLiteral("^\\s*(\\d{4})\\s*[-/.]\\s*(\\d{1,2})\\s*[-/.]\\s*(\\d{1,2})\\s*$"));
     const QRegularExpressionMatch m = form.match(text);
     if (!m.hasMatch())
         return {};
@@ -86,7 +87,8 @@ PreparedQuery PrepareQuery(const QueryKind& kind, const QueryCriteria& c)
 
 QString BuildDrugQuery(const QueryCriteria& c)
 {
-    QString sql = QStringLiteral("select a.*,b.类别名称,b.一级科目名 from 药品表 as a,类别表 as b where a.类别ID=Cstr(b.ID) and 1=1 ");
+    QString sql = QStringLiteral(
+        "select a.*,b.类别名称,b.一级科目名 from 药品表 as a,类别表 as b where a.类别ID=Cstr(b.ID) and 1=1 ");
     auto like = [&](const char* label, const char* column) {
         appendLike(sql, c, QString::fromUtf8(label), QString::fromUtf8(column));
     };
@@ -115,7 +117,8 @@ QString BuildDrugQuery(const QueryCriteria& c)
 
 QString BuildLibraryQuery(const QueryCriteria& c)
 {
-    QString sql = QStringLiteral("select a.*,b.类别名称,b.一级科目名 from 药方主表  as a,类别表 as b where a.类别ID=Cstr(b.ID) and 1=1 and a.单据号 is null ");
+    QString sql = QStringLiteral(
+        "select a.*,b.类别名称,b.一级科目名 from 药方主表  as a,类别表 as b where a.类别ID=Cstr(b.ID) and 1=1 and a.单据号 is null ");
     appendLike(sql, c, QStringLiteral("药方名"), QStringLiteral("a.药方名"));
     appendLike(sql, c, QStringLiteral("说明"), QStringLiteral("a.说明"));
     appendLike(sql, c, QStringLiteral("一级科目名"), QStringLiteral("b.一级科目名 "));
@@ -124,17 +127,21 @@ QString BuildLibraryQuery(const QueryCriteria& c)
         if (!CriterionCounts(c, l))
             continue;
         const QString e = escapeSql(v(c, l));
-        sql += QStringLiteral(" and ((exists (select 1 from 药方从表  where 药方主表ID=Cstr(a.ID) and 药品名='%1')) or (a.说明2 like '%%2%'))").arg(e, e);
+        sql += QStringLiteral(
+            " and ((exists (select 1 from 药方从表  where 药方主表ID=Cstr(a.ID) and 药品名='%1')) or (a.说明2 like '%%2%'))")
+                   .arg(e, e);
     }
     if (CriterionCounts(c, QStringLiteral("药品备注")))
-        sql += QStringLiteral(" and ((exists (select 1 from 药方从表  where 药方主表ID=Cstr(a.ID) and 备注 like '%%1%')))")
+        sql += QStringLiteral(
+            " and ((exists (select 1 from 药方从表  where 药方主表ID=Cstr(a.ID) and 备注 like '%%1%')))")
                    .arg(escapeSql(v(c, QStringLiteral("药品备注"))));
     return sql;
 }
 
 QString BuildHistoryQuery(const QueryCriteria& c)
 {
-    QString sql = QStringLiteral("select 药方主表.*,(select 病历编号 from 病历表 where 病历表.ID=药方主表.病历ID) as 病历编号 from 药方主表 where 1=1 and 单据号 is not null ");
+    QString sql = QStringLiteral(
+        "select 药方主表.*,(select 病历编号 from 病历表 where 病历表.ID=药方主表.病历ID) as 病历编号 from 药方主表 where 1=1 and 单据号 is not null ");
     appendLike(sql, c, QStringLiteral("病人姓名"), QStringLiteral("姓名"));
     for (const char* label : {"性别", "年龄", "医师", "医嘱", "用法用量", "单据号"})
         appendLike(sql, c, QString::fromUtf8(label), QString::fromUtf8(label));
@@ -146,26 +153,31 @@ QString BuildHistoryQuery(const QueryCriteria& c)
         sql += QStringLiteral(" and 剂数 =") + v(c, QStringLiteral("剂数"));
     if (CriterionCounts(c, QStringLiteral("扣减库存次数")))
         sql += QStringLiteral(" and 扣减库存次数 =") + v(c, QStringLiteral("扣减库存次数"));
-    const QString drugPrefix = QStringLiteral(" and ((exists (select 1 from 药方从表  where 药方主表ID=Cstr(药方主表.ID) and 药品名='");
-    const std::pair<const char*, const char*> drugs[] = {
-        {"含药品名1", "')) )"}, {"含药品名2", "')))"}, {"含药品名3", "')) )"}};
+    const QString drugPrefix
+        = QStringLiteral(" and ((exists (select 1 from 药方从表  where 药方主表ID=Cstr(药方主表.ID) and 药品名='");
+    const std::pair<const char*, const char*> drugs[]
+        = {{"含药品名1", "')) )"}, {"含药品名2", "')))"}, {"含药品名3", "')) )"}};
     for (const auto& [label, suffix] : drugs) {
         const QString l = QString::fromUtf8(label);
         if (CriterionCounts(c, l))
             sql += drugPrefix + escapeSql(v(c, l)) + QString::fromUtf8(suffix);
     }
     if (CriterionCounts(c, QStringLiteral("药品备注")))
-        sql += QStringLiteral(" and ((exists (select 1 from 药方从表  where 药方主表ID=Cstr(药方主表.ID) and 备注 like '%%1%')) )")
+        sql += QStringLiteral(
+            " and ((exists (select 1 from 药方从表  where 药方主表ID=Cstr(药方主表.ID) and 备注 like '%%1%')) )")
                    .arg(escapeSql(v(c, QStringLiteral("药品备注"))));
     if (CriterionCounts(c, QStringLiteral("病历编号")))
-        sql = QStringLiteral("select * from (%1) where  病历编号  like '%%2%'").arg(sql, escapeSql(v(c, QStringLiteral("病历编号"))));
+        sql = QStringLiteral("select * from (%1) where  病历编号  like '%%2%'")
+                  .arg(sql, escapeSql(v(c, QStringLiteral("病历编号"))));
     return sql;
 }
 
 QString BuildUsageQuery(const QueryCriteria& c)
 {
-    const QString s = QStringLiteral("select b.药品名,b.规格,b.单位,sum(b.数量*a.剂数) as 总数量,sum(b.小计*a.剂数) as 总金额 ");
-    QString f = QStringLiteral(" from 药方主表 as a,药方从表 as b where b.药方主表ID=Cstr(a.ID) and a.单据号 is not null and 1=1 ");
+    const QString s
+        = QStringLiteral("select b.药品名,b.规格,b.单位,sum(b.数量*a.剂数) as 总数量,sum(b.小计*a.剂数) as 总金额 ");
+    QString f = QStringLiteral(
+        " from 药方主表 as a,药方从表 as b where b.药方主表ID=Cstr(a.ID) and a.单据号 is not null and 1=1 ");
     if (CriterionCounts(c, QStringLiteral("开方日期起")))
         f += QStringLiteral(" and a.日期 >= '%1'").arg(d(c, QStringLiteral("开方日期起")));
     if (CriterionCounts(c, QStringLiteral("开方日期止")))
@@ -207,62 +219,59 @@ QString BuildRecordQuery(const QueryCriteria& c)
 
 const QueryKind& DrugQueryKind()
 {
-    static const QueryKind kind{
-        QStringLiteral("drugs"),
+    static const QueryKind kind{QStringLiteral("drugs"),
         {text("药品名", "goodsNameEdit"), text("单位", "bsSkinEdit1"), text("规格", "bsSkinEdit2"),
-         text("品种", "bsSkinEdit3"), number("买入单价大于", "bsSkinEdit4"), number("买入单价小于", "bsSkinEdit12"),
-         number("卖出单价大于", "bsSkinEdit5"), number("卖出单价小于", "bsSkinEdit13"), text("说明", "bsSkinEdit6"),
-         number("库存量大于", "bsSkinEdit7"), number("库存量小于", "bsSkinEdit11"), text("输入码", "bsSkinEdit8"),
-         text("类别名称", "bsSkinEdit9"), text("一级科目名", "bsSkinEdit10")},
+            text("品种", "bsSkinEdit3"), number("买入单价大于", "bsSkinEdit4"), number("买入单价小于", "bsSkinEdit12"),
+            number("卖出单价大于", "bsSkinEdit5"), number("卖出单价小于", "bsSkinEdit13"), text("说明", "bsSkinEdit6"),
+            number("库存量大于", "bsSkinEdit7"), number("库存量小于", "bsSkinEdit11"), text("输入码", "bsSkinEdit8"),
+            text("类别名称", "bsSkinEdit9"), text("一级科目名", "bsSkinEdit10")},
         &BuildDrugQuery};
     return kind;
 }
 
 const QueryKind& LibraryQueryKind()
 {
-    static const QueryKind kind{
-        QStringLiteral("templates"),
+    static const QueryKind kind{QStringLiteral("templates"),
         {text("药方名", "paperNameEdit"), text("说明", "bsSkinEdit1"), text("一级科目名", "bsSkinEdit2"),
-         text("含药品名1", "bsSkinEdit3"), text("含药品名2", "bsSkinEdit4"), text("含药品名3", "bsSkinEdit5"),
-         text("药品备注", "bsSkinEdit6")},
+            text("含药品名1", "bsSkinEdit3"), text("含药品名2", "bsSkinEdit4"), text("含药品名3", "bsSkinEdit5"),
+            text("药品备注", "bsSkinEdit6")},
         &BuildLibraryQuery};
     return kind;
 }
 
 const QueryKind& HistoryQueryKind()
 {
-    static const QueryKind kind{
-        QStringLiteral("history"),
-        {text("病人姓名", "GuestNameEdit"), date("开方日期起", "CreateDateEdit"), date("开方日期止", "CreateEndDateEdit"),
-         sex("bsSkinComboBox1"), text("年龄", "ageEDIT"), text("医师", "DoctorEdit"), text("医嘱", "doctorSay"),
-         text("用法用量", "useEdit"), text("单据号", "NumEdit"), number("剂数", "bsSkinEdit1"),
-         number("扣减库存次数", "bsSkinEdit2"), text("含药品名1", "bsSkinEdit3"), text("含药品名2", "bsSkinEdit4"),
-         text("含药品名3", "bsSkinEdit5"), text("病历编号", "bsSkinEdit6"), text("药品备注", "bsSkinEdit7")},
+    static const QueryKind kind{QStringLiteral("history"),
+        {text("病人姓名", "GuestNameEdit"), date("开方日期起", "CreateDateEdit"),
+            date("开方日期止", "CreateEndDateEdit"), sex("bsSkinComboBox1"), text("年龄", "ageEDIT"),
+            text("医师", "DoctorEdit"), text("医嘱", "doctorSay"), text("用法用量", "useEdit"),
+            text("单据号", "NumEdit"), number("剂数", "bsSkinEdit1"), number("扣减库存次数", "bsSkinEdit2"),
+            text("含药品名1", "bsSkinEdit3"), text("含药品名2", "bsSkinEdit4"), text("含药品名3", "bsSkinEdit5"),
+            text("病历编号", "bsSkinEdit6"), text("药品备注", "bsSkinEdit7")},
         &BuildHistoryQuery};
     return kind;
 }
 
 const QueryKind& UsageQueryKind()
 {
-    static const QueryKind kind{
-        QStringLiteral("usage"),
+    static const QueryKind kind{QStringLiteral("usage"),
         {date("开方日期起", "DateFrom"), date("开方日期止", "DateTo"), text("药品名1", "bsSkinEdit2"),
-         text("药品名1规格", "bsSkinEdit3"), text("药品名1单位", "bsSkinEdit4"), text("药品名2", "bsSkinEdit5"),
-         text("药品名2规格", "bsSkinEdit6"), text("药品名2单位", "bsSkinEdit7"), text("药品名3", "bsSkinEdit8"),
-         text("药品名3规格", "bsSkinEdit9"), text("药品名3单位", "bsSkinEdit10"), text("药品备注", "bsSkinEdit1")},
+            text("药品名1规格", "bsSkinEdit3"), text("药品名1单位", "bsSkinEdit4"), text("药品名2", "bsSkinEdit5"),
+            text("药品名2规格", "bsSkinEdit6"), text("药品名2单位", "bsSkinEdit7"), text("药品名3", "bsSkinEdit8"),
+            text("药品名3规格", "bsSkinEdit9"), text("药品名3单位", "bsSkinEdit10"), text("药品备注", "bsSkinEdit1")},
         &BuildUsageQuery};
     return kind;
 }
 
 const QueryKind& RecordQueryKind()
 {
-    static const QueryKind kind{
-        QStringLiteral("records"),
-        {text("病人姓名", "GuestNameEdit"), date("首诊日期起", "CreateDateEdit"), date("首诊日期止", "CreateEndDateEdit"),
-         sex("bsSkinComboBox1"), text("年龄", "ageEDIT"), text("药物过敏史", "DoctorEdit"), text("联系方式", "doctorSay"),
-         text("主诉", "useEdit"), text("病史", "NumEdit"), text("体检", "bsSkinEdit1"), text("诊断", "bsSkinEdit2"),
-         text("处理意见", "bsSkinEdit3"), text("复诊记录", "bsSkinEdit4"), text("病历编号", "bsSkinEdit5"),
-         text("身份证号", "bsSkinEdit6")},
+    static const QueryKind kind{QStringLiteral("records"),
+        {text("病人姓名", "GuestNameEdit"), date("首诊日期起", "CreateDateEdit"),
+            date("首诊日期止", "CreateEndDateEdit"), sex("bsSkinComboBox1"), text("年龄", "ageEDIT"),
+            text("药物过敏史", "DoctorEdit"), text("联系方式", "doctorSay"), text("主诉", "useEdit"),
+            text("病史", "NumEdit"), text("体检", "bsSkinEdit1"), text("诊断", "bsSkinEdit2"),
+            text("处理意见", "bsSkinEdit3"), text("复诊记录", "bsSkinEdit4"), text("病历编号", "bsSkinEdit5"),
+            text("身份证号", "bsSkinEdit6")},
         &BuildRecordQuery};
     return kind;
 }

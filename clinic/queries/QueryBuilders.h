@@ -17,10 +17,10 @@ using QueryCriteria = QMap<QString, QString>;
 
 // How a criterion is typed in its row.
 enum class CriterionKind {
-    Text,    // a single-line edit
-    Number,  // a single-line edit whose text is used as a number
-    Date,    // a masked date edit; blank reads as kBlankDate
-    Choice,  // a pick list ("男", "女"), nothing chosen at first
+    Text,   // a single-line edit
+    Number, // a single-line edit whose text is used as a number
+    Date,   // a masked date edit; blank reads as kBlankDate
+    Choice, // a pick list ("男", "女"), nothing chosen at first
 };
 
 // What a blank masked date edit reads as.
@@ -39,7 +39,7 @@ using QueryBuilder = QString (*)(const QueryCriteria&);
 // One search: its rows in the order shown, and its builder.
 struct QueryKind
 {
-    QString name;      // the command-line name: drugs, templates, history, usage, records
+    QString name; // the command-line name: drugs, templates, history, usage, records
     QList<CriterionRow> rows;
     QueryBuilder build = nullptr;
 };

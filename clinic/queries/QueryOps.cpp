@@ -12,8 +12,8 @@ QList<LineFields> PrescriptionLineFields(Database& db, const QString& headId)
     QList<LineFields> lines;
     const RowSet rows = db.query(prescriptionLinesSql(headId));
     for (const Row& row : rows.rows)
-        lines.append({row.text(QStringLiteral("药品名")), row.text(QStringLiteral("规格")), row.text(QStringLiteral("数量")),
-                      row.text(QStringLiteral("单位"))});
+        lines.append({row.text(QStringLiteral("药品名")), row.text(QStringLiteral("规格")),
+            row.text(QStringLiteral("数量")), row.text(QStringLiteral("单位"))});
     return lines;
 }
 

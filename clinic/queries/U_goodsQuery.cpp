@@ -23,9 +23,8 @@ TfrmgoodsQuery::TfrmgoodsQuery(QWidget* parent)
     for (QPushButton* button : {returnId, locate, add})
         m_query->addActionButton(button);
     m_query->setColumns({textColumn("药品名", 14), textColumn("单位", 5), textColumn("规格", 12), textColumn("品种", 8),
-                         moneyColumn("买入单价", 9), moneyColumn("卖出单价", 9), textColumn("说明", 30),
-                         numberColumn("库存量", 9), textColumn("输入码", 8), textColumn("类别名称", 6),
-                         textColumn("一级科目名", 10)});
+        moneyColumn("买入单价", 9), moneyColumn("卖出单价", 9), textColumn("说明", 30), numberColumn("库存量", 9),
+        textColumn("输入码", 8), textColumn("类别名称", 6), textColumn("一级科目名", 10)});
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_query->makeSplitter(m_query->resultPanel()));
@@ -44,7 +43,7 @@ void TfrmgoodsQuery::bsSkinButton3Click()
     if (!m_query->requireCurrentRow())
         return;
     const LineFields line{m_query->currentText(QStringLiteral("药品名")), m_query->currentText(QStringLiteral("规格")),
-                          QStringLiteral("1"), m_query->currentText(QStringLiteral("单位"))};
+        QStringLiteral("1"), m_query->currentText(QStringLiteral("单位"))};
     m_query->addToOpenPrescription([line] { return QList<LineFields>{line}; });
 }
 

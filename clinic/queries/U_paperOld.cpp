@@ -28,18 +28,18 @@ TfrmpaperOld::TfrmpaperOld(QWidget* parent)
     for (QPushButton* button : {add, record, open})
         m_query->addActionButton(button);
     m_query->setColumns({textColumn("姓名", 10), textColumn("性别", 4), textColumn("日期", 16), textColumn("年龄", 5),
-                         textColumn("医师", 7), textColumn("医嘱", 13), textColumn("用法用量", 12),
-                         textColumn("单据号", 15, "药方编号"), textColumn("病历编号", 15), numberColumn("剂数", 5),
-                         moneyColumn("挂号费", 7), moneyColumn("其它费", 7), moneyColumn("处方金额", 8),
-                         moneyColumn("处方总金额", 9), numberColumn("扣减库存次数", 10)});
+        textColumn("医师", 7), textColumn("医嘱", 13), textColumn("用法用量", 12), textColumn("单据号", 15, "药方编号"),
+        textColumn("病历编号", 15), numberColumn("剂数", 5), moneyColumn("挂号费", 7), moneyColumn("其它费", 7),
+        moneyColumn("处方金额", 8), moneyColumn("处方总金额", 9), numberColumn("扣减库存次数", 10)});
 
     m_lines->setObjectName(QStringLiteral("ADOQueryD"));
     m_linesPage = new QWidget;
     m_linesPage->setObjectName(QStringLiteral("TabSheet3"));
     m_linesGrid = new DataGrid(m_linesPage);
     m_linesGrid->setObjectName(QStringLiteral("DBGridEhD"));
-    m_linesGrid->setDataSet(m_lines, {textColumn("药品名", 14), textColumn("规格", 12), numberColumn("数量", 8),
-                                       textColumn("单位", 6), textColumn("备注", 20)});
+    m_linesGrid->setDataSet(m_lines,
+        {textColumn("药品名", 14), textColumn("规格", 12), numberColumn("数量", 8), textColumn("单位", 6),
+            textColumn("备注", 20)});
     m_linesGrid->setReadOnly(true);
     auto* linesLayout = new QVBoxLayout(m_linesPage);
     linesLayout->setContentsMargins(0, 0, 0, 0);

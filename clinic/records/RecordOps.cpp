@@ -23,7 +23,7 @@ constexpr int kSectionWidth = 20000;
 QStringList recordSectionColumns()
 {
     return {QStringLiteral("药物过敏史"), QStringLiteral("主诉"), QStringLiteral("病史"), QStringLiteral("体检"),
-            QStringLiteral("诊断"), QStringLiteral("处理意见"), QStringLiteral("复诊记录")};
+        QStringLiteral("诊断"), QStringLiteral("处理意见"), QStringLiteral("复诊记录")};
 }
 
 QString recordSql(const QString& recordId)
@@ -76,7 +76,9 @@ QString checkRecordTexts(const DataSet& record)
         const int width = recordColumnWidth(column);
         if (text.size() > width)
             return QStringLiteral("“%1”太长：最多%2个字符，现在是%3个字符。没有保存。")
-                .arg(column).arg(width).arg(text.size());
+                .arg(column)
+                .arg(width)
+                .arg(text.size());
     }
     return QString();
 }

@@ -30,8 +30,7 @@ std::function<QDateTime()>& recordClock()
     return now;
 }
 
-template <class W>
-W* named(W* widget, const QString& name)
+template <class W> W* named(W* widget, const QString& name)
 {
     widget->setObjectName(name);
     return widget;
@@ -111,8 +110,9 @@ void Tfrmill::buildWidgets()
     // Page 相关处方: the prescription list and its two buttons.
     auto* related = named(new QWidget(PageControl1), QStringLiteral("TabSheet2"));
     DBGridEh1 = named(new DataGrid(related), QStringLiteral("DBGridEh1"));
-    DBGridEh1->setDataSet(ADOQuery2, {fieldColumn(QStringLiteral("单据号")), fieldColumn(QStringLiteral("日期")),
-                                      fieldColumn(QStringLiteral("医师"))});
+    DBGridEh1->setDataSet(ADOQuery2,
+        {fieldColumn(QStringLiteral("单据号")), fieldColumn(QStringLiteral("日期")),
+            fieldColumn(QStringLiteral("医师"))});
     // A list, as every other result list: nothing typed here reaches 药方主表.
     DBGridEh1->setReadOnly(true);
     int column = 0;
@@ -229,8 +229,8 @@ bool OpenMedicalRecord(const QString& recordId)
         // A record deleted meanwhile is said so; editing an empty result would
         // start a blank record instead.
         bool exists = false;
-        if (!runShowingErrors(QApplication::activeWindow(),
-                              [&] { exists = recordExists(TDM::instance().ADOmain(), recordId); }))
+        if (!runShowingErrors(
+                QApplication::activeWindow(), [&] { exists = recordExists(TDM::instance().ADOmain(), recordId); }))
             return false;
         if (!exists) {
             Messages::show(QApplication::activeWindow(), missingRecordText(recordId), QStringLiteral("提示"));

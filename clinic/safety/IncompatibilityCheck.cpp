@@ -16,8 +16,8 @@ QList<int> IncompatibilityReport::flaggedLines() const
     return lines;
 }
 
-IncompatibilityReport CheckIncompatibilities(const QStringList& lineNames, const PatientForCheck& patient,
-                                             const QList<IncompatibilityRule>& rules)
+IncompatibilityReport CheckIncompatibilities(
+    const QStringList& lineNames, const PatientForCheck& patient, const QList<IncompatibilityRule>& rules)
 {
     QStringList names;
     names.reserve(lineNames.size());
@@ -39,30 +39,28 @@ IncompatibilityReport CheckIncompatibilities(const QStringList& lineNames, const
                     const bool forward = rule.sideA.contains(names[a]) && rule.sideB.contains(names[b]);
                     const bool backward = rule.sideB.contains(names[a]) && rule.sideA.contains(names[b]);
                     if (forward || backward)
-                        report.conflicts << IncompatibilityConflict{a, b, lineNames[a].trimmed(),
-                                                                    lineNames[b].trimmed(), rule.group,
-                                                                    rule.name, rule.source};
+                        report.conflicts << IncompatibilityConflict{
+                            a, b, lineNames[a].trimmed(), lineNames[b].trimmed(), rule.group, rule.name, rule.source};
                 }
             }
         } else if (woman) {
             for (int a = 0; a < names.size(); ++a)
                 if (!names[a].isEmpty() && rule.sideA.contains(names[a]))
-                    report.pregnancyCautions << IncompatibilityConflict{a, -1, lineNames[a].trimmed(), QString(),
-                                                                        rule.group, rule.name, rule.source};
+                    report.pregnancyCautions << IncompatibilityConflict{
+                        a, -1, lineNames[a].trimmed(), QString(), rule.group, rule.name, rule.source};
         }
     }
     std::stable_sort(report.pregnancyCautions.begin(), report.pregnancyCautions.end(),
-                     [](const IncompatibilityConflict& x, const IncompatibilityConflict& y) {
-                         return x.group == kGroupPregnancyForbidden && y.group != kGroupPregnancyForbidden;
-                     });
+        [](const IncompatibilityConflict& x, const IncompatibilityConflict& y) {
+            return x.group == kGroupPregnancyForbidden && y.group != kGroupPregnancyForbidden;
+        });
     return report;
 }
 
 QString conflictText(const IncompatibilityConflict& conflict)
 {
-    const QString who = conflict.nameB.isEmpty()
-                            ? QStringLiteral("【%1】").arg(conflict.nameA)
-                            : QStringLiteral("【%1】与【%2】").arg(conflict.nameA, conflict.nameB);
+    const QString who = conflict.nameB.isEmpty() ? QStringLiteral("【%1】").arg(conflict.nameA)
+                                                 : QStringLiteral("【%1】与【%2】").arg(conflict.nameA, conflict.nameB);
     return QStringLiteral("%1：%2（%3）").arg(who, conflict.group, conflict.source);
 }
 

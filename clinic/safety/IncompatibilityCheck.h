@@ -25,7 +25,7 @@ struct IncompatibilityConflict
 
 struct IncompatibilityReport
 {
-    QList<IncompatibilityConflict> conflicts;        // 十八反 and 十九畏
+    QList<IncompatibilityConflict> conflicts;         // 十八反 and 十九畏
     QList<IncompatibilityConflict> pregnancyCautions; // only for a woman patient; 妊娠禁用 first
 
     bool isEmpty() const { return conflicts.isEmpty() && pregnancyCautions.isEmpty(); }
@@ -43,8 +43,8 @@ struct PatientForCheck
 // line first), and, for a woman patient, every line on a pregnancy list. A
 // line's name matches a rule name when the two are equal after trimming; an
 // empty name matches nothing.
-IncompatibilityReport CheckIncompatibilities(const QStringList& lineNames, const PatientForCheck& patient,
-                                             const QList<IncompatibilityRule>& rules);
+IncompatibilityReport CheckIncompatibilities(
+    const QStringList& lineNames, const PatientForCheck& patient, const QList<IncompatibilityRule>& rules);
 
 // One finding as a line of the warning: "【甘草】与【甘遂】：十八反（…）" or
 // "【桃仁】：妊娠慎用（…）".

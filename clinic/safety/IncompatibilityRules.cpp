@@ -26,8 +26,8 @@ QString joinRuleNames(const QStringList& names)
 
 QList<IncompatibilityRule> parseIncompatibilityRules(const QString& text)
 {
-    static const QStringList groups{kGroupEighteenOpposed, kGroupNineteenFeared, kGroupPregnancyForbidden,
-                                    kGroupPregnancyCaution};
+    static const QStringList groups{
+        kGroupEighteenOpposed, kGroupNineteenFeared, kGroupPregnancyForbidden, kGroupPregnancyCaution};
     QList<IncompatibilityRule> rules;
     const QStringList lines = text.split(QLatin1Char('\n'));
     for (int i = 0; i < lines.size(); ++i) {
@@ -52,8 +52,9 @@ QList<IncompatibilityRule> parseIncompatibilityRules(const QString& text)
         if (rule.name.isEmpty() || rule.sideA.isEmpty())
             throw RuleFileError(where + QStringLiteral("规则名和甲方不能为空。"));
         if (rule.isPair() == rule.sideB.isEmpty())
-            throw RuleFileError(where + (rule.isPair() ? QStringLiteral("十八反、十九畏的规则须有乙方。")
-                                                       : QStringLiteral("妊娠禁忌的规则不能有乙方。")));
+            throw RuleFileError(where
+                + (rule.isPair() ? QStringLiteral("十八反、十九畏的规则须有乙方。")
+                                 : QStringLiteral("妊娠禁忌的规则不能有乙方。")));
         for (const IncompatibilityRule& earlier : rules)
             if (earlier.group == rule.group && earlier.name == rule.name)
                 throw RuleFileError(where + QStringLiteral("规则“%1”重复。").arg(rule.name));
@@ -64,8 +65,8 @@ QList<IncompatibilityRule> parseIncompatibilityRules(const QString& text)
 
 const QList<IncompatibilityRule>& builtInIncompatibilityRules()
 {
-    static const QList<IncompatibilityRule> rules =
-        parseIncompatibilityRules(QString::fromUtf8(kIncompatibilityRulesTsv));
+    static const QList<IncompatibilityRule> rules
+        = parseIncompatibilityRules(QString::fromUtf8(kIncompatibilityRulesTsv));
     return rules;
 }
 
@@ -81,8 +82,9 @@ void ensureIncompatibilityRules(Database& db)
     // Nothing is written when the table and every built-in rule are there, so
     // a file that is only read (or read-only) is left alone.
     QSet<QString> present;
-    const bool hasTable =
-        db.scalar(QStringLiteral("select count(*) from sqlite_master where type='table' and name='配伍禁忌'")).toInt() > 0;
+    const bool hasTable
+        = db.scalar(QStringLiteral("select count(*) from sqlite_master where type='table' and name='配伍禁忌'")).toInt()
+        > 0;
     if (hasTable)
         for (const Row& row : db.query(QStringLiteral("select 组别, 规则名 from 配伍禁忌")).rows)
             present.insert(ruleKey(row.text(rulecol::kGroup), row.text(rulecol::kName)));
@@ -94,21 +96,20 @@ void ensureIncompatibilityRules(Database& db)
         return;
 
     Transaction transaction(db);
-    db.execute(QStringLiteral(
-        "create table if not exists 配伍禁忌 ("
-        " ID integer primary key autoincrement,"
-        " 组别 text collate nocase not null,"
-        " 规则名 text collate nocase not null,"
-        " 甲方 text collate nocase not null,"
-        " 乙方 text collate nocase not null default '',"
-        " 出处 text collate nocase not null default '',"
-        " 启用 integer not null default 1,"
-        " 内置 integer not null default 0,"
-        " unique (组别, 规则名))"));
+    db.execute(QStringLiteral("create table if not exists 配伍禁忌 ("
+                              " ID integer primary key autoincrement,"
+                              " 组别 text collate nocase not null,"
+                              " 规则名 text collate nocase not null,"
+                              " 甲方 text collate nocase not null,"
+                              " 乙方 text collate nocase not null default '',"
+                              " 出处 text collate nocase not null default '',"
+                              " 启用 integer not null default 1,"
+                              " 内置 integer not null default 0,"
+                              " unique (组别, 规则名))"));
     for (const IncompatibilityRule& rule : missing)
         db.execute(QStringLiteral("insert or ignore into 配伍禁忌 (组别, 规则名, 甲方, 乙方, 出处, 启用, 内置) "
                                   "values (?, ?, ?, ?, ?, 1, 1)"),
-                   {rule.group, rule.name, joinRuleNames(rule.sideA), joinRuleNames(rule.sideB), rule.source});
+            {rule.group, rule.name, joinRuleNames(rule.sideA), joinRuleNames(rule.sideB), rule.source});
     transaction.commit();
 }
 
@@ -134,19 +135,18 @@ QList<IncompatibilityRule> loadIncompatibilityRules(Database& db)
 
 QString incompatibilityRuleListSql()
 {
-    return QStringLiteral(
-        "select ID, 组别, 规则名, 甲方, 乙方, 出处,"
-        " case when 启用<>0 then '是' else '否' end as 启用,"
-        " case when 内置<>0 then '是' else '否' end as 内置"
-        " from 配伍禁忌 order by 内置 desc, ID");
+    return QStringLiteral("select ID, 组别, 规则名, 甲方, 乙方, 出处,"
+                          " case when 启用<>0 then '是' else '否' end as 启用,"
+                          " case when 内置<>0 then '是' else '否' end as 内置"
+                          " from 配伍禁忌 order by 内置 desc, ID");
 }
 
 QString addLocalIncompatibilityRule(Database& db, const IncompatibilityRule& rule)
 {
     const QString group = rule.group.trimmed();
     const QString name = rule.name.trimmed();
-    static const QStringList groups{kGroupEighteenOpposed, kGroupNineteenFeared, kGroupPregnancyForbidden,
-                                    kGroupPregnancyCaution};
+    static const QStringList groups{
+        kGroupEighteenOpposed, kGroupNineteenFeared, kGroupPregnancyForbidden, kGroupPregnancyCaution};
     if (!groups.contains(group))
         return QStringLiteral("请选择组别：十八反、十九畏、妊娠禁用或妊娠慎用。");
     if (name.isEmpty())
@@ -162,8 +162,9 @@ QString addLocalIncompatibilityRule(Database& db, const IncompatibilityRule& rul
     ensureIncompatibilityRules(db);
     if (db.scalar(QStringLiteral("select count(*) from 配伍禁忌 where 组别=? and 规则名=?"), {group, name}).toInt() > 0)
         return QStringLiteral("%1中已有名为“%2”的规则。").arg(group, name);
-    db.execute(QStringLiteral("insert into 配伍禁忌 (组别, 规则名, 甲方, 乙方, 出处, 启用, 内置) values (?, ?, ?, ?, ?, 1, 0)"),
-               {group, name, joinRuleNames(rule.sideA), joinRuleNames(rule.sideB), rule.source.trimmed()});
+    db.execute(QStringLiteral(
+                   "insert into 配伍禁忌 (组别, 规则名, 甲方, 乙方, 出处, 启用, 内置) values (?, ?, ?, ?, ?, 1, 0)"),
+        {group, name, joinRuleNames(rule.sideA), joinRuleNames(rule.sideB), rule.source.trimmed()});
     return QString();
 }
 

@@ -11,16 +11,16 @@ QList<TemplateConflict> checkLibraryTemplates(Database& db, const QList<Incompat
 {
     // All template lines in one pass, grouped by their template.
     QHash<QString, QStringList> linesOf;
-    const RowSet lines = db.query(QStringLiteral(
-        "select 药方主表ID, 药品名 from 药方从表"
-        " where 药方主表ID in (select cast(ID as text) from 药方主表 where 单据号 is null)"
-        " order by ID"));
+    const RowSet lines
+        = db.query(QStringLiteral("select 药方主表ID, 药品名 from 药方从表"
+                                  " where 药方主表ID in (select cast(ID as text) from 药方主表 where 单据号 is null)"
+                                  " order by ID"));
     for (const Row& row : lines.rows)
         linesOf[row.text(QStringLiteral("药方主表ID"))] << row.text(QStringLiteral("药品名"));
 
     QList<TemplateConflict> found;
-    const RowSet templates =
-        db.query(QStringLiteral("select ID, 药方名, 说明2 from 药方主表 where 单据号 is null order by ID"));
+    const RowSet templates
+        = db.query(QStringLiteral("select ID, 药方名, 说明2 from 药方主表 where 单据号 is null order by ID"));
     for (const Row& row : templates.rows) {
         const QString id = row.text(QStringLiteral("ID"));
         QStringList names = linesOf.value(id);

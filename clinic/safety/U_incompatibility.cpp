@@ -73,7 +73,8 @@ TfrmIncompatibility::TfrmIncompatibility(QWidget* parent)
         buttons->addWidget(button);
     buttons->addStretch();
 
-    auto* note = new QLabel(QStringLiteral("药品名与规则中的药名去掉首尾空格后完全相同才算匹配；内置规则不能删除，只能停用。"), this);
+    auto* note = new QLabel(
+        QStringLiteral("药品名与规则中的药名去掉首尾空格后完全相同才算匹配；内置规则不能删除，只能停用。"), this);
     note->setWordWrap(true);
 
     auto* layout = new QVBoxLayout(this);
@@ -88,13 +89,12 @@ TfrmIncompatibility::TfrmIncompatibility(QWidget* parent)
     connect(btnRefresh, &QPushButton::clicked, this, &TfrmIncompatibility::btnRefreshClick);
 
     reread();
-    DBGridEh1->setDataSet(ADOQuery1, {{.field = QStringLiteral("组别"), .displayWidth = 8},
-                                      {.field = QStringLiteral("规则名"), .displayWidth = 14},
-                                      {.field = QStringLiteral("甲方"), .displayWidth = 30},
-                                      {.field = QStringLiteral("乙方"), .displayWidth = 30},
-                                      {.field = QStringLiteral("启用"), .displayWidth = 4},
-                                      {.field = QStringLiteral("内置"), .displayWidth = 4},
-                                      {.field = QStringLiteral("出处"), .displayWidth = 40}});
+    DBGridEh1->setDataSet(ADOQuery1,
+        {{.field = QStringLiteral("组别"), .displayWidth = 8}, {.field = QStringLiteral("规则名"), .displayWidth = 14},
+            {.field = QStringLiteral("甲方"), .displayWidth = 30},
+            {.field = QStringLiteral("乙方"), .displayWidth = 30}, {.field = QStringLiteral("启用"), .displayWidth = 4},
+            {.field = QStringLiteral("内置"), .displayWidth = 4},
+            {.field = QStringLiteral("出处"), .displayWidth = 40}});
     DBGridEh1->setReadOnly(true);
     DBGridEh1->setTitleClickSort(true);
 }

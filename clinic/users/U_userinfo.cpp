@@ -30,10 +30,10 @@ TfrmUserinfo::TfrmUserinfo(QWidget* parent)
     bsSkinDBEdit1->setObjectName(QStringLiteral("bsSkinDBEdit1"));
     bsSkinDBEdit2->setObjectName(QStringLiteral("bsSkinDBEdit2"));
     bsSkinDBEdit3->setObjectName(QStringLiteral("bsSkinDBEdit3"));
-    std::tie(bsSkinButton1, bsSkinButton2, bsSkinButton3, bsSkinButton4, bsSkinButton5, bsSkinButton6) =
-        makeMaintenanceButtons(this, 1);
-    const QList<QPushButton*> buttons{bsSkinButton1, bsSkinButton2, bsSkinButton3, bsSkinButton4, bsSkinButton5,
-                                      bsSkinButton6};
+    std::tie(bsSkinButton1, bsSkinButton2, bsSkinButton3, bsSkinButton4, bsSkinButton5, bsSkinButton6)
+        = makeMaintenanceButtons(this, 1);
+    const QList<QPushButton*> buttons{
+        bsSkinButton1, bsSkinButton2, bsSkinButton3, bsSkinButton4, bsSkinButton5, bsSkinButton6};
 
     auto* fieldsGrid = new QGridLayout;
     addLabelledRow(fieldsGrid, 0, QStringLiteral("登陆名："), bsSkinDBEdit1);
@@ -54,10 +54,11 @@ TfrmUserinfo::TfrmUserinfo(QWidget* parent)
     layout->addWidget(listBox, 1);
     resize(600, 460);
 
-    ADOQuery1->openForEditing(TDM::instance().ADOmain(), QStringLiteral("select   *  from  用户表"), QStringLiteral("用户表"));
-    DBGridEh1->setDataSet(ADOQuery1, {fieldColumn(QStringLiteral("用户名"), 0, QStringLiteral("登陆名")),
-                                      fieldColumn(QStringLiteral("登陆名"), 0, QStringLiteral("用户名")),
-                                      fieldColumn(QStringLiteral("密码"))});
+    ADOQuery1->openForEditing(
+        TDM::instance().ADOmain(), QStringLiteral("select   *  from  用户表"), QStringLiteral("用户表"));
+    DBGridEh1->setDataSet(ADOQuery1,
+        {fieldColumn(QStringLiteral("用户名"), 0, QStringLiteral("登陆名")),
+            fieldColumn(QStringLiteral("登陆名"), 0, QStringLiteral("用户名")), fieldColumn(QStringLiteral("密码"))});
     DBGridEh1->setReadOnly(true);
     DBGridEh1->setColumnWidth(0, 57);
     DBGridEh1->setColumnWidth(1, 122);

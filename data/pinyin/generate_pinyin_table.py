@@ -250,6 +250,7 @@ def write_table(path, letters, phrases, sources):
         emit('//   ' + source)
     emit('// Do not edit: change those files and run the script again (see')
     emit('// data/pinyin/README.md).')
+    emit('// clang-format off')
     emit('')
     emit('#include "platform/text/PinyinTable.h"')
     emit('')

@@ -40,8 +40,7 @@ bool sameValue(const QVariant& a, const QVariant& b)
 
 DataSet::DataSet(QObject* parent)
     : QObject(parent)
-{
-}
+{ }
 
 DataSet::~DataSet() = default;
 
@@ -263,8 +262,7 @@ void DataSet::setValueAt(int row, const QString& field, const QVariant& newValue
     const int column = requireColumn(field);
     requireRow(row);
     if (!m_writeTable.isEmpty() && !(isEditing() && row == m_current))
-        throw ProgrammingError(
-            QStringLiteral("只能修改正在编辑的记录：第 %1 行，字段 %2").arg(row + 1).arg(field));
+        throw ProgrammingError(QStringLiteral("只能修改正在编辑的记录：第 %1 行，字段 %2").arg(row + 1).arg(field));
     storeValue(row, column, newValue);
 }
 

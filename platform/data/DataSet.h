@@ -91,7 +91,7 @@ public:
     bool setCurrentRow(int row);
     void first() { setCurrentRow(0); }
     void last() { setCurrentRow(rowCount() - 1); }
-    bool next(); // false at the last row
+    bool next();  // false at the last row
     bool prior(); // false at the first row
 
     // Field access on the current row. Reading on an empty set gives null.

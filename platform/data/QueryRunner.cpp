@@ -29,16 +29,15 @@ constexpr int kStepsBetweenChecks = 1000;
 
 QueryRunner::QueryRunner(QObject* parent)
     : QObject(parent)
-{
-}
+{ }
 
 QueryRunner::~QueryRunner()
 {
     dropJob();
 }
 
-QueryRunner::Result QueryRunner::execute(const QString& databaseFile, const QString& sql,
-                                         const QList<QVariant>& params, const std::atomic<bool>* cancelRequested)
+QueryRunner::Result QueryRunner::execute(const QString& databaseFile, const QString& sql, const QList<QVariant>& params,
+    const std::atomic<bool>* cancelRequested)
 {
     Result result;
     result.sql = sql;
@@ -47,8 +46,8 @@ QueryRunner::Result QueryRunner::execute(const QString& databaseFile, const QStr
     try {
         Database db = Database::openReadOnly(databaseFile);
         if (cancelRequested)
-            sqlite3_progress_handler(db.handle(), kStepsBetweenChecks, progressHandler,
-                                     const_cast<std::atomic<bool>*>(cancelRequested));
+            sqlite3_progress_handler(
+                db.handle(), kStepsBetweenChecks, progressHandler, const_cast<std::atomic<bool>*>(cancelRequested));
         result.rows = db.query(sql, params);
         result.ok = true;
     } catch (const DatabaseError& e) {
@@ -79,9 +78,8 @@ void QueryRunner::run(const QString& databaseFile, const QString& sql, const QLi
         watcher->deleteLater();
         emit finished(result);
     });
-    watcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), [job, databaseFile, sql, params] {
-        return execute(databaseFile, sql, params, &job->cancelRequested);
-    }));
+    watcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(),
+        [job, databaseFile, sql, params] { return execute(databaseFile, sql, params, &job->cancelRequested); }));
 }
 
 void QueryRunner::cancel()

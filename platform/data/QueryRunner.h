@@ -66,7 +66,7 @@ public:
     // file read-only, steps all rows and stops with an interrupted Result as
     // soon as *cancelRequested becomes true. Never throws.
     static Result execute(const QString& databaseFile, const QString& sql, const QList<QVariant>& params,
-                          const std::atomic<bool>* cancelRequested);
+        const std::atomic<bool>* cancelRequested);
 
 signals:
     void finished(QueryRunner::Result& result);

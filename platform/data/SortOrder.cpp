@@ -76,7 +76,7 @@ std::vector<int> SortOrder(const std::vector<QVariant>& values, bool ascending)
         std::vector<int> byKey(distinct.size());
         std::iota(byKey.begin(), byKey.end(), 0);
         std::sort(byKey.begin(), byKey.end(),
-                  [&](int a, int b) { return sortKeys[size_t(a)].compare(sortKeys[size_t(b)]) < 0; });
+            [&](int a, int b) { return sortKeys[size_t(a)].compare(sortKeys[size_t(b)]) < 0; });
         // Texts that collate equal ("Ab" and "aB") share a rank.
         std::vector<int> rank(distinct.size());
         int current = 0;

@@ -46,8 +46,8 @@ int engineCode(sqlite3* db)
 DatabaseError engineError(int code, const QString& engineText, const QString& context = QString())
 {
     const QString message = databaseErrorMessage(code, engineText);
-    return DatabaseError(context.isEmpty() ? message : QStringLiteral("%1：%2").arg(context, message), code,
-                         engineText);
+    return DatabaseError(
+        context.isEmpty() ? message : QStringLiteral("%1：%2").arg(context, message), code, engineText);
 }
 
 quint32 bigEndian32(const QByteArray& bytes, int at)
@@ -121,14 +121,12 @@ QString databaseErrorMessage(int code, const QString& engineText)
 Database::Database(sqlite3* db, QString fileName)
     : m_db(db)
     , m_fileName(std::move(fileName))
-{
-}
+{ }
 
 Database::Database(Database&& other) noexcept
     : m_db(std::exchange(other.m_db, nullptr))
     , m_fileName(std::move(other.m_fileName))
-{
-}
+{ }
 
 Database& Database::operator=(Database&& other) noexcept
 {
@@ -161,14 +159,14 @@ Database Database::openWithFlags(const QString& path, int flags, int busyTimeout
     // so now is better than failing at every save.
     if ((flags & SQLITE_OPEN_READWRITE) && sqlite3_db_readonly(db, "main") == 1) {
         sqlite3_close_v2(db);
-        throw DatabaseError(QStringLiteral("无法打开数据库文件 %1：%2")
-                                .arg(path, databaseErrorMessage(SQLITE_READONLY, QString())),
-                            SQLITE_READONLY);
+        throw DatabaseError(
+            QStringLiteral("无法打开数据库文件 %1：%2").arg(path, databaseErrorMessage(SQLITE_READONLY, QString())),
+            SQLITE_READONLY);
     }
     sqlite3_busy_timeout(db, busyTimeoutMs);
     sqlite3_extended_result_codes(db, 1);
-    sqlite3_create_function_v2(db, "CStr", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                               cstrFunction, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(
+        db, "CStr", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, cstrFunction, nullptr, nullptr, nullptr);
     Database result(db, path);
     // Reading the schema proves the file is a database, not some other file.
     // A healthy file locked by another program is not called unusable.
@@ -178,7 +176,7 @@ Database Database::openWithFlags(const QString& path, int flags, int busyTimeout
         const bool notADatabase = e.primaryCode() == SQLITE_NOTADB || e.primaryCode() == SQLITE_CORRUPT;
         throw DatabaseError(notADatabase ? QStringLiteral("文件 %1 不是可用的数据库。").arg(path)
                                          : QStringLiteral("无法打开数据库文件 %1：%2").arg(path, e.message()),
-                            e.code(), e.detail());
+            e.code(), e.detail());
     }
     return result;
 }
@@ -208,8 +206,7 @@ Database Database::create(const QString& path)
 
 Database Database::openInMemory()
 {
-    return openWithFlags(QStringLiteral(":memory:"),
-                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_MEMORY);
+    return openWithFlags(QStringLiteral(":memory:"), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_MEMORY);
 }
 
 void Database::setBusyTimeout(int milliseconds)
@@ -236,8 +233,7 @@ int Database::execute(const QString& sql, const QList<QVariant>& params)
 {
     Statement st(*this, sql);
     st.bind(params);
-    while (st.step()) {
-    }
+    while (st.step()) { }
     return sqlite3_changes(m_db);
 }
 
@@ -420,8 +416,8 @@ QVariant Statement::column(int i) const
     case SQLITE_FLOAT:
         return QVariant(sqlite3_column_double(m_stmt, i));
     case SQLITE_BLOB:
-        return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(m_stmt, i)),
-                                   sqlite3_column_bytes(m_stmt, i)));
+        return QVariant(
+            QByteArray(static_cast<const char*>(sqlite3_column_blob(m_stmt, i)), sqlite3_column_bytes(m_stmt, i)));
     default: {
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, i));
         return QVariant(QString::fromUtf8(text, sqlite3_column_bytes(m_stmt, i)));
@@ -455,8 +451,7 @@ Transaction::~Transaction()
                 m_db.execScript(QStringLiteral("ROLLBACK TO %1; RELEASE %1").arg(m_savepoint));
             else
                 m_db.rollback();
-        } catch (...) {
-        }
+        } catch (...) { }
     }
 }
 

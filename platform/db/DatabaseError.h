@@ -21,8 +21,7 @@ public:
         , m_message(message)
         , m_detail(detail)
         , m_code(code)
-    {
-    }
+    { }
     QString message() const { return m_message; }
     QString detail() const { return m_detail; }
     int code() const { return m_code; }
@@ -32,8 +31,9 @@ public:
     // line of its own when there is one.
     QString displayText() const
     {
-        return m_detail.isEmpty() || m_message.contains(m_detail) ? m_message
-                                                            : m_message + QStringLiteral("\n（") + m_detail + QStringLiteral("）");
+        return m_detail.isEmpty() || m_message.contains(m_detail)
+            ? m_message
+            : m_message + QStringLiteral("\n（") + m_detail + QStringLiteral("）");
     }
 
 private:
@@ -65,8 +65,7 @@ public:
     explicit ProgrammingError(const QString& message)
         : std::logic_error(message.toStdString())
         , m_message(message)
-    {
-    }
+    { }
     QString message() const { return m_message; }
 
 private:

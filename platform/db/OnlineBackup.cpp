@@ -45,8 +45,8 @@ bool copyDatabaseOnline(Database& source, Database& destination, const CopyProgr
     if (!backup) {
         const int code = sqlite3_extended_errcode(destination.handle());
         const QString engineText = QString::fromUtf8(sqlite3_errmsg(destination.handle()));
-        throw DatabaseError(QStringLiteral("无法开始复制数据库：%1").arg(databaseErrorMessage(code, engineText)), code,
-            engineText);
+        throw DatabaseError(
+            QStringLiteral("无法开始复制数据库：%1").arg(databaseErrorMessage(code, engineText)), code, engineText);
     }
 
     int rc = SQLITE_OK;
@@ -78,7 +78,8 @@ bool copyDatabaseOnline(Database& source, Database& destination, const CopyProgr
         return false;
     if (rc != SQLITE_DONE) {
         const QString engineText = QString::fromUtf8(sqlite3_errstr(rc));
-        throw DatabaseError(QStringLiteral("复制数据库失败：%1").arg(databaseErrorMessage(rc, engineText)), rc, engineText);
+        throw DatabaseError(
+            QStringLiteral("复制数据库失败：%1").arg(databaseErrorMessage(rc, engineText)), rc, engineText);
     }
     return true;
 }

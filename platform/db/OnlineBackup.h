@@ -22,5 +22,5 @@ using CopyProgress = std::function<bool(qint64 copiedPages, qint64 totalPages)>;
 // unchanged). Throws DatabaseError when the engine fails. pagesPerStep sets
 // the slice (tests use small ones to write between slices).
 inline constexpr int kCopyPagesPerStep = 4096; // 16 MiB of 4 KiB pages
-bool copyDatabaseOnline(Database& source, Database& destination, const CopyProgress& progress = {},
-    int pagesPerStep = kCopyPagesPerStep);
+bool copyDatabaseOnline(
+    Database& source, Database& destination, const CopyProgress& progress = {}, int pagesPerStep = kCopyPagesPerStep);

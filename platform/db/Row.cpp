@@ -70,8 +70,7 @@ bool valueBoolean(const QVariant& value)
         return false;
     if (value.typeId() == QMetaType::QString) {
         const QString t = value.toString().trimmed().toLower();
-        return !(t.isEmpty() || t == QLatin1String("0") || t == QLatin1String("false")
-                 || t == QLatin1String("no"));
+        return !(t.isEmpty() || t == QLatin1String("0") || t == QLatin1String("false") || t == QLatin1String("no"));
     }
     return value.toDouble() != 0.0;
 }
@@ -79,8 +78,7 @@ bool valueBoolean(const QVariant& value)
 Row::Row(QSharedPointer<const Columns> columns, std::vector<QVariant> values)
     : m_columns(std::move(columns))
     , m_values(std::move(values))
-{
-}
+{ }
 
 int Row::indexOrThrow(const QString& name) const
 {

@@ -1,8 +1,7 @@
 #include "platform/report/ReportPage.h"
 
 namespace {
-template <class T>
-const T* findItem(const QList<ReportItem>& items, const QString& name)
+template <class T> const T* findItem(const QList<ReportItem>& items, const QString& name)
 {
     for (const ReportItem& item : items)
         if (const T* found = std::get_if<T>(&item); found && found->name == name)

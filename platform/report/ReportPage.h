@@ -81,8 +81,8 @@ struct ReportPage
     // The band: the paper inside its margins, from (0, 0).
     QRectF band() const
     {
-        return QRectF(0, 0, paper.width() - margins.left() - margins.right(),
-                      paper.height() - margins.top() - margins.bottom());
+        return QRectF(
+            0, 0, paper.width() - margins.left() - margins.right(), paper.height() - margins.top() - margins.bottom());
     }
     // The first label or memo of that name; null when there is none.
     const ReportLabel* label(const QString& name) const;

@@ -14,9 +14,16 @@ namespace {
 // Families that draw Chinese, in order of preference: sans-serif ones first,
 // the Windows ones last.
 const char* const kChineseFamilies[] = {
-    "Noto Sans CJK SC", "Source Han Sans SC", "Source Han Sans CN", "WenQuanYi Micro Hei",
-    "WenQuanYi Zen Hei", "Noto Serif CJK SC", "Source Han Serif SC", "AR PL UMing CN",
-    "Microsoft YaHei", "SimSun",
+    "Noto Sans CJK SC",
+    "Source Han Sans SC",
+    "Source Han Sans CN",
+    "WenQuanYi Micro Hei",
+    "WenQuanYi Zen Hei",
+    "Noto Serif CJK SC",
+    "Source Han Serif SC",
+    "AR PL UMing CN",
+    "Microsoft YaHei",
+    "SimSun",
 };
 
 QColor colorOf(quint32 rgb)
@@ -106,8 +113,7 @@ private:
         return int(m_faces.size()) - 1;
     }
 
-    template <class F>
-    void forEachRun(const QString& text, F&& f) const
+    template <class F> void forEachRun(const QString& text, F&& f) const
     {
         QString run;
         int runFace = -1;
@@ -182,7 +188,7 @@ void paintMemo(QPainter& painter, const Frame& frame, const ReportMemo& memo)
                 return;
             }
             faced.draw(painter, box.topLeft() + QPointF(line.x(), line.y() + faced.ascent()),
-                       text.mid(line.textStart(), line.textLength()), frame.outlines);
+                text.mid(line.textStart(), line.textLength()), frame.outlines);
         }
     }
     painter.restore();
@@ -221,11 +227,10 @@ QFont reportFont(const ReportFont& font)
     return result;
 }
 
-void paintReportPage(QPainter& painter, const ReportPage& page, double dotsPerMm, QPointF paperCorner,
-                     ReportText text)
+void paintReportPage(QPainter& painter, const ReportPage& page, double dotsPerMm, QPointF paperCorner, ReportText text)
 {
     const Frame frame{dotsPerMm, paperCorner + QPointF(page.margins.left(), page.margins.top()) * dotsPerMm,
-                      text == ReportText::Outlines};
+        text == ReportText::Outlines};
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
@@ -250,9 +255,8 @@ bool writeReportPdf(const ReportPage& page, const QString& path, const QString& 
     writer.setTitle(title);
     writer.setCreator(QStringLiteral("Mazurel"));
     writer.setPageLayout(QPageLayout(QPageSize(page.paper, QPageSize::Millimeter),
-                                     page.paper.width() > page.paper.height() ? QPageLayout::Landscape
-                                                                              : QPageLayout::Portrait,
-                                     QMarginsF(), QPageLayout::Millimeter));
+        page.paper.width() > page.paper.height() ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(),
+        QPageLayout::Millimeter));
     QPainter painter;
     if (!painter.begin(&writer)) {
         if (error)
@@ -272,7 +276,7 @@ QImage renderReportPage(const ReportPage& page, double dotsPerInch)
 {
     const double dotsPerMm = dotsPerInch / 25.4;
     QImage image(int(std::lround(page.paper.width() * dotsPerMm)), int(std::lround(page.paper.height() * dotsPerMm)),
-                 QImage::Format_RGB32);
+        QImage::Format_RGB32);
     image.setDotsPerMeterX(int(std::lround(dotsPerMm * 1000)));
     image.setDotsPerMeterY(int(std::lround(dotsPerMm * 1000)));
     image.fill(Qt::white);

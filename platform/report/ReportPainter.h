@@ -21,8 +21,8 @@ enum class ReportText { Text, Outlines };
 // Paints the page. dotsPerMm is the resolution of the painter's device;
 // paperCorner is where the paper's top-left corner lies in device dots
 // (a printer that paints only inside its margins has it at minus the margin).
-void paintReportPage(QPainter& painter, const ReportPage& page, double dotsPerMm,
-                     QPointF paperCorner = QPointF(), ReportText text = ReportText::Text);
+void paintReportPage(QPainter& painter, const ReportPage& page, double dotsPerMm, QPointF paperCorner = QPointF(),
+    ReportText text = ReportText::Text);
 
 // The font a report item is painted with: the named families that are
 // installed, then the Chinese family, in points.

@@ -16,9 +16,8 @@
 void setUpPrinterFor(QPrinter& printer, const ReportPage& page)
 {
     printer.setPageLayout(QPageLayout(QPageSize(page.paper, QPageSize::Millimeter),
-                                      page.paper.width() > page.paper.height() ? QPageLayout::Landscape
-                                                                               : QPageLayout::Portrait,
-                                      QMarginsF(), QPageLayout::Millimeter));
+        page.paper.width() > page.paper.height() ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(),
+        QPageLayout::Millimeter));
     printer.setFullPage(true);
     printer.setCopyCount(1);
 }
@@ -37,26 +36,24 @@ void printReportPage(QPrinter& printer, const ReportPage& page)
     // A preview records the painting; its text comes back off the baseline,
     // outlines do not.
     const bool preview = painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Picture;
-    paintReportPage(painter, page, resolution / 25.4, paperCorner,
-                    preview ? ReportText::Outlines : ReportText::Text);
+    paintReportPage(painter, page, resolution / 25.4, paperCorner, preview ? ReportText::Outlines : ReportText::Text);
 }
 
-QPrintPreviewDialog* makeReportPreview(QPrinter& printer, const ReportPage& page, const QString& caption,
-                                       QWidget* parent)
+QPrintPreviewDialog* makeReportPreview(
+    QPrinter& printer, const ReportPage& page, const QString& caption, QWidget* parent)
 {
     setUpPrinterFor(printer, page);
     auto* dialog = new QPrintPreviewDialog(&printer, parent);
     dialog->setWindowTitle(caption);
     QObject::connect(dialog, &QPrintPreviewDialog::paintRequested, dialog,
-                     [page](QPrinter* target) { printReportPage(*target, page); });
+        [page](QPrinter* target) { printReportPage(*target, page); });
 
     auto* savePdf = new QAction(QStringLiteral("保存为PDF"), dialog);
     savePdf->setObjectName(kSavePdfActionName);
     savePdf->setToolTip(QStringLiteral("把这一页保存为PDF文件"));
     QObject::connect(savePdf, &QAction::triggered, dialog, [dialog, page, caption] {
         const QString path = Messages::saveFileName(dialog, QStringLiteral("保存为PDF"),
-                                                    QDir::home().filePath(caption + QStringLiteral(".pdf")),
-                                                    QStringLiteral("PDF 文件 (*.pdf)"));
+            QDir::home().filePath(caption + QStringLiteral(".pdf")), QStringLiteral("PDF 文件 (*.pdf)"));
         if (path.isEmpty())
             return;
         QString error;

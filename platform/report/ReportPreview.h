@@ -19,8 +19,8 @@ void printReportPage(QPrinter& printer, const ReportPage& page);
 // A print preview window on the page, with the standard zoom, page set-up
 // and print actions and one more, "保存为PDF", that writes the page to a
 // PDF file named by the user. The caller owns it and runs it (exec()).
-QPrintPreviewDialog* makeReportPreview(QPrinter& printer, const ReportPage& page, const QString& caption,
-                                       QWidget* parent);
+QPrintPreviewDialog* makeReportPreview(
+    QPrinter& printer, const ReportPage& page, const QString& caption, QWidget* parent);
 
 // Shows the preview modally; returns when the user closes it.
 void showReportPreview(QWidget* parent, const ReportPage& page, const QString& caption);

@@ -152,9 +152,7 @@ QString Decimal4::toMoneyText() const
 {
     const std::uint64_t magnitude = m_raw < 0 ? 0 - std::uint64_t(m_raw) : std::uint64_t(m_raw);
     const std::uint64_t cents = (magnitude + 50) / 100; // half away from zero
-    const QString text = QStringLiteral("%1.%2")
-                             .arg(cents / 100)
-                             .arg(cents % 100, 2, 10, QLatin1Char('0'));
+    const QString text = QStringLiteral("%1.%2").arg(cents / 100).arg(cents % 100, 2, 10, QLatin1Char('0'));
     return (m_raw < 0 && cents != 0) ? QLatin1Char('-') + text : text;
 }
 

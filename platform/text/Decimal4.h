@@ -22,7 +22,12 @@ public:
     static constexpr std::int64_t kScale = 10000;
 
     constexpr Decimal4() = default;
-    static constexpr Decimal4 fromRaw(std::int64_t raw) { Decimal4 d; d.m_raw = raw; return d; }
+    static constexpr Decimal4 fromRaw(std::int64_t raw)
+    {
+        Decimal4 d;
+        d.m_raw = raw;
+        return d;
+    }
     // Throws std::out_of_range beyond the range.
     static Decimal4 fromInteger(std::int64_t n);
     static std::optional<Decimal4> tryFromInteger(std::int64_t n);

@@ -73,8 +73,7 @@ QString foldedLatin(char16_t c)
 
 QString PinyinInitials(const QString& text)
 {
-    const std::u16string_view view(reinterpret_cast<const char16_t*>(text.utf16()),
-                                   std::size_t(text.size()));
+    const std::u16string_view view(reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size()));
     QString code;
     code.reserve(text.size());
     std::size_t i = 0;

@@ -4,6 +4,7 @@
 //   data/pinyin/drug_phrases.txt
 // Do not edit: change those files and run the script again (see
 // data/pinyin/README.md).
+// clang-format off
 
 #include "platform/text/PinyinTable.h"
 

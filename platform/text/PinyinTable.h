@@ -11,7 +11,8 @@ namespace pinyin_table {
 // A run of code points with one letter each: the upper-case initial of the
 // character's reading, '_' when it has none. A lower-case letter is the same
 // initial for a character that starts at least one phrase.
-struct Block {
+struct Block
+{
     char16_t first;
     char16_t last;
     const char* letters;
@@ -22,7 +23,8 @@ extern const std::size_t blockCount;
 // A word read differently than its characters alone, with its code (one
 // upper-case letter per character). Sorted by first character, and among
 // words with the same first character the longer ones come first.
-struct Phrase {
+struct Phrase
+{
     std::u16string_view text;
     std::string_view code;
 };

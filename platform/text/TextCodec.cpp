@@ -38,8 +38,7 @@ bool readTextFile(const QString& path, QString* text, QString* error)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         if (error)
-            *error = QStringLiteral("无法打开文件 %1：%2")
-                         .arg(QFileInfo(path).absoluteFilePath(), file.errorString());
+            *error = QStringLiteral("无法打开文件 %1：%2").arg(QFileInfo(path).absoluteFilePath(), file.errorString());
         return false;
     }
     *text = decodeGbkOrUtf8(file.readAll());

@@ -23,13 +23,11 @@ public:
     CellDelegate(const QList<CheckTreeColumn>* columns, QObject* parent)
         : QStyledItemDelegate(parent)
         , m_columns(columns)
-    {
-    }
+    { }
 
     bool editable(const QModelIndex& index) const
     {
-        return index.parent().isValid() && index.column() < m_columns->size()
-            && (*m_columns)[index.column()].editable;
+        return index.parent().isValid() && index.column() < m_columns->size() && (*m_columns)[index.column()].editable;
     }
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override

@@ -73,11 +73,10 @@ void DataGrid::setDataSet(DataSet* dataSet, const QList<GridColumn>& columns)
     setModel(m_model);
     delete old;
 
-    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-        [this](const QModelIndex& current) {
-            if (current.isValid() && m_model->dataSet()->currentRow() != current.row())
-                runShowingErrors(this, [&] { m_model->dataSet()->setCurrentRow(current.row()); });
-        });
+    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& current) {
+        if (current.isValid() && m_model->dataSet()->currentRow() != current.row())
+            runShowingErrors(this, [&] { m_model->dataSet()->setCurrentRow(current.row()); });
+    });
     connect(dataSet, &DataSet::currentRowChanged, this, &DataGrid::followSetRow);
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
         followSetRow(m_model->dataSet()->currentRow());
@@ -100,9 +99,9 @@ void DataGrid::setReadOnly(bool readOnly)
 {
     if (m_model)
         m_model->setReadOnly(readOnly);
-    setEditTriggers(readOnly ? QAbstractItemView::NoEditTriggers
-                             : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
-                                 | QAbstractItemView::AnyKeyPressed);
+    setEditTriggers(readOnly
+            ? QAbstractItemView::NoEditTriggers
+            : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
 }
 
 bool DataGrid::isReadOnly() const

@@ -11,13 +11,13 @@
 // One column of a grid over a DataSet.
 struct GridColumn
 {
-    QString field;            // the DataSet column shown; empty for a column with no field
-    QString title;            // header text; empty: the field name
-    int displayWidth = 0;     // width in characters; 0: the view decides
+    QString field;        // the DataSet column shown; empty for a column with no field
+    QString title;        // header text; empty: the field name
+    int displayWidth = 0; // width in characters; 0: the view decides
     // Display text of a value; empty: the value as text (a memo shows its whole text).
     std::function<QString(const QVariant&)> format;
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
-    bool editable = false;    // typed values go into the set (when the model is not read-only)
+    bool editable = false; // typed values go into the set (when the model is not read-only)
 };
 
 // A table model over a DataSet: one row per fetched row, the columns given by
@@ -56,7 +56,8 @@ public:
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role = Qt::EditRole) override;
+    bool setHeaderData(
+        int section, Qt::Orientation orientation, const QVariant& value, int role = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 

@@ -25,8 +25,7 @@ bool runShowingErrors(QWidget* parent, const std::function<void()>& action)
 
 GuardedApplication::GuardedApplication(int& argc, char** argv)
     : QApplication(argc, argv)
-{
-}
+{ }
 
 bool GuardedApplication::notify(QObject* receiver, QEvent* event)
 {

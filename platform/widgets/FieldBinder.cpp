@@ -45,7 +45,8 @@ void FieldBinder::bindMemo(QPlainTextEdit* memo, const QString& field)
 void FieldBinder::bindChoice(QComboBox* box, const QString& field)
 {
     m_bindings.append({box, field, QString()});
-    connect(box, &QComboBox::activated, this, [this, box, field](int index) { typed(box, field, box->itemText(index)); });
+    connect(
+        box, &QComboBox::activated, this, [this, box, field](int index) { typed(box, field, box->itemText(index)); });
     showField(m_bindings.last());
 }
 

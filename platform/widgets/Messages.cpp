@@ -80,9 +80,8 @@ QMessageBox::StandardButton escapeButton(QMessageBox::StandardButtons buttons)
     return QMessageBox::Ok;
 }
 
-QMessageBox::StandardButton runBox(QMessageBox::Icon icon, QWidget* parent, const QString& title,
-    const QString& text, QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton,
-    Messages::Kind kind)
+QMessageBox::StandardButton runBox(QMessageBox::Icon icon, QWidget* parent, const QString& title, const QString& text,
+    QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton, Messages::Kind kind)
 {
     auto& s = state();
     if (!s.answers.isEmpty()) {
@@ -101,8 +100,8 @@ QMessageBox::StandardButton runBox(QMessageBox::Icon icon, QWidget* parent, cons
     return result == 0 ? escapeButton(buttons) : QMessageBox::StandardButton(result);
 }
 
-QString runFileDialog(Messages::Kind kind, const QString& caption, const QString& folder,
-    const std::function<QString()>& showDialog)
+QString runFileDialog(
+    Messages::Kind kind, const QString& caption, const QString& folder, const std::function<QString()>& showDialog)
 {
     auto& s = state();
     if (!s.fileNames.isEmpty()) {
@@ -141,8 +140,8 @@ bool Messages::askYesNo(QWidget* parent, const QString& title, const QString& te
     return ask(parent, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes;
 }
 
-std::optional<QString> Messages::inputText(QWidget* parent, const QString& caption, const QString& prompt,
-    const QString& value, QLineEdit::EchoMode echo)
+std::optional<QString> Messages::inputText(
+    QWidget* parent, const QString& caption, const QString& prompt, const QString& value, QLineEdit::EchoMode echo)
 {
     auto& s = state();
     if (!s.inputs.isEmpty()) {

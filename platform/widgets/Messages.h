@@ -43,10 +43,10 @@ public:
         const QString& value, QLineEdit::EchoMode echo = QLineEdit::Normal);
 
     // File dialogs; the empty text when cancelled.
-    static QString openFileName(QWidget* parent, const QString& caption, const QString& folder,
-        const QString& filter = QString());
-    static QString saveFileName(QWidget* parent, const QString& caption, const QString& path,
-        const QString& filter = QString());
+    static QString openFileName(
+        QWidget* parent, const QString& caption, const QString& folder, const QString& filter = QString());
+    static QString saveFileName(
+        QWidget* parent, const QString& caption, const QString& path, const QString& filter = QString());
 
     // ---- for tests ----
     enum class Kind { Message, Error, Question, Input, OpenFile, SaveFile };
@@ -54,9 +54,9 @@ public:
     {
         Kind kind;
         QString title;
-        QString text;        // the message, question or prompt; the folder for file dialogs
-        QString value;       // the prefilled value of an input box
-        bool answered;       // false when test mode gave a default answer
+        QString text;  // the message, question or prompt; the folder for file dialogs
+        QString value; // the prefilled value of an input box
+        bool answered; // false when test mode gave a default answer
     };
 
     // In test mode no box is ever shown. Unqueued answers: OK for messages,

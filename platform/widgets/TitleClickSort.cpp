@@ -59,8 +59,8 @@ void SortByTitleClick(QTableView* grid, int column)
         for (int c = 0; c < model->columnCount(); ++c) {
             if (grid->isColumnHidden(c))
                 continue;
-            model->setHeaderData(c, Qt::Horizontal,
-                withoutFirst(withoutFirst(model->titleAt(c), kAscendingMark), kDescendingMark));
+            model->setHeaderData(
+                c, Qt::Horizontal, withoutFirst(withoutFirst(model->titleAt(c), kAscendingMark), kDescendingMark));
         }
         model->setHeaderData(column, Qt::Horizontal, newTitle);
     } catch (const std::exception& e) {

@@ -91,23 +91,23 @@ const QStringList kHostFromShaoJiao = {u"少角木"_s, u"太徵火"_s, u"少宫�
 
 const std::vector<StemCase> kStemCases = {
     {u'甲', u"太宫土"_s, kHostFromTaiJiao, {u"太宫土"_s, u"少商金"_s, u"太羽水"_s, u"太角木"_s, u"少徵火"_s},
-     {u"太宫土"_s, u"少商金"_s, u"太羽水"_s, u"少角木"_s, u"太徵火"_s}},
+        {u"太宫土"_s, u"少商金"_s, u"太羽水"_s, u"少角木"_s, u"太徵火"_s}},
     {u'乙', u"少商金"_s, kHostFromTaiJiao, {u"少商金"_s, u"太羽水"_s, u"太角木"_s, u"少徵火"_s, u"太宫土"_s},
-     {u"少商金"_s, u"太羽水"_s, u"少角木"_s, u"太徵火"_s, u"少宫土"_s}},
+        {u"少商金"_s, u"太羽水"_s, u"少角木"_s, u"太徵火"_s, u"少宫土"_s}},
     {u'丙', u"太羽水"_s, kHostFromTaiJiao, {u"太羽水"_s, u"太角木"_s, u"少徵火"_s, u"太宫土"_s, u"少商金"_s},
-     {u"太羽水"_s, u"少角木"_s, u"太徵火"_s, u"少宫土"_s, u"太商金"_s}},
+        {u"太羽水"_s, u"少角木"_s, u"太徵火"_s, u"少宫土"_s, u"太商金"_s}},
     {u'丁', u"少角木"_s, kHostFromShaoJiao, kHostFromShaoJiao, kHostFromShaoJiao},
     {u'戊', u"太徵火"_s, kHostFromShaoJiao, {u"太徵火"_s, u"少宫土"_s, u"太商金"_s, u"少羽水"_s, u"少角木"_s},
-     {u"太徵火"_s, u"少宫土"_s, u"太商金"_s, u"少羽水"_s, u"太角木"_s}},
+        {u"太徵火"_s, u"少宫土"_s, u"太商金"_s, u"少羽水"_s, u"太角木"_s}},
     {u'己', u"少宫土"_s, kHostFromShaoJiao, {u"少宫土"_s, u"太商金"_s, u"少羽水"_s, u"少角木"_s, u"太徵火"_s},
-     {u"少宫土"_s, u"太商金"_s, u"少羽水"_s, u"太角木"_s, u"少徵火"_s}},
+        {u"少宫土"_s, u"太商金"_s, u"少羽水"_s, u"太角木"_s, u"少徵火"_s}},
     {u'庚', u"太商金"_s, kHostFromShaoJiao, {u"太商金"_s, u"少羽水"_s, u"少角木"_s, u"太徵火"_s, u"少宫土"_s},
-     {u"太商金"_s, u"少羽水"_s, u"太角木"_s, u"少徵火"_s, u"太宫土"_s}},
+        {u"太商金"_s, u"少羽水"_s, u"太角木"_s, u"少徵火"_s, u"太宫土"_s}},
     {u'辛', u"少羽水"_s, kHostFromShaoJiao, {u"少羽水"_s, u"少角木"_s, u"太徵火"_s, u"少宫土"_s, u"太商金"_s},
-     {u"少羽水"_s, u"太角木"_s, u"少徵火"_s, u"太宫土"_s, u"少商金"_s}},
+        {u"少羽水"_s, u"太角木"_s, u"少徵火"_s, u"太宫土"_s, u"少商金"_s}},
     {u'壬', u"太角木"_s, kHostFromTaiJiao, kHostFromTaiJiao, kHostFromTaiJiao},
     {u'癸', u"少徵火"_s, kHostFromTaiJiao, {u"少徵火"_s, u"太宫土"_s, u"少商金"_s, u"太羽水"_s, u"太角木"_s},
-     {u"少徵火"_s, u"太宫土"_s, u"少商金"_s, u"太羽水"_s, u"少角木"_s}},
+        {u"少徵火"_s, u"太宫土"_s, u"少商金"_s, u"太羽水"_s, u"少角木"_s}},
 };
 
 TEST_F(Content, EveryStemHasItsMovementsByTheClassicalRules)
@@ -133,7 +133,7 @@ TEST_F(Content, MovementRowsAreExactlyTheExpectedOnes)
     for (const QString& kind : {u"主运"_s, u"客运"_s, u"客运2"_s})
         EXPECT_EQ(rows(u"select * from YUN where 属性=?"_s, {kind}).size(), 10) << kind.toStdString();
     EXPECT_EQ(cells(rows(u"select * from YUN where 属性='交司'"_s).firstOrEmpty(), kMovementColumns),
-              (QStringList{u"大寒日交"_s, u"春分后十三日交"_s, u"芒种后十日交"_s, u"处暑后七日交"_s, u"立冬后四日交"_s}));
+        (QStringList{u"大寒日交"_s, u"春分后十三日交"_s, u"芒种后十日交"_s, u"处暑后七日交"_s, u"立冬后四日交"_s}));
 }
 
 // The statement the main window sends for a year, with "order" quoted.
@@ -181,7 +181,8 @@ TEST_F(Content, MovementTextsAreComplete)
 {
     for (const Row& row : rows(u"select * from 五运胜复"_s).rows)
         for (const QString& column : {u"三气之纪"_s, u"胜"_s, u"复"_s, u"郁发"_s})
-            EXPECT_FALSE(row.text(column).isEmpty()) << row.text(u"五运"_s).toStdString() << " " << column.toStdString();
+            EXPECT_FALSE(row.text(column).isEmpty())
+                << row.text(u"五运"_s).toStdString() << " " << column.toStdString();
 }
 
 // ---------------------------------------------------------------- qi
@@ -194,15 +195,24 @@ struct BranchCase
 };
 
 const std::vector<BranchCase> kBranchCases = {
-    {u'子', u"少阴君火"_s, u"阳明燥金"_s}, {u'丑', u"太阴湿土"_s, u"太阳寒水"_s}, {u'寅', u"少阳相火"_s, u"厥阴风木"_s},
-    {u'卯', u"阳明燥金"_s, u"少阴君火"_s}, {u'辰', u"太阳寒水"_s, u"太阴湿土"_s}, {u'巳', u"厥阴风木"_s, u"少阳相火"_s},
-    {u'午', u"少阴君火"_s, u"阳明燥金"_s}, {u'未', u"太阴湿土"_s, u"太阳寒水"_s}, {u'申', u"少阳相火"_s, u"厥阴风木"_s},
-    {u'酉', u"阳明燥金"_s, u"少阴君火"_s}, {u'戌', u"太阳寒水"_s, u"太阴湿土"_s}, {u'亥', u"厥阴风木"_s, u"少阳相火"_s},
+    {u'子', u"少阴君火"_s, u"阳明燥金"_s},
+    {u'丑', u"太阴湿土"_s, u"太阳寒水"_s},
+    {u'寅', u"少阳相火"_s, u"厥阴风木"_s},
+    {u'卯', u"阳明燥金"_s, u"少阴君火"_s},
+    {u'辰', u"太阳寒水"_s, u"太阴湿土"_s},
+    {u'巳', u"厥阴风木"_s, u"少阳相火"_s},
+    {u'午', u"少阴君火"_s, u"阳明燥金"_s},
+    {u'未', u"太阴湿土"_s, u"太阳寒水"_s},
+    {u'申', u"少阳相火"_s, u"厥阴风木"_s},
+    {u'酉', u"阳明燥金"_s, u"少阴君火"_s},
+    {u'戌', u"太阳寒水"_s, u"太阴湿土"_s},
+    {u'亥', u"厥阴风木"_s, u"少阳相火"_s},
 };
 
 // The order in which the guest qi follow each other: one yin, two yin, three
 // yin, one yang, two yang, three yang.
-const QStringList kGuestOrder = {u"厥阴风木"_s, u"少阴君火"_s, u"太阴湿土"_s, u"少阳相火"_s, u"阳明燥金"_s, u"太阳寒水"_s};
+const QStringList kGuestOrder
+    = {u"厥阴风木"_s, u"少阴君火"_s, u"太阴湿土"_s, u"少阳相火"_s, u"阳明燥金"_s, u"太阳寒水"_s};
 
 TEST_F(Content, EveryBranchHasItsGuestQi)
 {
@@ -222,8 +232,8 @@ TEST_F(Content, HostQiIsTheSameSixEveryYear)
 {
     const RowSet host = rows(u"select * from QI where 属性='主气'"_s);
     ASSERT_EQ(host.size(), 1);
-    EXPECT_EQ(cells(host[0], kQiColumns), (QStringList{u"厥阴风木"_s, u"少阴君火"_s, u"少阳相火"_s, u"太阴湿土"_s,
-                                                       u"阳明燥金"_s, u"太阳寒水"_s}));
+    EXPECT_EQ(cells(host[0], kQiColumns),
+        (QStringList{u"厥阴风木"_s, u"少阴君火"_s, u"少阳相火"_s, u"太阴湿土"_s, u"阳明燥金"_s, u"太阳寒水"_s}));
     const RowSet marks = rows(u"select * from QI where 属性='司天在泉'"_s);
     ASSERT_EQ(marks.size(), 1);
     EXPECT_EQ(marks[0].text(u"气三"_s), u"司天"_s);
@@ -263,8 +273,8 @@ TEST_F(Content, EverySitianAndZaiquanHasItsRow)
     for (const BranchCase& c : kBranchCases) {
         const Row guest = qiRow(u"客气"_s, c.branch);
         for (const auto& [position, column] : {std::pair{u"司天"_s, u"气三"_s}, std::pair{u"在泉"_s, u"终气"_s}}) {
-            const RowSet found = rows(u"select * from 司天在泉 where 司天在泉=? and 三阴三阳=?"_s,
-                                      {position, guest.text(column)});
+            const RowSet found
+                = rows(u"select * from 司天在泉 where 司天在泉=? and 三阴三阳=?"_s, {position, guest.text(column)});
             ASSERT_EQ(found.size(), 1) << position.toStdString() << " " << guest.text(column).toStdString();
             EXPECT_FALSE(found[0].text(u"淫胜"_s).isEmpty());
             EXPECT_FALSE(found[0].text(u"治则"_s).isEmpty());
@@ -276,7 +286,8 @@ TEST_F(Content, EverySitianAndZaiquanHasItsRow)
 // text in every column, for every branch.
 TEST_F(Content, QiAnalysisRowsAreCompleteForEveryBranch)
 {
-    for (const QString& kind : {u"客气"_s, u"分析"_s, u"司天客主分析"_s, u"在泉客主分析"_s, u"客气治则"_s, u"运气合治"_s})
+    for (const QString& kind :
+        {u"客气"_s, u"分析"_s, u"司天客主分析"_s, u"在泉客主分析"_s, u"客气治则"_s, u"运气合治"_s})
         for (QChar branch : kBranches)
             for (const QString& text : cells(qiRow(kind, branch), kQiColumns))
                 EXPECT_FALSE(text.isEmpty()) << kind.toStdString() << " " << QString(branch).toStdString();
@@ -305,7 +316,8 @@ TEST_F(Content, SixtyYearsCarryTheClassicalLabels)
     for (const Row& row : years.rows) {
         const QString year = row.text(u"天干"_s) + row.text(u"地支"_s);
         // Stem and branch of one year of the cycle share their parity.
-        EXPECT_EQ(kStems.indexOf(row.text(u"天干"_s)) % 2, kBranches.indexOf(row.text(u"地支"_s)) % 2) << year.toStdString();
+        EXPECT_EQ(kStems.indexOf(row.text(u"天干"_s)) % 2, kBranches.indexOf(row.text(u"地支"_s)) % 2)
+            << year.toStdString();
         bool any = false;
         for (const QString& label : labelsOf(row.text(u"运气同化或异化名称"_s))) {
             yearsWith[label] << year;
@@ -317,21 +329,27 @@ TEST_F(Content, SixtyYearsCarryTheClassicalLabels)
             labelled.insert(year);
         EXPECT_EQ(row.text(u"运气同化或异化字样"_s), any ? u"运气同化"_s : u"运气异化"_s) << year.toStdString();
     }
-    auto sorted = [](QStringList list) { list.sort(); return list; };
-    EXPECT_EQ(sorted(yearsWith[u"天符"_s]), sorted({u"己丑"_s, u"己未"_s, u"乙卯"_s, u"乙酉"_s, u"丙辰"_s, u"丙戌"_s,
-                                                   u"丁巳"_s, u"丁亥"_s, u"戊子"_s, u"戊午"_s, u"戊寅"_s, u"戊申"_s}));
-    EXPECT_EQ(sorted(yearsWith[u"岁会"_s]), sorted({u"丁卯"_s, u"戊午"_s, u"乙酉"_s, u"丙子"_s, u"甲辰"_s, u"甲戌"_s,
-                                                   u"己丑"_s, u"己未"_s}));
-    EXPECT_EQ(sorted(yearsWith[u"同天符"_s]), sorted({u"甲辰"_s, u"甲戌"_s, u"壬寅"_s, u"壬申"_s, u"庚子"_s, u"庚午"_s}));
-    EXPECT_EQ(sorted(yearsWith[u"同岁会"_s]), sorted({u"癸巳"_s, u"癸亥"_s, u"辛丑"_s, u"辛未"_s, u"癸卯"_s, u"癸酉"_s}));
+    auto sorted = [](QStringList list) {
+        list.sort();
+        return list;
+    };
+    EXPECT_EQ(sorted(yearsWith[u"天符"_s]),
+        sorted({u"己丑"_s, u"己未"_s, u"乙卯"_s, u"乙酉"_s, u"丙辰"_s, u"丙戌"_s, u"丁巳"_s, u"丁亥"_s, u"戊子"_s,
+            u"戊午"_s, u"戊寅"_s, u"戊申"_s}));
+    EXPECT_EQ(sorted(yearsWith[u"岁会"_s]),
+        sorted({u"丁卯"_s, u"戊午"_s, u"乙酉"_s, u"丙子"_s, u"甲辰"_s, u"甲戌"_s, u"己丑"_s, u"己未"_s}));
+    EXPECT_EQ(
+        sorted(yearsWith[u"同天符"_s]), sorted({u"甲辰"_s, u"甲戌"_s, u"壬寅"_s, u"壬申"_s, u"庚子"_s, u"庚午"_s}));
+    EXPECT_EQ(
+        sorted(yearsWith[u"同岁会"_s]), sorted({u"癸巳"_s, u"癸亥"_s, u"辛丑"_s, u"辛未"_s, u"癸卯"_s, u"癸酉"_s}));
     EXPECT_EQ(sorted(yearsWith[u"太乙天符"_s]), sorted({u"戊午"_s, u"乙酉"_s, u"己丑"_s, u"己未"_s}));
     EXPECT_EQ(labelled.size(), 26);
     // The years of no label are named by the 司天 against the movement.
     for (const QString& name : {u"顺化"_s, u"天刑"_s, u"小逆"_s, u"不和"_s})
         EXPECT_FALSE(yearsWith[name].isEmpty()) << name.toStdString();
     EXPECT_EQ(yearsWith[u"顺化"_s].size() + yearsWith[u"天刑"_s].size() + yearsWith[u"小逆"_s].size()
-                  + yearsWith[u"不和"_s].size(),
-              34);
+            + yearsWith[u"不和"_s].size(),
+        34);
 }
 
 // 运太过被司天所抑 (戊辰 戊戌: 水 over 火; 庚子 庚午 庚寅 庚申: 火 over 金) or
@@ -346,7 +364,7 @@ TEST_F(Content, BalancedYearsFollowTheTextbookMethod)
     }
     balanced.sort();
     QStringList expected = {u"戊辰"_s, u"戊戌"_s, u"庚子"_s, u"庚午"_s, u"庚寅"_s, u"庚申"_s, u"乙卯"_s, u"乙酉"_s,
-                            u"丁巳"_s, u"丁亥"_s, u"己丑"_s, u"己未"_s, u"丁卯"_s, u"癸巳"_s, u"辛亥"_s};
+        u"丁巳"_s, u"丁亥"_s, u"己丑"_s, u"己未"_s, u"丁卯"_s, u"癸巳"_s, u"辛亥"_s};
     expected.sort();
     EXPECT_EQ(balanced, expected);
     for (const Row& row : rows(u"select * from 甲子表 where 是否平气=0"_s).rows)
@@ -379,7 +397,10 @@ QString normalised(QString text)
     text.remove(QRegularExpression(u"\\s+"_s));
     text.replace(u'∶', u'：');
     text.replace(u"营运"_s, u"运行"_s).replace(u'浓', u'厚').replace(u'著', u'着').replace(u'徵', u'征');
-    text.replace(u"伊芳尹"_s, u"伊尹"_s).replace(u"虎野狼"_s, u"虎狼"_s).replace(u'瘛', u'螈').replace(u"病人"_s, u"病患"_s);
+    text.replace(u"伊芳尹"_s, u"伊尹"_s)
+        .replace(u"虎野狼"_s, u"虎狼"_s)
+        .replace(u'瘛', u'螈')
+        .replace(u"病人"_s, u"病患"_s);
     return text;
 }
 
@@ -407,7 +428,7 @@ QHash<QString, QString> classicChapters()
 // The tables write every citation so; the help texts also cite in prose.
 enum class Citations { AllQuoted, SomeInProse };
 int checkQuotations(const QString& where, const QString& text, const QHash<QString, QString>& chapters,
-                    Citations citations = Citations::AllQuoted)
+    Citations citations = Citations::AllQuoted)
 {
     static const QRegularExpression quotation(u"《素问·([^》]+)》：“([^”]*)”"_s);
     if (citations == Citations::AllQuoted)
@@ -444,7 +465,8 @@ TEST_F(Content, EveryQuotationIsInTheClassic)
     const QHash<QString, QString> chapters = classicChapters();
     ASSERT_EQ(chapters.size(), 7);
     int checked = 0;
-    for (const QString& table : {u"YUN"_s, u"QI"_s, u"五运胜复"_s, u"六气胜复"_s, u"甲子表"_s, u"天干合"_s, u"司天在泉"_s}) {
+    for (const QString& table :
+        {u"YUN"_s, u"QI"_s, u"五运胜复"_s, u"六气胜复"_s, u"甲子表"_s, u"天干合"_s, u"司天在泉"_s}) {
         const RowSet all = rows(u"select * from %1"_s.arg(table));
         for (const Row& row : all.rows)
             for (int i = 0; i < row.columns().count(); ++i)
@@ -470,7 +492,8 @@ QString helpText(const QString& name)
 TEST_F(Content, IntroductionAgreesWithTheSixtyYears)
 {
     const QString text = helpText(u"中医学的运气学说.txt"_s);
-    EXPECT_TRUE(text.contains(u"此外，岁运与司天之气还有生克关系：气生运为顺化，运生气为小逆，运克气为不和，气克运为天刑。"_s));
+    EXPECT_TRUE(
+        text.contains(u"此外，岁运与司天之气还有生克关系：气生运为顺化，运生气为小逆，运克气为不和，气克运为天刑。"_s));
 
     const QString relation = u"(气生运|运生气|运克气|气克运)"_s;
     const QString name = u"(顺化|小逆|不和|天刑)"_s;
@@ -514,8 +537,8 @@ TEST_F(Content, IntroductionAgreesWithTheSixtyYears)
 TEST_F(Content, QuestionsStateTheCalendarsRange)
 {
     const QString text = helpText(u"一些问题.txt"_s);
-    const QRegularExpressionMatch m =
-        QRegularExpression(u"节气表覆盖(\\d{4})年至(\\d{4})年的全部节气，以及(\\d{4})年一月"_s).match(text);
+    const QRegularExpressionMatch m
+        = QRegularExpression(u"节气表覆盖(\\d{4})年至(\\d{4})年的全部节气，以及(\\d{4})年一月"_s).match(text);
     ASSERT_TRUE(m.hasMatch());
     const int first = db().scalar(u"select min(nian) from calendar"_s).toInt();
     const int lastWhole = db().scalar(u"select max(nian) from calendar where jieqimonth=12"_s).toInt();
@@ -536,8 +559,9 @@ class ContentFolder
 public:
     ContentFolder()
     {
-        write(u"schema.sql"_s, "create table t (ID integer primary key autoincrement, name text collate nocase unique, "
-                               "n INTEGER);");
+        write(u"schema.sql"_s,
+            "create table t (ID integer primary key autoincrement, name text collate nocase unique, "
+            "n INTEGER);");
     }
     void write(const QString& name, const QByteArray& bytes)
     {
@@ -559,8 +583,7 @@ struct MalformedCase
 };
 
 class MalformedSource : public ::testing::TestWithParam<MalformedCase>
-{
-};
+{ };
 
 TEST_P(MalformedSource, NamesFileAndLine)
 {
@@ -575,15 +598,14 @@ TEST_P(MalformedSource, NamesFileAndLine)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, MalformedSource,
+INSTANTIATE_TEST_SUITE_P(Cases, MalformedSource,
     ::testing::Values(MalformedCase{"FieldMissing", "# comment\nname\tn\n甲\t1\n乙\n", "4: expected 2 fields, found 1"},
-                      MalformedCase{"FieldTooMany", "name\tn\n甲\t1\t2\n", "2: expected 2 fields, found 3"},
-                      MalformedCase{"UnknownEscape", "name\tn\n甲\\x\t1\n", "2: column \"name\": unknown escape"},
-                      MalformedCase{"NotAnInteger", "name\tn\n甲\t一\n", "2: column \"n\": \"一\" is not an integer"},
-                      MalformedCase{"UnknownColumn", "\nname\tcount\n", "2: table t has no column \"count\""},
-                      MalformedCase{"DuplicateKey", "name\tn\n甲\t1\n\n甲\t2\n", "4: "},
-                      MalformedCase{"NotUtf8", "name\tn\n\xff\xfe\t1\n", "2: not valid UTF-8"}),
+        MalformedCase{"FieldTooMany", "name\tn\n甲\t1\t2\n", "2: expected 2 fields, found 3"},
+        MalformedCase{"UnknownEscape", "name\tn\n甲\\x\t1\n", "2: column \"name\": unknown escape"},
+        MalformedCase{"NotAnInteger", "name\tn\n甲\t一\n", "2: column \"n\": \"一\" is not an integer"},
+        MalformedCase{"UnknownColumn", "\nname\tcount\n", "2: table t has no column \"count\""},
+        MalformedCase{"DuplicateKey", "name\tn\n甲\t1\n\n甲\t2\n", "4: "},
+        MalformedCase{"NotUtf8", "name\tn\n\xff\xfe\t1\n", "2: not valid UTF-8"}),
     [](const ::testing::TestParamInfo<MalformedCase>& info) { return std::string(info.param.label); });
 
 TEST(ContentBuilder, ReadsEscapesCommentsAndLineEndings)

@@ -12,9 +12,8 @@ protected:
     CellAnalysis analyse(const char* kind, const char* column, const char* text, const char* branch = "子")
     {
         return AnalyseClickedCell(db,
-                                  ClickedCell{QString::fromUtf8(kind), QString::fromUtf8(column),
-                                              QString::fromUtf8(text)},
-                                  QString::fromUtf8(branch));
+            ClickedCell{QString::fromUtf8(kind), QString::fromUtf8(column), QString::fromUtf8(text)},
+            QString::fromUtf8(branch));
     }
     Database db = MakeTamsorFixture();
 };
@@ -45,8 +44,8 @@ TEST_F(CellAnalysisTest, AnalysisRowReadsTheClickedColumnOfTheYearsBranch)
     const CellAnalysis a = analyse("分析", "气三", "君火临相", "丑");
     EXPECT_EQ(a.window, CellAnalysis::Window::QiAnalysis);
     EXPECT_EQ(a.caption, QStringLiteral("气三的分析:君火临相"));
-    EXPECT_EQ(a.texts, QStringList({"司天客主分析丑气三", "在泉客主分析丑气三", "主气治则气三",
-                                    "客气治则丑气三", "运气合治丑气三"}));
+    EXPECT_EQ(a.texts,
+        QStringList({"司天客主分析丑气三", "在泉客主分析丑气三", "主气治则气三", "客气治则丑气三", "运气合治丑气三"}));
 
     // Another year's branch gives its own rows, the host-qi rule stays the same.
     const CellAnalysis other = analyse("分析", "气三", "君火临相", "子");
@@ -79,8 +78,7 @@ struct UncolouredCase
 };
 
 class UncolouredCellTest : public CellAnalysisTest, public testing::WithParamInterface<UncolouredCase>
-{
-};
+{ };
 
 TEST_P(UncolouredCellTest, GivesTheMessageAndNoWindow)
 {
@@ -92,16 +90,14 @@ TEST_P(UncolouredCellTest, GivesTheMessageAndNoWindow)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cells, UncolouredCellTest,
-                         testing::Values(UncolouredCase{"", ""}, UncolouredCase{"公历", "初运"},
-                                         UncolouredCase{"客运", "岁运"}, UncolouredCase{"分析", "初运"},
-                                         UncolouredCase{"公历", "初气"}, UncolouredCase{"司天在泉", "气三"}));
+    testing::Values(UncolouredCase{"", ""}, UncolouredCase{"公历", "初运"}, UncolouredCase{"客运", "岁运"},
+        UncolouredCase{"分析", "初运"}, UncolouredCase{"公历", "初气"}, UncolouredCase{"司天在泉", "气三"}));
 
 TEST(NoColouredCellMessage, ThreeLines)
 {
     EXPECT_EQ(NoColouredCellMessage().split(QStringLiteral("\n\r")),
-              QStringList({"只有单击或双击有颜色的单元格才有\"当前单元格的分析\".",
-                           "即主运客运或客运2的初运二运三运四运终运,",
-                           "或者主气客气或分析的初气气二气三气四气五终气"}));
+        QStringList({"只有单击或双击有颜色的单元格才有\"当前单元格的分析\".",
+            "即主运客运或客运2的初运二运三运四运终运,", "或者主气客气或分析的初气气二气三气四气五终气"}));
 }
 
 } // namespace

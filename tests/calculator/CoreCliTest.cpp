@@ -26,7 +26,7 @@ CliRun runCli(const QStringList& args, const QString& workingFolder)
     if (!process.waitForFinished(30000))
         return {-1, {}, QStringLiteral("did not finish")};
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+        QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
 }
 
 // A Tamsor.db file with the fixture's rows and the solar terms of 2013
@@ -45,10 +45,10 @@ protected:
 
 TEST_F(CliTest, WrongUsageShowsTheUsageAndExitsWithTwo)
 {
-    const QList<QStringList> wrong{{}, {QStringLiteral("1899")}, {QStringLiteral("2101")},
-                                   {QStringLiteral("abc")}, {QStringLiteral("2013"), QStringLiteral("2013-2-30")},
-                                   {QStringLiteral("--db")}, {QStringLiteral("--frobnicate"), QStringLiteral("2013")},
-                                   {QStringLiteral("2013"), QStringLiteral("2013-1-1"), QStringLiteral("x")}};
+    const QList<QStringList> wrong{{}, {QStringLiteral("1899")}, {QStringLiteral("2101")}, {QStringLiteral("abc")},
+        {QStringLiteral("2013"), QStringLiteral("2013-2-30")}, {QStringLiteral("--db")},
+        {QStringLiteral("--frobnicate"), QStringLiteral("2013")},
+        {QStringLiteral("2013"), QStringLiteral("2013-1-1"), QStringLiteral("x")}};
     for (const QStringList& args : wrong) {
         const CliRun run = runCli(args, dir.path());
         EXPECT_EQ(run.exitCode, 2) << args.join(' ').toStdString();
@@ -87,8 +87,9 @@ TEST_F(CliTest, LoadedYearIsPrintedFromTheDatabaseInTheWorkingFolder)
     ASSERT_GE(lines.size(), 8);
     EXPECT_EQ(lines[0], QStringLiteral("2013癸巳年"));
     EXPECT_EQ(lines[1], QStringLiteral("岁运:")); // the fixture has no rows for 癸
-    EXPECT_EQ(lines[6], QStringLiteral("六气 公历: 初气=2013-1-20  气二=2013-3-20  气三=2013-5-21  气四=2013-7-22  "
-                                       "气五=2013-9-23  终气=2013-11-22到2014-1-20"));
+    EXPECT_EQ(lines[6],
+        QStringLiteral("六气 公历: 初气=2013-1-20  气二=2013-3-20  气三=2013-5-21  气四=2013-7-22  "
+                       "气五=2013-9-23  终气=2013-11-22到2014-1-20"));
     EXPECT_EQ(lines[7], QStringLiteral("现在 2013-4-2: 五运 二运, 六气 气二"));
 }
 
@@ -113,13 +114,13 @@ TEST(CliOnTheBuiltDatabase, FirstAndLastYearsPrintTheirGregorianRows)
         const char* qi;
     } cases[] = {
         {"1900", "1900庚子年",
-         "五运 公历: 初运=1900-1-20  二运=1900-4-3  三运=1900-6-16  四运=1900-8-30  终运=1900-11-12到1901-1-21",
-         "六气 公历: 初气=1900-1-20  气二=1900-3-21  气三=1900-5-21  气四=1900-7-23  气五=1900-9-23  "
-         "终气=1900-11-23到1901-1-21"},
+            "五运 公历: 初运=1900-1-20  二运=1900-4-3  三运=1900-6-16  四运=1900-8-30  终运=1900-11-12到1901-1-21",
+            "六气 公历: 初气=1900-1-20  气二=1900-3-21  气三=1900-5-21  气四=1900-7-23  气五=1900-9-23  "
+            "终气=1900-11-23到1901-1-21"},
         {"2100", "2100庚申年",
-         "五运 公历: 初运=2100-1-20  二运=2100-4-2  三运=2100-6-15  四运=2100-8-30  终运=2100-11-11到2101-1-20",
-         "六气 公历: 初气=2100-1-20  气二=2100-3-20  气三=2100-5-21  气四=2100-7-23  气五=2100-9-23  "
-         "终气=2100-11-22到2101-1-20"},
+            "五运 公历: 初运=2100-1-20  二运=2100-4-2  三运=2100-6-15  四运=2100-8-30  终运=2100-11-11到2101-1-20",
+            "六气 公历: 初气=2100-1-20  气二=2100-3-20  气三=2100-5-21  气四=2100-7-23  气五=2100-9-23  "
+            "终气=2100-11-22到2101-1-20"},
     };
     for (const auto& c : cases) {
         const CliRun run = runCli({QString::fromUtf8(c.year)}, dir.path());

@@ -33,8 +33,7 @@ protected:
 
     QStringList gregorianRow(const QString& table, const QStringList& columns)
     {
-        const Row row =
-            db->query(QStringLiteral("select * from %1 where 属性='公历'").arg(table)).firstOrEmpty();
+        const Row row = db->query(QStringLiteral("select * from %1 where 属性='公历'").arg(table)).firstOrEmpty();
         QStringList texts;
         for (const QString& column : columns)
             texts << row.text(column);
@@ -53,8 +52,7 @@ struct SpanCase
 };
 
 class RealSpansTest : public RealDatabaseTest, public testing::WithParamInterface<SpanCase>
-{
-};
+{ };
 
 // Expected dates worked out by hand from calendar.tsv:
 //  2013: 大寒 1-20, 春分 3-20 (+13 = 4-2), 小满 5-21, 芒种 6-5 (+10 = 6-15),
@@ -73,16 +71,11 @@ TEST_P(RealSpansTest, GregorianRowsHoldTheYearsStarts)
     EXPECT_EQ(DateText(y.NextYearStart), c.movementTexts[4].section(QStringLiteral("到"), 1));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    HandComputed, RealSpansTest,
-    testing::Values(SpanCase{2013,
-                             {"2013-1-20", "2013-4-2", "2013-6-15", "2013-8-30", "2013-11-11到2014-1-20"},
-                             {"2013-1-20", "2013-3-20", "2013-5-21", "2013-7-22", "2013-9-23",
-                              "2013-11-22到2014-1-20"}},
-                    SpanCase{2031,
-                             {"2031-1-20", "2031-4-3", "2031-6-16", "2031-8-30", "2031-11-11到2032-1-20"},
-                             {"2031-1-20", "2031-3-21", "2031-5-21", "2031-7-23", "2031-9-23",
-                              "2031-11-22到2032-1-20"}}));
+INSTANTIATE_TEST_SUITE_P(HandComputed, RealSpansTest,
+    testing::Values(SpanCase{2013, {"2013-1-20", "2013-4-2", "2013-6-15", "2013-8-30", "2013-11-11到2014-1-20"},
+                        {"2013-1-20", "2013-3-20", "2013-5-21", "2013-7-22", "2013-9-23", "2013-11-22到2014-1-20"}},
+        SpanCase{2031, {"2031-1-20", "2031-4-3", "2031-6-16", "2031-8-30", "2031-11-11到2032-1-20"},
+            {"2031-1-20", "2031-3-21", "2031-5-21", "2031-7-23", "2031-9-23", "2031-11-22到2032-1-20"}}));
 
 TEST_F(RealDatabaseTest, EveryOfferedYearLoadsAndOnlyTheGregorianRowsChange)
 {
@@ -103,7 +96,7 @@ TEST_F(RealDatabaseTest, EveryOfferedYearLoadsAndOnlyTheGregorianRowsChange)
         ASSERT_FALSE(s.ZaiquanQi.isEmpty()) << year;
         EXPECT_EQ(LoadMovementRows(*db, y.YearStem).size(), 6) << year;
         EXPECT_EQ(gregorianRow(QStringLiteral("QI"), {QStringLiteral("终气")}).first(),
-                  DateText(y.QiStarts[5]) + QStringLiteral("到") + DateText(y.NextYearStart));
+            DateText(y.QiStarts[5]) + QStringLiteral("到") + DateText(y.NextYearStart));
     }
     EXPECT_EQ(rowsOtherThanGregorian(*db, QStringLiteral("YUN")), yunBefore);
     EXPECT_EQ(rowsOtherThanGregorian(*db, QStringLiteral("QI")), qiBefore);
@@ -166,12 +159,13 @@ TEST_F(RealDatabaseTest, TableVerdictAloneGivesTheBalancedReading)
 
 TEST_F(RealDatabaseTest, CommandLineReportOf2013)
 {
-    const QStringList lines =
-        YearReport(*db, 2013, QDateTime(QDate(2014, 1, 15), QTime(8, 0))).split(QLatin1Char('\n'));
+    const QStringList lines
+        = YearReport(*db, 2013, QDateTime(QDate(2014, 1, 15), QTime(8, 0))).split(QLatin1Char('\n'));
     ASSERT_GE(lines.size(), 8);
     EXPECT_EQ(lines.mid(0, 4), QStringList({"2013癸巳年", "岁运:少徵火", "司天:厥阴风木", "在泉:少阳相火"}));
-    EXPECT_EQ(lines[5], QStringLiteral("五运 公历: 初运=2013-1-20  二运=2013-4-2  三运=2013-6-15  四运=2013-8-30  "
-                                       "终运=2013-11-11到2014-1-20"));
+    EXPECT_EQ(lines[5],
+        QStringLiteral("五运 公历: 初运=2013-1-20  二运=2013-4-2  三运=2013-6-15  四运=2013-8-30  "
+                       "终运=2013-11-11到2014-1-20"));
     EXPECT_EQ(lines[7], QStringLiteral("现在 2014-1-15: 五运 终运, 六气 终气"));
     EXPECT_TRUE(lines.contains(QStringLiteral("是否干德符: 交运日日干是丙,年干是癸,没有形成干德符.")));
 }

@@ -61,8 +61,7 @@ struct InstantCase
 };
 
 class MovementQiYearTest : public SolarCalendarTest, public testing::WithParamInterface<InstantCase>
-{
-};
+{ };
 
 TEST_P(MovementQiYearTest, YearTurnsAtMidnightOfDahan)
 {
@@ -71,16 +70,15 @@ TEST_P(MovementQiYearTest, YearTurnsAtMidnightOfDahan)
     EXPECT_EQ(MovementQiYearOf(db, c.instant.date()), c.year);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Boundaries, MovementQiYearTest,
+INSTANTIATE_TEST_SUITE_P(Boundaries, MovementQiYearTest,
     testing::Values(InstantCase{QDateTime(QDate(2014, 1, 19), QTime(23, 59)), 2013},
-                    InstantCase{QDateTime(QDate(2014, 1, 20), QTime(0, 0)), 2014},
-                    InstantCase{QDateTime(QDate(2014, 1, 20), QTime(23, 59)), 2014},
-                    InstantCase{QDateTime(QDate(2014, 1, 15), QTime(9, 0)), 2013},
-                    InstantCase{QDateTime(QDate(2014, 1, 1), QTime(0, 0)), 2013},
-                    InstantCase{QDateTime(QDate(2013, 12, 31), QTime(23, 59)), 2013},
-                    InstantCase{QDateTime(QDate(2013, 6, 1), QTime(12, 0)), 2013},
-                    InstantCase{QDateTime(QDate(2014, 2, 1), QTime(0, 0)), 2014}));
+        InstantCase{QDateTime(QDate(2014, 1, 20), QTime(0, 0)), 2014},
+        InstantCase{QDateTime(QDate(2014, 1, 20), QTime(23, 59)), 2014},
+        InstantCase{QDateTime(QDate(2014, 1, 15), QTime(9, 0)), 2013},
+        InstantCase{QDateTime(QDate(2014, 1, 1), QTime(0, 0)), 2013},
+        InstantCase{QDateTime(QDate(2013, 12, 31), QTime(23, 59)), 2013},
+        InstantCase{QDateTime(QDate(2013, 6, 1), QTime(12, 0)), 2013},
+        InstantCase{QDateTime(QDate(2014, 2, 1), QTime(0, 0)), 2014}));
 
 TEST_F(SolarCalendarTest, InstantInAYearWithoutCalendarRowsIsAnError)
 {
@@ -105,10 +103,14 @@ TEST_F(SolarCalendarTest, ChosenDateOutsideTheOfferedYearsIsRefusedWithItsRange)
         QDate date;
         int year; // 0: refused
     } cases[] = {
-        {QDate(kFirstYear, 1, 19), 0},         {QDate(kFirstYear, 1, 20), kFirstYear},
-        {QDate(kLastYear, 12, 31), kLastYear}, {QDate(kLastYear + 1, 1, 19), kLastYear},
-        {QDate(kLastYear + 1, 1, 20), 0},      {QDate(kFirstYear - 1, 12, 31), 0},
-        {QDate(1850, 3, 1), 0},                {QDate(2150, 6, 1), 0},
+        {QDate(kFirstYear, 1, 19), 0},
+        {QDate(kFirstYear, 1, 20), kFirstYear},
+        {QDate(kLastYear, 12, 31), kLastYear},
+        {QDate(kLastYear + 1, 1, 19), kLastYear},
+        {QDate(kLastYear + 1, 1, 20), 0},
+        {QDate(kFirstYear - 1, 12, 31), 0},
+        {QDate(1850, 3, 1), 0},
+        {QDate(2150, 6, 1), 0},
     };
     for (const auto& c : cases) {
         const QDateTime instant(c.date, QTime(12, 0));
@@ -139,16 +141,15 @@ TEST_F(SolarCalendarTest, WritesStartsOfEveryPeriodAndTheGregorianRows)
     EXPECT_EQ(y.YearBranch, QStringLiteral("巳"));
     EXPECT_EQ(y.YearStart, QDate(2013, 1, 20));
     EXPECT_EQ(y.NextYearStart, QDate(2014, 1, 20));
-    const std::array<QDate, 6> movements{QDate(2013, 1, 20), QDate(2013, 4, 2),   QDate(2013, 6, 15),
-                                         QDate(2013, 8, 30), QDate(2013, 11, 11), QDate(2014, 1, 20)};
+    const std::array<QDate, 6> movements{QDate(2013, 1, 20), QDate(2013, 4, 2), QDate(2013, 6, 15), QDate(2013, 8, 30),
+        QDate(2013, 11, 11), QDate(2014, 1, 20)};
     EXPECT_EQ(y.MovementStarts, movements);
     const std::array<QDate, 7> qi{QDate(2013, 1, 20), QDate(2013, 3, 20), QDate(2013, 5, 21), QDate(2013, 7, 22),
-                                  QDate(2013, 9, 23), QDate(2013, 11, 22), QDate(2014, 1, 20)};
+        QDate(2013, 9, 23), QDate(2013, 11, 22), QDate(2014, 1, 20)};
     EXPECT_EQ(y.QiStarts, qi);
 
     const QStringList yunTexts{"2013-1-20", "2013-4-2", "2013-6-15", "2013-8-30", "2013-11-11到2014-1-20"};
-    const QStringList qiTexts{"2013-1-20",  "2013-3-20",  "2013-5-21",
-                              "2013-7-22",  "2013-9-23",  "2013-11-22到2014-1-20"};
+    const QStringList qiTexts{"2013-1-20", "2013-3-20", "2013-5-21", "2013-7-22", "2013-9-23", "2013-11-22到2014-1-20"};
     const QStringList yunColumns{"初运", "二运", "三运", "四运", "终运"};
     const QStringList qiColumns{"初气", "气二", "气三", "气四", "气五", "终气"};
     for (int i = 0; i < yunColumns.size(); ++i)

@@ -33,8 +33,8 @@ private:
     static int onStatement(unsigned, void* context, void*, void* text)
     {
         const QString sql = QString::fromUtf8(static_cast<const char*>(text));
-        static const QStringList transactionControl{QStringLiteral("BEGIN IMMEDIATE"), QStringLiteral("COMMIT"),
-                                                    QStringLiteral("ROLLBACK")};
+        static const QStringList transactionControl{
+            QStringLiteral("BEGIN IMMEDIATE"), QStringLiteral("COMMIT"), QStringLiteral("ROLLBACK")};
         if (!transactionControl.contains(sql))
             static_cast<StatementLog*>(context)->m_statements << sql;
         return 0;
@@ -73,18 +73,29 @@ TEST_F(SqlTextTest, GregorianSpansReadAndWriteInTheirOrder)
             .arg(QLatin1String(table), QString::fromUtf8(column), QString::fromUtf8(value));
     };
     const QStringList expected{
-        read("zhongqiday", 2013, 1),  read("zhongqiday", 2014, 1),
+        read("zhongqiday", 2013, 1),
+        read("zhongqiday", 2014, 1),
         update("yun", "初运", "2013-1-20"),
-        read("zhongqiday", 2013, 3),  update("yun", "二运", "2013-4-2"),
-        read("jieqiday", 2013, 6),    update("yun", "三运", "2013-6-15"),
-        read("zhongqiday", 2013, 8),  update("yun", "四运", "2013-8-30"),
-        read("jieqiday", 2013, 11),   update("yun", "终运", "2013-11-11到2014-1-20"),
-        read("zhongqiday", 2013, 1),  update("qi", "初气", "2013-1-20"),
-        read("zhongqiday", 2013, 3),  update("qi", "气二", "2013-3-20"),
-        read("zhongqiday", 2013, 5),  update("qi", "气三", "2013-5-21"),
-        read("zhongqiday", 2013, 7),  update("qi", "气四", "2013-7-22"),
-        read("zhongqiday", 2013, 9),  update("qi", "气五", "2013-9-23"),
-        read("zhongqiday", 2013, 11), update("qi", "终气", "2013-11-22到2014-1-20"),
+        read("zhongqiday", 2013, 3),
+        update("yun", "二运", "2013-4-2"),
+        read("jieqiday", 2013, 6),
+        update("yun", "三运", "2013-6-15"),
+        read("zhongqiday", 2013, 8),
+        update("yun", "四运", "2013-8-30"),
+        read("jieqiday", 2013, 11),
+        update("yun", "终运", "2013-11-11到2014-1-20"),
+        read("zhongqiday", 2013, 1),
+        update("qi", "初气", "2013-1-20"),
+        read("zhongqiday", 2013, 3),
+        update("qi", "气二", "2013-3-20"),
+        read("zhongqiday", 2013, 5),
+        update("qi", "气三", "2013-5-21"),
+        read("zhongqiday", 2013, 7),
+        update("qi", "气四", "2013-7-22"),
+        read("zhongqiday", 2013, 9),
+        update("qi", "气五", "2013-9-23"),
+        read("zhongqiday", 2013, 11),
+        update("qi", "终气", "2013-11-22到2014-1-20"),
     };
     EXPECT_EQ(log.statements(), expected);
 }
@@ -137,12 +148,12 @@ TEST_F(SqlTextTest, WholeYearAnalysisRunsItsSixLookups)
 TEST_F(SqlTextTest, CellAnalysesAsWritten)
 {
     StatementLog log(db);
-    AnalyseClickedCell(db, {QStringLiteral("主运"), QStringLiteral("初运"), QStringLiteral("太角木")},
-                       QStringLiteral("子"));
-    AnalyseClickedCell(db, {QStringLiteral("客气"), QStringLiteral("气三"), QStringLiteral("少阴君火")},
-                       QStringLiteral("子"));
-    AnalyseClickedCell(db, {QStringLiteral("分析"), QStringLiteral("初气"), QStringLiteral("客水生主")},
-                       QStringLiteral("子"));
+    AnalyseClickedCell(
+        db, {QStringLiteral("主运"), QStringLiteral("初运"), QStringLiteral("太角木")}, QStringLiteral("子"));
+    AnalyseClickedCell(
+        db, {QStringLiteral("客气"), QStringLiteral("气三"), QStringLiteral("少阴君火")}, QStringLiteral("子"));
+    AnalyseClickedCell(
+        db, {QStringLiteral("分析"), QStringLiteral("初气"), QStringLiteral("客水生主")}, QStringLiteral("子"));
     // Three blanks before "and", two after: part of the statements.
     const QStringList expected{
         QStringLiteral("select * from 五运胜复 where 五运='太角木'"),

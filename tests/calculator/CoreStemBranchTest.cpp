@@ -25,8 +25,7 @@ struct YearCase
 };
 
 class YearStemBranchTest : public testing::TestWithParam<YearCase>
-{
-};
+{ };
 
 TEST_P(YearStemBranchTest, NamesTheYear)
 {
@@ -37,11 +36,9 @@ TEST_P(YearStemBranchTest, NamesTheYear)
 }
 
 INSTANTIATE_TEST_SUITE_P(KnownYears, YearStemBranchTest,
-                         testing::Values(YearCase{1901, "辛", "丑"}, YearCase{1902, "壬", "寅"},
-                                         YearCase{1911, "辛", "亥"}, YearCase{1984, "甲", "子"},
-                                         YearCase{2000, "庚", "辰"}, YearCase{2013, "癸", "巳"},
-                                         YearCase{2031, "辛", "亥"}, YearCase{1900, "庚", "子"},
-                                         YearCase{2100, "庚", "申"}));
+    testing::Values(YearCase{1901, "辛", "丑"}, YearCase{1902, "壬", "寅"}, YearCase{1911, "辛", "亥"},
+        YearCase{1984, "甲", "子"}, YearCase{2000, "庚", "辰"}, YearCase{2013, "癸", "巳"}, YearCase{2031, "辛", "亥"},
+        YearCase{1900, "庚", "子"}, YearCase{2100, "庚", "申"}));
 
 TEST(YearStemBranch, StemRepeatsEveryTenBranchEveryTwelveAndSixtyPairsPerCycle)
 {
@@ -65,8 +62,7 @@ struct DayCase
 };
 
 class DayStemTest : public testing::TestWithParam<DayCase>
-{
-};
+{ };
 
 TEST_P(DayStemTest, NamesTheDay)
 {
@@ -77,8 +73,7 @@ TEST_P(DayStemTest, NamesTheDay)
 // 1900-01-01 was a 甲戌 day and 2000-01-01 a 戊午 day. Days before the
 // reference day 1901-01-06 must run the cycle backwards, not mirror it.
 INSTANTIATE_TEST_SUITE_P(KnownDays, DayStemTest,
-                         testing::Values(DayCase{QDate(1901, 1, 6), "甲"}, DayCase{QDate(1901, 1, 16), "甲"},
-                                         DayCase{QDate(1901, 1, 20), "戊"}, DayCase{QDate(1901, 1, 15), "癸"},
-                                         DayCase{QDate(2000, 1, 1), "戊"}, DayCase{QDate(2013, 1, 20), "丙"},
-                                         DayCase{QDate(1901, 1, 5), "癸"}, DayCase{QDate(1900, 1, 1), "甲"},
-                                         DayCase{QDate(1900, 1, 2), "乙"}));
+    testing::Values(DayCase{QDate(1901, 1, 6), "甲"}, DayCase{QDate(1901, 1, 16), "甲"},
+        DayCase{QDate(1901, 1, 20), "戊"}, DayCase{QDate(1901, 1, 15), "癸"}, DayCase{QDate(2000, 1, 1), "戊"},
+        DayCase{QDate(2013, 1, 20), "丙"}, DayCase{QDate(1901, 1, 5), "癸"}, DayCase{QDate(1900, 1, 1), "甲"},
+        DayCase{QDate(1900, 1, 2), "乙"}));

@@ -18,14 +18,14 @@ void addYun(Database& db, const QStringList& v)
 {
     db.execute(QStringLiteral("insert into YUN (属性, 年干, 岁运, 初运, 二运, 三运, 四运, 终运, \"order\") "
                               "values (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-               {v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8].toInt()});
+        {v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8].toInt()});
 }
 
 void addQi(Database& db, const QStringList& v)
 {
     db.execute(QStringLiteral("insert into QI (属性, 年支, 岁气, 初气, 气二, 气三, 气四, 气五, 终气, \"order\") "
                               "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-               {v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9].toInt()});
+        {v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9].toInt()});
 }
 
 // One row of a qi text table per branch: the column name and branch mark
@@ -71,27 +71,27 @@ Database MakeTamsorFixture(const QString& path)
     }
     addQi(db, markedQiRow(QStringLiteral("主气治则"), QString(), 10));
 
-    db.execScript(QStringLiteral(
-        "insert into 五运胜复 (五运, 三气之纪, 胜, 复, 郁发) values"
-        " ('太宫土', '太宫土三气', '太宫土胜', '太宫土复', '太宫土郁发'),"
-        " ('平宫土', '平宫土三气', '平宫土胜', '平宫土复', '平宫土郁发'),"
-        " ('少商金', '少商金三气', '少商金胜', '少商金复', '少商金郁发'),"
-        " ('平商金', '平商金三气', '平商金胜', '平商金复', '平商金郁发');"
-        "insert into 六气胜复 (六气, 淫胜, 淫胜治则, 复气, 复气治则) values"
-        " ('太阳寒水', '寒淫', '寒淫治则', '寒复', '寒复治则'),"
-        " ('少阴君火', '热淫', '热淫治则', '热复', '热复治则');"
-        "insert into 甲子表 (天干, 地支, 运气同化或异化字样, 运气同化或异化名称, 运气同化或异化判断,"
-        "  平气判断, 运气同治, 运气合治, 是否平气) values"
-        " ('甲', '子', '运气异化', '甲子名称', '甲子判断', '甲子平气判断', '甲子同治', '甲子合治', 0),"
-        " ('乙', '丑', '运气同化', '乙丑名称', '乙丑判断', '乙丑平气判断', '乙丑同治', '乙丑合治', 1);"
-        "insert into 天干合 (年干, 日干, 判断) values ('甲', '己', '甲己合而化土');"
-        "insert into 司天在泉 (司天在泉, 三阴三阳, 淫胜, 治则) values"
-        " ('司天', '少阴君火', '少阴司天淫胜', '少阴司天治则'),"
-        " ('在泉', '少阴君火', '少阴在泉淫胜', '少阴在泉治则'),"
-        " ('司天', '阳明燥金', '阳明司天淫胜', '阳明司天治则'),"
-        " ('在泉', '阳明燥金', '阳明在泉淫胜', '阳明在泉治则'),"
-        " ('司天', '太阴湿土', '太阴司天淫胜', '太阴司天治则'),"
-        " ('在泉', '太阳寒水', '太阳在泉淫胜', '太阳在泉治则');"));
+    db.execScript(
+        QStringLiteral("insert into 五运胜复 (五运, 三气之纪, 胜, 复, 郁发) values"
+                       " ('太宫土', '太宫土三气', '太宫土胜', '太宫土复', '太宫土郁发'),"
+                       " ('平宫土', '平宫土三气', '平宫土胜', '平宫土复', '平宫土郁发'),"
+                       " ('少商金', '少商金三气', '少商金胜', '少商金复', '少商金郁发'),"
+                       " ('平商金', '平商金三气', '平商金胜', '平商金复', '平商金郁发');"
+                       "insert into 六气胜复 (六气, 淫胜, 淫胜治则, 复气, 复气治则) values"
+                       " ('太阳寒水', '寒淫', '寒淫治则', '寒复', '寒复治则'),"
+                       " ('少阴君火', '热淫', '热淫治则', '热复', '热复治则');"
+                       "insert into 甲子表 (天干, 地支, 运气同化或异化字样, 运气同化或异化名称, 运气同化或异化判断,"
+                       "  平气判断, 运气同治, 运气合治, 是否平气) values"
+                       " ('甲', '子', '运气异化', '甲子名称', '甲子判断', '甲子平气判断', '甲子同治', '甲子合治', 0),"
+                       " ('乙', '丑', '运气同化', '乙丑名称', '乙丑判断', '乙丑平气判断', '乙丑同治', '乙丑合治', 1);"
+                       "insert into 天干合 (年干, 日干, 判断) values ('甲', '己', '甲己合而化土');"
+                       "insert into 司天在泉 (司天在泉, 三阴三阳, 淫胜, 治则) values"
+                       " ('司天', '少阴君火', '少阴司天淫胜', '少阴司天治则'),"
+                       " ('在泉', '少阴君火', '少阴在泉淫胜', '少阴在泉治则'),"
+                       " ('司天', '阳明燥金', '阳明司天淫胜', '阳明司天治则'),"
+                       " ('在泉', '阳明燥金', '阳明在泉淫胜', '阳明在泉治则'),"
+                       " ('司天', '太阴湿土', '太阴司天淫胜', '太阴司天治则'),"
+                       " ('在泉', '太阳寒水', '太阳在泉淫胜', '太阳在泉治则');"));
     return db;
 }
 
@@ -101,18 +101,36 @@ void addCalendarYear(Database& db, int year, const SolarTermDays& d)
         int jieqi = 1;
         int zhongqi = 1;
         switch (month) {
-        case 1: zhongqi = d.dahan; break;
-        case 3: zhongqi = d.chunfen; break;
-        case 5: zhongqi = d.xiaoman; break;
-        case 6: jieqi = d.mangzhong; break;
-        case 7: zhongqi = d.dashu; break;
-        case 8: zhongqi = d.chushu; break;
-        case 9: zhongqi = d.qiufen; break;
-        case 11: jieqi = d.lidong; zhongqi = d.xiaoxue; break;
-        default: break;
+        case 1:
+            zhongqi = d.dahan;
+            break;
+        case 3:
+            zhongqi = d.chunfen;
+            break;
+        case 5:
+            zhongqi = d.xiaoman;
+            break;
+        case 6:
+            jieqi = d.mangzhong;
+            break;
+        case 7:
+            zhongqi = d.dashu;
+            break;
+        case 8:
+            zhongqi = d.chushu;
+            break;
+        case 9:
+            zhongqi = d.qiufen;
+            break;
+        case 11:
+            jieqi = d.lidong;
+            zhongqi = d.xiaoxue;
+            break;
+        default:
+            break;
         }
         db.execute(QStringLiteral("insert into calendar (nian, jieqimonth, jieqiday, zhongqiday) values (?, ?, ?, ?)"),
-                   {year, month, jieqi, zhongqi});
+            {year, month, jieqi, zhongqi});
     }
 }
 

@@ -14,15 +14,15 @@ Database MakeTamsorFixture(const QString& path = QString());
 // cells the calculator reads; other months get day 1).
 struct SolarTermDays
 {
-    int dahan;      // zhongqiday of January
-    int chunfen;    // zhongqiday of March
-    int xiaoman;    // zhongqiday of May
-    int mangzhong;  // jieqiday of June
-    int dashu;      // zhongqiday of July
-    int chushu;     // zhongqiday of August
-    int qiufen;     // zhongqiday of September
-    int lidong;     // jieqiday of November
-    int xiaoxue;    // zhongqiday of November
+    int dahan;     // zhongqiday of January
+    int chunfen;   // zhongqiday of March
+    int xiaoman;   // zhongqiday of May
+    int mangzhong; // jieqiday of June
+    int dashu;     // zhongqiday of July
+    int chushu;    // zhongqiday of August
+    int qiufen;    // zhongqiday of September
+    int lidong;    // jieqiday of November
+    int xiaoxue;   // zhongqiday of November
 };
 void addCalendarYear(Database& db, int year, const SolarTermDays& days);
 

@@ -32,8 +32,7 @@ TEST_F(YearQueriesTest, SummaryOfAYear)
     y.Year = 1984;
     y.YearStem = QStringLiteral("甲");
     y.YearBranch = QStringLiteral("子");
-    EXPECT_EQ(YearSummaryLines(y, s),
-              QStringList({"1984甲子年", "岁运:太宫土", "司天:少阴君火", "在泉:阳明燥金"}));
+    EXPECT_EQ(YearSummaryLines(y, s), QStringList({"1984甲子年", "岁运:太宫土", "司天:少阴君火", "在泉:阳明燥金"}));
 }
 
 TEST_F(YearQueriesTest, SummaryWithoutRowsHasEmptyValues)
@@ -58,8 +57,7 @@ TEST_F(YearQueriesTest, MovementGridHoldsSharedRowsAndTheStemsRowsInOrder)
 TEST_F(YearQueriesTest, QiGridHoldsSharedRowsAndTheBranchsRowsInOrder)
 {
     const RowSet rows = LoadQiRows(db, QStringLiteral("丑"));
-    EXPECT_EQ(column(rows, QStringLiteral("属性")),
-              QStringList({"公历", "交司", "司天在泉", "主气", "客气", "分析"}));
+    EXPECT_EQ(column(rows, QStringLiteral("属性")), QStringList({"公历", "交司", "司天在泉", "主气", "客气", "分析"}));
     EXPECT_EQ(rows[4].text(QStringLiteral("年支")), QStringLiteral("丑"));
     EXPECT_EQ(rows[5].text(QStringLiteral("初气")), QStringLiteral("同气木"));
 }
@@ -67,10 +65,9 @@ TEST_F(YearQueriesTest, QiGridHoldsSharedRowsAndTheBranchsRowsInOrder)
 TEST_F(YearQueriesTest, QuoteInAKeyCannotWidenTheQuery)
 {
     const QString hostile = QStringLiteral("x' or '1'='1");
-    EXPECT_EQ(column(LoadMovementRows(db, hostile), QStringLiteral("属性")),
-              QStringList({"公历", "交司", "分析"}));
-    EXPECT_EQ(column(LoadQiRows(db, hostile), QStringLiteral("属性")),
-              QStringList({"公历", "交司", "司天在泉", "主气"}));
+    EXPECT_EQ(column(LoadMovementRows(db, hostile), QStringLiteral("属性")), QStringList({"公历", "交司", "分析"}));
+    EXPECT_EQ(
+        column(LoadQiRows(db, hostile), QStringLiteral("属性")), QStringList({"公历", "交司", "司天在泉", "主气"}));
     EXPECT_EQ(LoadYearMovement(db, hostile), QString());
 }
 

@@ -168,8 +168,7 @@ void PrintTo(const PublishedTerm& term, std::ostream* os)
 }
 
 class PublishedTermTest : public testing::TestWithParam<PublishedTerm>
-{
-};
+{ };
 
 } // namespace
 
@@ -186,7 +185,7 @@ TEST_P(PublishedTermTest, FallsOnThePublishedDayWithinAMinute)
 }
 
 INSTANTIATE_TEST_SUITE_P(Published, PublishedTermTest, testing::ValuesIn(kPublishedTerms),
-                         [](const testing::TestParamInfo<PublishedTerm>& info) { return info.param.label; });
+    [](const testing::TestParamInfo<PublishedTerm>& info) { return info.param.label; });
 
 // --- Terms within seconds of midnight ---------------------------------------------
 
@@ -211,13 +210,13 @@ struct CheckedInstant
 };
 
 const CheckedInstant kNearMidnight[] = {
-    {"SummerBegins1911", 1911, 5, TermOfMonth::Jie, 7, 0, 0, 16.6},        // 立夏
-    {"RainWater1923", 1923, 2, TermOfMonth::Zhongqi, 19, 23, 59, 40.3},    // 雨水
-    {"Winter1951", 1951, 12, TermOfMonth::Zhongqi, 23, 0, 0, 1.4},         // 冬至
-    {"GreatCold1979", 1979, 1, TermOfMonth::Zhongqi, 20, 23, 59, 54.8},    // 大寒
-    {"GrainFull2008", 2008, 5, TermOfMonth::Zhongqi, 21, 0, 0, 52.6},      // 小满
-    {"Winter2021", 2021, 12, TermOfMonth::Zhongqi, 21, 23, 59, 15.0},      // 冬至
-    {"Spring2084", 2084, 3, TermOfMonth::Zhongqi, 19, 23, 59, 9.9},        // 春分
+    {"SummerBegins1911", 1911, 5, TermOfMonth::Jie, 7, 0, 0, 16.6},     // 立夏
+    {"RainWater1923", 1923, 2, TermOfMonth::Zhongqi, 19, 23, 59, 40.3}, // 雨水
+    {"Winter1951", 1951, 12, TermOfMonth::Zhongqi, 23, 0, 0, 1.4},      // 冬至
+    {"GreatCold1979", 1979, 1, TermOfMonth::Zhongqi, 20, 23, 59, 54.8}, // 大寒
+    {"GrainFull2008", 2008, 5, TermOfMonth::Zhongqi, 21, 0, 0, 52.6},   // 小满
+    {"Winter2021", 2021, 12, TermOfMonth::Zhongqi, 21, 23, 59, 15.0},   // 冬至
+    {"Spring2084", 2084, 3, TermOfMonth::Zhongqi, 19, 23, 59, 9.9},     // 春分
 };
 
 void PrintTo(const CheckedInstant& instant, std::ostream* os)
@@ -226,8 +225,7 @@ void PrintTo(const CheckedInstant& instant, std::ostream* os)
 }
 
 class NearMidnightTest : public testing::TestWithParam<CheckedInstant>
-{
-};
+{ };
 
 } // namespace
 
@@ -241,7 +239,7 @@ TEST_P(NearMidnightTest, AgreesWithTheIauModelToTwoSeconds)
 }
 
 INSTANTIATE_TEST_SUITE_P(IauModel, NearMidnightTest, testing::ValuesIn(kNearMidnight),
-                         [](const testing::TestParamInfo<CheckedInstant>& info) { return info.param.label; });
+    [](const testing::TestParamInfo<CheckedInstant>& info) { return info.param.label; });
 
 // --- The committed calendar -------------------------------------------------------
 

@@ -34,7 +34,9 @@ void savePrescription(Database& db, int number, int lines, const QString& paddin
     Transaction transaction(db);
     db.execute("insert into 药方主表 (单据号, 姓名, 日期, 剂数) values (?, ?, ?, ?)",
         {QStringLiteral("C%1").arg(number, 14, 10, QLatin1Char('0')), QStringLiteral("病人%1").arg(number),
-            QStringLiteral("2025-%1-%2 10:00").arg(1 + number % 12, 2, 10, QLatin1Char('0')).arg(1 + number % 28, 2, 10, QLatin1Char('0')),
+            QStringLiteral("2025-%1-%2 10:00")
+                .arg(1 + number % 12, 2, 10, QLatin1Char('0'))
+                .arg(1 + number % 28, 2, 10, QLatin1Char('0')),
             lines});
     const QString id = QString::number(db.lastInsertId());
     for (int i = 0; i < lines; ++i)
@@ -106,7 +108,8 @@ QString makeClinicDatabase(const QTemporaryDir& dir, const QString& name = QStri
     for (int i = 0; i < 30; ++i)
         savePrescription(db, i, 1 + i % 4, QString(100, QChar(u'注')));
     db.execute("insert into 药方主表 (类别ID, 药方名) values ('2', '桂枝汤')");
-    db.execute("insert into 病历表 (病历编号, 姓名, 首诊日期) values ('T20250101090000', '张三', '2025-01-01 09:00:00')");
+    db.execute(
+        "insert into 病历表 (病历编号, 姓名, 首诊日期) values ('T20250101090000', '张三', '2025-01-01 09:00:00')");
     return path;
 }
 
@@ -149,11 +152,14 @@ TEST(DatabaseBackup, CopiesWhileAnotherConnectionWritesAreConsistent)
     {
         Database source = Database::open(path);
         Database copy = Database::create(sliced);
-        const bool done = copyDatabaseOnline(source, copy, [&](qint64, qint64) {
-            if (++steps % 10 == 0)
-                waitForAWrite();
-            return true;
-        }, 16);
+        const bool done = copyDatabaseOnline(
+            source, copy,
+            [&](qint64, qint64) {
+                if (++steps % 10 == 0)
+                    waitForAWrite();
+                return true;
+            },
+            16);
         EXPECT_TRUE(done);
     }
     const int savedDuringSlicedCopy = saved - savedBefore;
@@ -290,20 +296,23 @@ TEST(DatabaseRestore, RefusesBadFilesWithoutTouchingTheDatabase)
         {"text file", [](const QString& f) { writeBytes(f, "这不是数据库\n"); }},
         {"empty file", [](const QString& f) { writeBytes(f, QByteArray()); }},
         {"truncated copy", [&](const QString& f) { writeBytes(f, goodBytes.left(goodBytes.size() / 2)); }},
-        {"damaged pages", [&](const QString& f) {
-             QByteArray bytes = goodBytes;
-             for (qsizetype i = 4096 * 3; i < 4096 * 12; ++i)
-                 bytes[i] = char(0xA5);
-             writeBytes(f, bytes);
-         }},
-        {"another program's database", [](const QString& f) {
-             Database db = Database::create(f);
-             db.execute("create table YUN (ID integer primary key, 名称 text)");
-         }},
-        {"a missing column", [](const QString& f) {
-             Database db = createClinicDatabase(f);
-             db.execute("alter table 病历表 drop column 复诊记录");
-         }},
+        {"damaged pages",
+            [&](const QString& f) {
+                QByteArray bytes = goodBytes;
+                for (qsizetype i = 4096 * 3; i < 4096 * 12; ++i)
+                    bytes[i] = char(0xA5);
+                writeBytes(f, bytes);
+            }},
+        {"another program's database",
+            [](const QString& f) {
+                Database db = Database::create(f);
+                db.execute("create table YUN (ID integer primary key, 名称 text)");
+            }},
+        {"a missing column",
+            [](const QString& f) {
+                Database db = createClinicDatabase(f);
+                db.execute("alter table 病历表 drop column 复诊记录");
+            }},
         {"no such file", [](const QString&) {}},
     };
     for (const Case& c : cases) {

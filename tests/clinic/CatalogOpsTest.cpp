@@ -34,7 +34,12 @@ protected:
 
 TEST(CategorySaveCheck, ClassFirstThenNameTakenAsTyped)
 {
-    struct Case { const char* categoryClass; const char* name; const char* message; };
+    struct Case
+    {
+        const char* categoryClass;
+        const char* name;
+        const char* message;
+    };
     const Case cases[] = {
         {"", "解表药", "请选择中药还是西药"},
         {"", "", "请选择中药还是西药"},
@@ -44,7 +49,7 @@ TEST(CategorySaveCheck, ClassFirstThenNameTakenAsTyped)
     };
     for (const Case& c : cases)
         EXPECT_EQ(checkCategoryBeforeSave(QString::fromUtf8(c.categoryClass), QString::fromUtf8(c.name)),
-                  QString::fromUtf8(c.message))
+            QString::fromUtf8(c.message))
             << c.categoryClass << "/" << c.name;
 }
 
@@ -108,7 +113,12 @@ TEST_F(CatalogDatabase, AFailedLoadIsSwallowedAndLeavesNoCurrentCategory)
 
 TEST_F(CatalogDatabase, InputCodeIsFilledOnlyWhenMissing)
 {
-    struct Case { const char* name; const char* typedCode; const char* stored; };
+    struct Case
+    {
+        const char* name;
+        const char* typedCode;
+        const char* stored;
+    };
     const Case cases[] = {
         {"甘草", "", "GC"},
         {"  甘草 ", "", "GC"},
@@ -191,8 +201,7 @@ TEST(PrescriptionLineFields, ALineWhoseQuantityIsNotANumberIsRefusedAndTheLinesB
 {
     DataSet lines;
     lines.openInMemory({"药品名", "规格", "单位", "数量"});
-    const QList<LineFields> fields{
-        {"黄芪", "", "30", "克"}, {"当归", "", "1..2", "克"}, {"川芎", "", "6", "克"}};
+    const QList<LineFields> fields{{"黄芪", "", "30", "克"}, {"当归", "", "1..2", "克"}, {"川芎", "", "6", "克"}};
     try {
         appendPrescriptionLines(lines, fields);
         FAIL() << "a quantity that is not a number must be refused";
@@ -206,11 +215,23 @@ TEST(PrescriptionLineFields, ALineWhoseQuantityIsNotANumberIsRefusedAndTheLinesB
 
 TEST(NumberText, ReadsWhatUsersTypeAndRefusesTheRest)
 {
-    struct Case { const char* text; std::optional<double> value; };
+    struct Case
+    {
+        const char* text;
+        std::optional<double> value;
+    };
     const Case cases[] = {
-        {"12", 12}, {" 12.5 ", 12.5}, {"￥1,234.50", 1234.5}, {"-￥3.00", -3}, {"0", 0},
-        {"12a", std::nullopt}, {"abc", std::nullopt}, {"1.2.3", std::nullopt}, {"-", std::nullopt},
-        {".", std::nullopt}, {"", std::nullopt},
+        {"12", 12},
+        {" 12.5 ", 12.5},
+        {"￥1,234.50", 1234.5},
+        {"-￥3.00", -3},
+        {"0", 0},
+        {"12a", std::nullopt},
+        {"abc", std::nullopt},
+        {"1.2.3", std::nullopt},
+        {"-", std::nullopt},
+        {".", std::nullopt},
+        {"", std::nullopt},
     };
     for (const Case& c : cases) {
         const std::optional<Decimal4> parsed = parseNumberText(QString::fromUtf8(c.text));

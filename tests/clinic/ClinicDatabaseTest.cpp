@@ -44,13 +44,19 @@ TEST(ClinicDatabase, LineWidthsAreEnforcedWithoutHalfWrites)
     createClinicSchema(db);
     const QString fifty(50, QChar(u'药'));
     db.execute("insert into 药方从表 (药方主表ID, 药品名, 备注) values ('1', ?, ?)", {fifty, QString(255, u'x')});
-    struct Case { const char* column; int width; };
-    for (const Case& c : {Case{"药方主表ID", 50}, Case{"药品名", 50}, Case{"规格", 50}, Case{"单位", 50}, Case{"备注", 255}}) {
+    struct Case
+    {
+        const char* column;
+        int width;
+    };
+    for (const Case& c :
+        {Case{"药方主表ID", 50}, Case{"药品名", 50}, Case{"规格", 50}, Case{"单位", 50}, Case{"备注", 255}}) {
         const QString column = QString::fromUtf8(c.column);
         try {
             Transaction transaction(db);
             db.execute("insert into 药方从表 (药方主表ID, 药品名) values ('2', '甘草')");
-            db.execute(QStringLiteral("insert into 药方从表 (%1) values (?)").arg(column), {QString(c.width + 1, u'长')});
+            db.execute(
+                QStringLiteral("insert into 药方从表 (%1) values (?)").arg(column), {QString(c.width + 1, u'长')});
             transaction.commit();
             ADD_FAILURE() << c.column << " accepted an over-long value";
         } catch (const DatabaseError& e) {

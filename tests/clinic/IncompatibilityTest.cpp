@@ -57,8 +57,8 @@ const PairCase kPairCases[] = {
     {"红参", "五灵脂", "十九畏"},
     {"肉桂", "赤石脂", "十九畏"},
     // Other drugs that only look alike.
-    {"白附子", "半夏", ""},  // 禹白附 is not 乌头
-    {"土贝母", "附子", ""},  // 土贝母 is not 贝母
+    {"白附子", "半夏", ""}, // 禹白附 is not 乌头
+    {"土贝母", "附子", ""}, // 土贝母 is not 贝母
     {"水牛角", "川乌", ""},
     {"甘草", "半夏", ""},
     {"党参", "五灵脂", ""},
@@ -74,8 +74,8 @@ TEST(Incompatibilities, EachPairOfTheRulesIsFoundInEitherOrderAndLookAlikesAreNo
         for (const bool swapped : {false, true}) {
             const QString first = QString::fromUtf8(swapped ? c.b : c.a);
             const QString second = QString::fromUtf8(swapped ? c.a : c.b);
-            const IncompatibilityReport report =
-                CheckIncompatibilities({QStringLiteral("陈皮"), first, second}, {QStringLiteral("男")}, rules);
+            const IncompatibilityReport report
+                = CheckIncompatibilities({QStringLiteral("陈皮"), first, second}, {QStringLiteral("男")}, rules);
             SCOPED_TRACE((first + " + " + second).toStdString());
             if (QString::fromUtf8(c.group).isEmpty()) {
                 EXPECT_TRUE(report.isEmpty());
@@ -95,8 +95,8 @@ TEST(Incompatibilities, AClassicalFormulaThatCombinesOnPurposeIsStillFlagged)
 {
     // 甘遂半夏汤: 甘遂、半夏、芍药、甘草 — 甘草 with 甘遂 on purpose; the doctor decides.
     const QStringList lines{" 甘遂 ", "半夏", "芍药", "炙甘草"};
-    const IncompatibilityReport report =
-        CheckIncompatibilities(lines, {QStringLiteral("男")}, builtInIncompatibilityRules());
+    const IncompatibilityReport report
+        = CheckIncompatibilities(lines, {QStringLiteral("男")}, builtInIncompatibilityRules());
     ASSERT_EQ(report.conflicts.size(), 1);
     EXPECT_EQ(report.conflicts[0].nameA, QStringLiteral("甘遂"));
     EXPECT_EQ(report.conflicts[0].nameB, QStringLiteral("炙甘草"));
@@ -174,7 +174,8 @@ TEST(Incompatibilities, AnOlderDatabaseGainsTheTableOnceAndKeepsWhatTheClinicCha
     EXPECT_EQ(db.scalar("select count(*) from 药品表 where 药品名='黄芪'").toInt(), 1);
 
     db.execute("update 配伍禁忌 set 启用=0 where 规则名='甘草反甘遂'");
-    db.execute("insert into 配伍禁忌 (组别, 规则名, 甲方, 乙方, 出处) values ('十九畏', '本院规则', '甲药', '乙药', '本院')");
+    db.execute(
+        "insert into 配伍禁忌 (组别, 规则名, 甲方, 乙方, 出处) values ('十九畏', '本院规则', '甲药', '乙药', '本院')");
     ensureIncompatibilityRules(db);
     EXPECT_EQ(db.scalar("select count(*) from 配伍禁忌").toInt(), builtIn + 1);
     const QList<IncompatibilityRule> rules = loadIncompatibilityRules(db);

@@ -23,9 +23,10 @@ protected:
     void SetUp() override
     {
         createClinicSchema(db);
-        db.execScript("insert into 药品表 (ID, 药品名, 规格, 单位, 卖出单价, 库存量, 输入码) values"
-                      " (1, '黄芪', '', '克', 0.36, 25, 'HQ'), (2, '当归', '', '克', 0.5, 30, 'DG');"
-                      "insert into 病历表 (ID, 病历编号, 姓名, 性别, 年龄) values (12, 'T20261212090000', '王五', '女', '07岁');");
+        db.execScript(
+            "insert into 药品表 (ID, 药品名, 规格, 单位, 卖出单价, 库存量, 输入码) values"
+            " (1, '黄芪', '', '克', 0.36, 25, 'HQ'), (2, '当归', '', '克', 0.5, 30, 'DG');"
+            "insert into 病历表 (ID, 病历编号, 姓名, 性别, 年龄) values (12, 'T20261212090000', '王五', '女', '07岁');");
     }
 
     void addLine(const QString& name, const QString& quantity)
@@ -55,7 +56,7 @@ TEST_F(LineSetDatabase, DosesChangeReevaluatesEveryLine)
     addLine(QStringLiteral("当归"), QStringLiteral("10"));
     set.setDoses(3);
     EXPECT_EQ(set.lines()[0].remark, QStringLiteral("【库存不足】")); // 30 > 25
-    EXPECT_EQ(set.lines()[1].remark, QString());                   // 30 = 30
+    EXPECT_EQ(set.lines()[1].remark, QString());                      // 30 = 30
     set.setDoses(2);
     EXPECT_EQ(set.lines()[0].remark, QString());
     EXPECT_EQ(set.lines()[0].subtotal, dec("3.6")); // per dose, whatever 剂数
@@ -112,8 +113,8 @@ TEST_F(LineSetDatabase, RecordLinkContinuesWhenTheChooserAnswers)
     QStringList linked;
     QString handedKey;
     // A stand-in for the record query: remembers the key it was opened with.
-    const QString key = LinkMedicalRecord(&window, [&](const QString& k) { handedKey = k; },
-                                          [&](const QString& id) { linked << id; });
+    const QString key = LinkMedicalRecord(
+        &window, [&](const QString& k) { handedKey = k; }, [&](const QString& id) { linked << id; });
     ASSERT_EQ(key.size(), 5);
     EXPECT_EQ(key, key.toUpper());
     EXPECT_EQ(handedKey, key);
@@ -136,8 +137,10 @@ TEST(RecordLink, NothingChosenAndClosedWindowsLinkNothing)
 {
     QStringList linked;
     auto window = std::make_unique<QObject>();
-    const QString first = LinkMedicalRecord(window.get(), [](const QString&) {}, [&](const QString& id) { linked << id; });
-    const QString second = LinkMedicalRecord(window.get(), [](const QString&) {}, [&](const QString& id) { linked << id; });
+    const QString first = LinkMedicalRecord(
+        window.get(), [](const QString&) {}, [&](const QString& id) { linked << id; });
+    const QString second = LinkMedicalRecord(
+        window.get(), [](const QString&) {}, [&](const QString& id) { linked << id; });
     EXPECT_NE(first, second);
     endRecordLinkWait(first); // "-1": given up
     EXPECT_EQ(SharedValues::instance().value(first), QStringLiteral("-1"));

@@ -21,7 +21,7 @@ Decimal4 dec(const char* text)
 }
 
 PrescriptionLine line(const QString& name, const QString& spec, const QString& unit, const char* quantity,
-                      const char* price = "0", const QString& remark = QString())
+    const char* price = "0", const QString& remark = QString())
 {
     PrescriptionLine l;
     l.name = name;
@@ -65,10 +65,11 @@ protected:
 TEST(StockMatchQuery, EmptyValuesMatchNullOrEmptyAndQuotesAreEscaped)
 {
     EXPECT_EQ(BuildStockMatchQuery(line("黄芪", "", "克", "1")),
-              QStringLiteral("select * from 药品表  where 1=1  and 药品名='黄芪' and  (规格 is null or 规格='')  and 单位='克'"));
+        QStringLiteral(
+            "select * from 药品表  where 1=1  and 药品名='黄芪' and  (规格 is null or 规格='')  and 单位='克'"));
     EXPECT_EQ(BuildStockMatchQuery(line("", "a'b", "", "1")),
-              QStringLiteral("select * from 药品表  where 1=1  and  (药品名 is null or 药品名='')  and 规格='a''b' and  "
-                             "(单位 is null or 单位='') "));
+        QStringLiteral("select * from 药品表  where 1=1  and  (药品名 is null or 药品名='')  and 规格='a''b' and  "
+                       "(单位 is null or 单位='') "));
 }
 
 TEST_F(PrescriptionDatabase, StockMarksFollowStockAndDoses)
@@ -81,17 +82,17 @@ TEST_F(PrescriptionDatabase, StockMarksFollowStockAndDoses)
         QString expectedRemark;
     };
     const Case cases[] = {
-        {"25", 3, "", QStringLiteral("【库存不足】")},        // 10 × 3 = 30 > 25
-        {"25", 2, "【库存不足】", QStringLiteral("")},         // the 剂数 change removes the mark
-        {"30", 3, "", QStringLiteral("")},                   // exactly enough
+        {"25", 3, "", QStringLiteral("【库存不足】")},             // 10 × 3 = 30 > 25
+        {"25", 2, "【库存不足】", QStringLiteral("")},             // the 剂数 change removes the mark
+        {"30", 3, "", QStringLiteral("")},                         // exactly enough
         {"25", 3, "【库存不足】", QStringLiteral("【库存不足】")}, // not added twice
-        {"30", 3, "饭后服【缺货】", QStringLiteral("饭后服")},    // available again
+        {"30", 3, "饭后服【缺货】", QStringLiteral("饭后服")},     // available again
         {"25", 3, "饭后服【缺货】", QStringLiteral("饭后服【库存不足】")},
     };
     for (const Case& c : cases) {
         db.execute(QStringLiteral("update 药品表 set 库存量=? where ID=1"), {QString::fromLatin1(c.stock)});
-        const PrescriptionLine result =
-            EvaluateLine(db, line("黄芪", "", "克", "10", "0", QString::fromUtf8(c.remark)), c.doses);
+        const PrescriptionLine result
+            = EvaluateLine(db, line("黄芪", "", "克", "10", "0", QString::fromUtf8(c.remark)), c.doses);
         EXPECT_EQ(result.remark, c.expectedRemark) << c.stock << " x" << c.doses << " " << c.remark;
         EXPECT_EQ(result.price, dec("0.36"));
         EXPECT_EQ(result.subtotal, dec("3.6")); // one dose, whatever 剂数
@@ -153,9 +154,9 @@ TEST(ValidateLines, FirstProblemInItsOrder)
         {"zero quantity", {ok, line("当归", "", "克", "0")}, QStringLiteral("当归的数量不能为0"), 1},
         {"name before duplicates", {ok, ok, line("", "", "克", "1")}, QStringLiteral("药品名不能为空"), 2},
         {"duplicate", {line("甘草", "", "克", "1"), ok, line("甘草", "", "克", "3")},
-         QStringLiteral("【甘草,,克】重复了2次，请先合并才能继续！"), 0},
+            QStringLiteral("【甘草,,克】重复了2次，请先合并才能继续！"), 0},
         {"blanks around the name", {ok, line(" 黄芪 ", "", "克", "1")},
-         QStringLiteral("【黄芪,,克】重复了2次，请先合并才能继续！"), 0},
+            QStringLiteral("【黄芪,,克】重复了2次，请先合并才能继续！"), 0},
         {"three", {ok, ok, ok}, QStringLiteral("【黄芪,,克】重复了3次，请先合并才能继续！"), 0},
         {"other spec", {ok, line("黄芪", "片", "克", "1")}, QString(), 1},
     };
@@ -197,13 +198,14 @@ TEST(RoundToCents, HalvesAwayFromZero)
 TEST_F(PrescriptionDatabase, DeductionTakesWholeLinesFromTheFirstMatchingDrug)
 {
     db.execute("update 药品表 set 库存量=25 where ID=1");
-    SaveResult result = DeductStock(db, {line("黄芪", "", "克", "10"), line("当归", "", "克", "10"),
-                                         line("无此药", "", "克", "1"), line("干姜", "", "克", "-5")},
-                                    3);
+    SaveResult result = DeductStock(db,
+        {line("黄芪", "", "克", "10"), line("当归", "", "克", "10"), line("无此药", "", "克", "1"),
+            line("干姜", "", "克", "-5")},
+        3);
     EXPECT_TRUE(result.ok);
     EXPECT_EQ(result.message, QStringLiteral("完成扣减库存，但如果有库存不足的，将不扣减的。"));
-    EXPECT_EQ(stockOf(1), 25); // 30 wanted: skipped
-    EXPECT_EQ(stockOf(2), 0);  // 30 of 30
+    EXPECT_EQ(stockOf(1), 25);  // 30 wanted: skipped
+    EXPECT_EQ(stockOf(2), 0);   // 30 of 30
     EXPECT_EQ(stockOf(5), 115); // a negative quantity raises the stock
 
     // A second deduction deducts again.
@@ -296,7 +298,8 @@ TEST_F(PrescriptionDatabase, SaveToHistoryWritesMasterAndTrimmedLines)
     EXPECT_EQ(master.decimal("处方总金额"), dec("38.95"));
     EXPECT_TRUE(master.value("类别ID").isNull());
 
-    const RowSet lines = db.query("select * from 药方从表 where 药方主表ID=? order by ID", {QString::number(result.id)});
+    const RowSet lines
+        = db.query("select * from 药方从表 where 药方主表ID=? order by ID", {QString::number(result.id)});
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(lines[0].text("药品名"), QStringLiteral("黄芪"));
     EXPECT_EQ(lines[0].text("规格"), QString());

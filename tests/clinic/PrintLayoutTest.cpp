@@ -29,7 +29,12 @@ QString spaces(int n)
 
 TEST(GramCell, WidthDecidesPaddingCuttingOrNothing)
 {
-    struct Case { QString text; int width; QString cell; };
+    struct Case
+    {
+        QString text;
+        int width;
+        QString cell;
+    };
     const QString h = QStringLiteral("黄");
     const Case cases[] = {
         {QStringLiteral("黄芪30g"), 7, QStringLiteral("黄芪30g") + spaces(16)},
@@ -76,8 +81,9 @@ TEST(DrugMemo, GramLinesThreeToARowThenOneLinePerOtherLine)
     const QStringList memo = drugMemoLines(lines);
     const QString s = kIdeographicSpace;
     ASSERT_EQ(memo.size(), 5);
-    EXPECT_EQ(memo[0], s + QStringLiteral("黄芪30g") + spaces(16) + s + QStringLiteral("当归10克") + spaces(14) + s
-                           + QStringLiteral("甘草炙6G") + spaces(14));
+    EXPECT_EQ(memo[0],
+        s + QStringLiteral("黄芪30g") + spaces(16) + s + QStringLiteral("当归10克") + spaces(14) + s
+            + QStringLiteral("甘草炙6G") + spaces(14));
     EXPECT_EQ(memo[1], s + QStringLiteral("蜜炙麻黄饮片1"));
     EXPECT_EQ(memo[2], s + QStringLiteral("阿莫西林0.25g2盒"));
     EXPECT_EQ(memo[3], s + QStringLiteral("白术12.5克 "));
@@ -96,10 +102,15 @@ TEST(DrugMemo, RowsEndAfterEachThirdCellAndALongGramLinePrintsEmpty)
 
 TEST(PrintedMoney, TwoDecimalsWithoutSignOrGroupingAndNothingForZero)
 {
-    struct Case { const char* amount; const char* text; };
+    struct Case
+    {
+        const char* amount;
+        const char* text;
+    };
     for (const Case& c : {Case{"0", ""}, Case{"0.004", ""}, Case{"12.5", "12.50"}, Case{"1234", "1234.00"},
-                          Case{"0.005", "0.01"}, Case{"-3", "-3.00"}})
-        EXPECT_EQ(printedMoneyText(*Decimal4::parse(QString::fromUtf8(c.amount))), QString::fromUtf8(c.text)) << c.amount;
+             Case{"0.005", "0.01"}, Case{"-3", "-3.00"}})
+        EXPECT_EQ(printedMoneyText(*Decimal4::parse(QString::fromUtf8(c.amount))), QString::fromUtf8(c.text))
+            << c.amount;
 }
 
 TEST(ComposePrintout, EveryLabelGetsItsText)

@@ -38,10 +38,12 @@ TEST(RecordOps, TooLongTextIsNamedBeforeWriting)
     record.setValue(QStringLiteral("姓名"), QStringLiteral("张'三\\"));
     record.setValue(QStringLiteral("主诉"), QStringLiteral("头痛").repeated(5000));
     EXPECT_EQ(checkRecordTexts(record), QString());
-    record.setValue(QStringLiteral("联系方式"), QStringLiteral("1").repeated(recordColumnWidth(QStringLiteral("联系方式")) + 1));
+    record.setValue(
+        QStringLiteral("联系方式"), QStringLiteral("1").repeated(recordColumnWidth(QStringLiteral("联系方式")) + 1));
     const QString message = checkRecordTexts(record);
     EXPECT_TRUE(message.contains(QStringLiteral("联系方式"))) << message.toStdString();
     record.setValue(QStringLiteral("联系方式"), QString());
-    record.setValue(QStringLiteral("诊断"), QStringLiteral("x").repeated(recordColumnWidth(QStringLiteral("诊断")) + 1));
+    record.setValue(
+        QStringLiteral("诊断"), QStringLiteral("x").repeated(recordColumnWidth(QStringLiteral("诊断")) + 1));
     EXPECT_TRUE(checkRecordTexts(record).contains(QStringLiteral("诊断")));
 }

@@ -11,9 +11,14 @@ namespace {
 
 TEST(CountOccurrences, CountsWithoutOverlap)
 {
-    struct Case { const char* text; const char* part; int count; };
+    struct Case
+    {
+        const char* text;
+        const char* part;
+        int count;
+    };
     for (const Case& c : {Case{"aaa", "aa", 1}, Case{"abab", "ab", 2}, Case{"", "a", 0}, Case{"abc", "", 0},
-                          Case{"【缺货】甘草【缺货】", "【缺货】", 2}, Case{"abc", "d", 0}})
+             Case{"【缺货】甘草【缺货】", "【缺货】", 2}, Case{"abc", "d", 0}})
         EXPECT_EQ(CountOccurrences(QString::fromUtf8(c.text), QString::fromUtf8(c.part)), c.count) << c.text;
 }
 
@@ -45,8 +50,8 @@ TEST(SharedValues, NotifiesChangesToAContinuationThatDiesWithItsWindow)
     QStringList heard;
     auto* window = new QObject;
     QObject::connect(&values, &SharedValues::valueChanged, window,
-                     [&heard](const QString& name, const QString& value) { heard << name + "=" + value; });
-    values.setValue("ABCDE", "");   // nothing to remove: no change
+        [&heard](const QString& name, const QString& value) { heard << name + "=" + value; });
+    values.setValue("ABCDE", ""); // nothing to remove: no change
     values.setValue("ABCDE", "12");
     values.setValue("abcde", "12"); // same value: no change
     values.setValue("abcde", "-1");

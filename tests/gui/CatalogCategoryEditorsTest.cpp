@@ -14,8 +14,8 @@
 #include <QTableView>
 
 namespace {
-const QStringList kButtons = {"bsSkinButton1", "bsSkinButton2", "bsSkinButton3",
-                              "bsSkinButton4", "bsSkinButton5", "bsSkinButton6"};
+const QStringList kButtons
+    = {"bsSkinButton1", "bsSkinButton2", "bsSkinButton3", "bsSkinButton4", "bsSkinButton5", "bsSkinButton6"};
 const QStringList kBrowseButtons = {"bsSkinButton1", "bsSkinButton2", "bsSkinButton3", "bsSkinButton6"};
 const QStringList kEditButtons = {"bsSkinButton4", "bsSkinButton5"};
 } // namespace

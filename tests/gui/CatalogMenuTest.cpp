@@ -57,9 +57,12 @@ private slots:
     {
         QTest::addColumn<QString>("item");
         QTest::addColumn<QString>("windowClass");
-        QTest::newRow("药品类别") << "药品类别" << "TfrmGoodsClass";
-        QTest::newRow("药方类别") << "药方类别" << "TfrmPaperClass";
-        QTest::newRow("用户列表") << "用户列表" << "TfrmUserinfo";
+        QTest::newRow("药品类别") << "药品类别"
+                                  << "TfrmGoodsClass";
+        QTest::newRow("药方类别") << "药方类别"
+                                  << "TfrmPaperClass";
+        QTest::newRow("用户列表") << "用户列表"
+                                  << "TfrmUserinfo";
     }
 
     void modalEditorsOpenFromTheirMenuItems()

@@ -10,8 +10,7 @@
 #include <QPlainTextEdit>
 #include <QtTest>
 
-template <class W = QWidget>
-W* child(QWidget* window, const char* name)
+template <class W = QWidget> W* child(QWidget* window, const char* name)
 {
     W* found = window->findChild<W*>(QString::fromLatin1(name));
     if (!found)

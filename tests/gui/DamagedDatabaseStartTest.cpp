@@ -35,11 +35,16 @@ private slots:
     {
         QTest::addColumn<QString>("damage");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("empty") << "empty" << "是空的";
-        QTest::newRow("truncated") << "truncated" << "OK.db";
-        QTest::newRow("not SQLite") << "text" << "不是可用的数据库";
-        QTest::newRow("read-only") << "readonly" << "只读";
-        QTest::newRow("locked") << "locked" << "正被另一个程序使用";
+        QTest::newRow("empty") << "empty"
+                               << "是空的";
+        QTest::newRow("truncated") << "truncated"
+                                   << "OK.db";
+        QTest::newRow("not SQLite") << "text"
+                                    << "不是可用的数据库";
+        QTest::newRow("read-only") << "readonly"
+                                   << "只读";
+        QTest::newRow("locked") << "locked"
+                                << "正被另一个程序使用";
     }
 
     void oneMessageAndTheFileUntouched()
@@ -51,7 +56,8 @@ private slots:
         {
             Database db = folder.open();
             for (int i = 0; i < 300; ++i)
-                db.execute("insert into 药品表 (药品名, 说明) values (?, ?)", {QString("药%1").arg(i), QString(300, 'x')});
+                db.execute(
+                    "insert into 药品表 (药品名, 说明) values (?, ?)", {QString("药%1").arg(i), QString(300, 'x')});
             db.execScript("PRAGMA wal_checkpoint(TRUNCATE)");
         }
         std::optional<Database> holder;

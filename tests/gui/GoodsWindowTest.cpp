@@ -18,13 +18,13 @@
 #include <QTableView>
 
 namespace {
-const QStringList kButtons = {"bsSkinButton2", "bsSkinButton3", "bsSkinButton4", "bsSkinButton5",
-                              "bsSkinButton6", "bsSkinButton7", "bsSkinButton8"};
-const QStringList kBrowseButtons = {"bsSkinButton2", "bsSkinButton3", "bsSkinButton4", "bsSkinButton7",
-                                    "bsSkinButton8"};
+const QStringList kButtons = {"bsSkinButton2", "bsSkinButton3", "bsSkinButton4", "bsSkinButton5", "bsSkinButton6",
+    "bsSkinButton7", "bsSkinButton8"};
+const QStringList kBrowseButtons
+    = {"bsSkinButton2", "bsSkinButton3", "bsSkinButton4", "bsSkinButton7", "bsSkinButton8"};
 const QStringList kEditButtons = {"bsSkinButton5", "bsSkinButton6"};
-const char* const kStateEdits[] = {"bsSkinDBEdit1", "bsSkinDBEdit2", "bsSkinDBEdit3", "bsSkinDBEdit4",
-                                   "bsSkinDBEdit5", "bsSkinDBCurrencyEdit1", "bsSkinDBCurrencyEdit2", "DBMemo1"};
+const char* const kStateEdits[] = {"bsSkinDBEdit1", "bsSkinDBEdit2", "bsSkinDBEdit3", "bsSkinDBEdit4", "bsSkinDBEdit5",
+    "bsSkinDBCurrencyEdit1", "bsSkinDBCurrencyEdit2", "DBMemo1"};
 } // namespace
 
 // The prescription-writing window under another case of its class name:
@@ -47,10 +47,7 @@ private:
     static DataSet* western(QWidget* w) { return w->findChild<DataSet*>("ADOQuery2"); }
     static QTabWidget* pages(QWidget* w) { return child<QTabWidget>(w, "PageControl1"); }
 
-    RowSet stored(const QString& name)
-    {
-        return m_folder->open().query("select * from 药品表 where 药品名=?", {name});
-    }
+    RowSet stored(const QString& name) { return m_folder->open().query("select * from 药品表 where 药品名=?", {name}); }
 
     static QStringList drugNames(QWidget* w)
     {
@@ -102,7 +99,8 @@ private slots:
         QStringList titles;
         for (int c = 0; c < grid->model()->columnCount(); ++c)
             titles << grid->model()->headerData(c, Qt::Horizontal).toString();
-        QCOMPARE(titles, QStringList({"药品名", "库存量", "单位", "规格", "品种", "买入单价", "卖出单价", "输入码", "说明"}));
+        QCOMPARE(titles,
+            QStringList({"药品名", "库存量", "单位", "规格", "品种", "买入单价", "卖出单价", "输入码", "说明"}));
         QCOMPARE(grid->model()->index(0, 8).data().toString(), QString("发汗解表"));
         // The edit panel shows the first drug, prices as money.
         QCOMPARE(lineText(&window, "bsSkinDBEdit1"), QString("麻黄"));
@@ -162,9 +160,14 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("typedCode");
         QTest::addColumn<QString>("storedCode");
-        QTest::newRow("no code") << "甘草" << "" << InputCodeOf("甘草");
-        QTest::newRow("typed code") << "甘草" << "GCX" << "GCX";
-        QTest::newRow("blank name") << "   " << "" << "";
+        QTest::newRow("no code") << "甘草"
+                                 << "" << InputCodeOf("甘草");
+        QTest::newRow("typed code") << "甘草"
+                                    << "GCX"
+                                    << "GCX";
+        QTest::newRow("blank name") << "   "
+                                    << ""
+                                    << "";
     }
 
     void aNewDrugGetsTheInputCodeOfItsNameUnlessOneWasTyped()
@@ -190,7 +193,7 @@ private slots:
         QCOMPARE(rows[0].decimal("卖出单价"), Decimal4::fromDouble(1.5));
         QCOMPARE(rows[0].decimal("库存量"), Decimal4::fromInteger(10));
         QCOMPARE(rows[0].value("买入单价"), QVariant(0)); // zero, not missing
-        QCOMPARE(drugs(&window)->text("药品名"), name); // the saved drug stays current
+        QCOMPARE(drugs(&window)->text("药品名"), name);   // the saved drug stays current
         QCOMPARE(lineText(&window, "bsSkinDBCurrencyEdit1"), QString("￥1.50"));
     }
 

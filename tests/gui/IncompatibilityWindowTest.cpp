@@ -20,7 +20,10 @@ private:
     std::unique_ptr<TDM> m_dm;
 
     static DataSet* rules(QWidget* window) { return window->findChild<DataSet*>("ADOQuery1"); }
-    int stored(const QString& where) { return m_folder->open().scalar("select count(*) from 配伍禁忌 where " + where).toInt(); }
+    int stored(const QString& where)
+    {
+        return m_folder->open().scalar("select count(*) from 配伍禁忌 where " + where).toInt();
+    }
 
 private slots:
     void init()

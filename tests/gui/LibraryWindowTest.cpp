@@ -19,9 +19,9 @@
 
 namespace {
 const QStringList kTemplateButtons = {"bsSkinButton2", "bsSkinButton3", "bsSkinButton4", "bsSkinButton5",
-                                      "bsSkinButton6", "bsSkinButton7", "bsSkinButton14"};
-const QStringList kLineButtons = {"bsSkinButton8", "bsSkinButton9", "bsSkinButton10", "bsSkinButton11",
-                                  "bsSkinButton12", "bsSkinButton13"};
+    "bsSkinButton6", "bsSkinButton7", "bsSkinButton14"};
+const QStringList kLineButtons
+    = {"bsSkinButton8", "bsSkinButton9", "bsSkinButton10", "bsSkinButton11", "bsSkinButton12", "bsSkinButton13"};
 } // namespace
 
 class TestLibraryWindow : public QObject
@@ -94,7 +94,7 @@ private slots:
         QCOMPARE(pages(&window)->tabText(1), QString("药方项"));
         QCOMPARE(lineText(&window, "bsSkinDBEdit1"), QString("桂枝汤"));
         QCOMPARE(enabledButtons(&window, kTemplateButtons),
-                 QStringList({"bsSkinButton2", "bsSkinButton3", "bsSkinButton4", "bsSkinButton7", "bsSkinButton14"}));
+            QStringList({"bsSkinButton2", "bsSkinButton3", "bsSkinButton4", "bsSkinButton7", "bsSkinButton14"}));
         QVERIFY(isReadOnly(&window, "bsSkinDBEdit1"));
         QVERIFY(isReadOnly(&window, "DBMemo1"));
 
@@ -117,7 +117,7 @@ private slots:
     void addEditAndDeleteATemplateWithItsLines()
     {
         Tfrmpaper window;
-        window.show(); // buttons on a page answer clicks only when shown
+        window.show();                   // buttons on a page answer clicks only when shown
         click(&window, "bsSkinButton2"); // 新增
         QCOMPARE(enabledButtons(&window, kTemplateButtons), QStringList({"bsSkinButton5", "bsSkinButton6"}));
         typeInto(&window, "bsSkinDBEdit1", "小柴胡汤");

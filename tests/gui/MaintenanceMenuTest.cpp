@@ -117,7 +117,8 @@ private slots:
         const auto shown = Messages::shown();
         QCOMPARE(shown.size(), 3);
         QCOMPARE(shown[1].kind, Messages::Kind::Question);
-        QVERIFY2(shown[1].text.contains("病历数") && shown[1].text.contains("备份：0") && shown[1].text.contains("当前：1"),
+        QVERIFY2(
+            shown[1].text.contains("病历数") && shown[1].text.contains("备份：0") && shown[1].text.contains("当前：1"),
             qPrintable(shown[1].text));
         QVERIFY(shown[2].text.contains("请重新登录"));
         QCOMPARE(QDir(m_folder->path()).entryList({"OK.db.恢复前-*"}).size(), 1);
@@ -171,7 +172,8 @@ private slots:
     {
         item("检查数据库")->trigger();
         QCOMPARE(Messages::lastShown()->kind, Messages::Kind::Message);
-        QVERIFY2(Messages::lastShown()->text.contains("数据库正常") && Messages::lastShown()->text.contains("病历 0 份"),
+        QVERIFY2(
+            Messages::lastShown()->text.contains("数据库正常") && Messages::lastShown()->text.contains("病历 0 份"),
             qPrintable(Messages::lastShown()->text));
         m_dm->ADOmain().execute("drop table 病历表");
         item("检查数据库")->trigger();

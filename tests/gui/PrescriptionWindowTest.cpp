@@ -49,8 +49,7 @@ private:
     std::unique_ptr<TDM> m_dm;
     std::unique_ptr<QMdiArea> m_area;
 
-    template <class W>
-    W* openedWindow()
+    template <class W> W* openedWindow()
     {
         const QList<QMdiSubWindow*> subs = m_area->subWindowList();
         return subs.isEmpty() ? nullptr : qobject_cast<W*>(subs.last()->widget());
@@ -133,7 +132,8 @@ private slots:
         QCOMPARE(pages->tabText(0), QString("开处方"));
         QCOMPARE(pages->tabText(1), QString("手工输入药品项"));
         QVERIFY(QRegularExpression("^C\\d{14}$").match(lineText(w, "bsSkinEdit6")).hasMatch());
-        QVERIFY(QRegularExpression("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d$").match(lineText(w, "bsSkinEdit2")).hasMatch());
+        QVERIFY(
+            QRegularExpression("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d$").match(lineText(w, "bsSkinEdit2")).hasMatch());
         QCOMPARE(lineText(w, "bsSkinEdit3"), QString("李医师"));
         QCOMPARE(child<QSpinBox>(w, "bsSkinNumericEdit1")->value(), 1);
         QCOMPARE(child<QComboBox>(w, "bsSkinComboBox2")->count(), 99);
@@ -215,7 +215,8 @@ private slots:
     void everyActionChecksTheLinesFirst()
     {
         TfrmOpenPaper* w = openBlank();
-        for (const char* action : {"bsSkinButton5", "bsSkinButton6", "bsSkinButton7", "bsSkinButton14", "bsSkinButton15"}) {
+        for (const char* action :
+            {"bsSkinButton5", "bsSkinButton6", "bsSkinButton7", "bsSkinButton14", "bsSkinButton15"}) {
             Messages::clearShown();
             press(w, action);
             QVERIFY2(lastMessage() == QString("没有记录"), action);
@@ -237,7 +238,7 @@ private slots:
     {
         TfrmOpenPaper* w = openBlank();
         QCOMPARE(AddLinesToOpenPrescription(nullptr, {{"黄芪", "", "10", "克"}, {"人参", "", "1", "克"}}),
-                 QString("成功添加到[开药方]"));
+            QString("成功添加到[开药方]"));
         QCOMPARE(cell(w, 0, "单价"), QString("0.36"));
         QCOMPARE(cell(w, 1, "备注"), QString("【缺货】"));
         child<QSpinBox>(w, "bsSkinNumericEdit1")->setValue(3);
@@ -388,7 +389,8 @@ private slots:
         press(w, "bsSkinButton16");
         SharedValues::instance().setValue(w->linkKey(), "13");
         // The record query that 关联病历 opened is closed again; the answer stands.
-        if (m_area->subWindowList().size() > 1 && !qobject_cast<TfrmOnePaper*>(m_area->subWindowList().last()->widget()))
+        if (m_area->subWindowList().size() > 1
+            && !qobject_cast<TfrmOnePaper*>(m_area->subWindowList().last()->widget()))
             delete m_area->subWindowList().last();
         press(w, "bsSkinButton14");
         QCOMPARE(lastMessage(), QString("保存回原来的历史药方完成"));

@@ -61,8 +61,8 @@ PdfPage readPdf(const QString& path)
         qFatal("pdftotext failed on %s", qPrintable(path));
     const QString html = QString::fromUtf8(process.readAllStandardOutput());
     PdfPage page;
-    const QRegularExpressionMatch size =
-        QRegularExpression(QStringLiteral(R"re(<page width="([\d.]+)" height="([\d.]+)")re")).match(html);
+    const QRegularExpressionMatch size
+        = QRegularExpression(QStringLiteral(R"re(<page width="([\d.]+)" height="([\d.]+)")re")).match(html);
     page.size = QSizeF(size.captured(1).toDouble() * kMmPerPoint, size.captured(2).toDouble() * kMmPerPoint);
     static const QRegularExpression word(
         QStringLiteral(R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
@@ -127,8 +127,8 @@ private slots:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath("sheet.pdf");
-        const ReportPage page = ComposePrintout(sampleHeader(), {line("黄芪", "30", "g"), line("当归", "10", "克")},
-                                                QStringLiteral("仁心堂"));
+        const ReportPage page = ComposePrintout(
+            sampleHeader(), {line("黄芪", "30", "g"), line("当归", "10", "克")}, QStringLiteral("仁心堂"));
         QString error;
         QVERIFY2(writeReportPdf(page, path, "C20261212103000", &error), qPrintable(error));
         const PdfPage pdf = readPdf(path);
@@ -145,15 +145,28 @@ private slots:
             QVERIFY2(words.size() == 1, qPrintable(label->name + ": " + first));
             const QPointF expected = label->topLeft + QPointF(kMargin, kMargin);
             QVERIFY2(qAbs(words[0].box.left() - expected.x()) < 1 && qAbs(words[0].box.top() - expected.y()) < 1,
-                     qPrintable(QStringLiteral("%1 at %2,%3 instead of %4,%5").arg(label->name)
-                                    .arg(words[0].box.left()).arg(words[0].box.top()).arg(expected.x()).arg(expected.y())));
+                qPrintable(QStringLiteral("%1 at %2,%3 instead of %4,%5")
+                               .arg(label->name)
+                               .arg(words[0].box.left())
+                               .arg(words[0].box.top())
+                               .arg(expected.x())
+                               .arg(expected.y())));
         }
         // The red form's captions: each starts at its left and its line lies
         // within the height the form gives it.
-        struct Caption { const char* text; double left; double top; double bottom; };
+        struct Caption
+        {
+            const char* text;
+            double left;
+            double top;
+            double bottom;
+        };
         const Caption captions[] = {
-            {"诊号:", 3.2, 13.2, 16.9}, // 门 may be read back as the radical ⻔ {"名:", 2.9, 19.8, 27.5}, {"别:", 39.2, 19.8, 27.5},
-            {"龄:", 60.6, 19.8, 27.5}, {"址:", 78.8, 19.8, 27.5}, {"日", 105.8, 13.2, 16.9},
+            {"诊号:", 3.2, 13.2,
+                16.9}, // 门 may be read back as the radical ⻔ {"名:", 2.9, 19.8, 27.5}, {"别:", 39.2, 19.8, 27.5},
+            {"龄:", 60.6, 19.8, 27.5},
+            {"址:", 78.8, 19.8, 27.5},
+            {"日", 105.8, 13.2, 16.9},
         };
         for (const Caption& c : captions) {
             const QList<PdfWord> words = pdf.containing(QString::fromUtf8(c.text));

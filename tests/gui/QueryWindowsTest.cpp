@@ -120,10 +120,10 @@ private slots:
 
     void eachWindowShowsItsCriteriaAndAClosedList()
     {
-        const std::pair<std::function<QWidget*()>, const char*> windows[] = {
-            {[] { return new TfrmgoodsQuery; }, "药品库查询"}, {[] { return new TfrmpaperQuery; }, "药方库查询"},
-            {[] { return new TfrmpaperOld; }, "历史药方查询"}, {[] { return new TfrmQuery001; }, "用药统计"},
-            {[] { return new TfrmillQuery; }, "病历查询"}};
+        const std::pair<std::function<QWidget*()>, const char*> windows[]
+            = {{[] { return new TfrmgoodsQuery; }, "药品库查询"}, {[] { return new TfrmpaperQuery; }, "药方库查询"},
+                {[] { return new TfrmpaperOld; }, "历史药方查询"}, {[] { return new TfrmQuery001; }, "用药统计"},
+                {[] { return new TfrmillQuery; }, "病历查询"}};
         const int rows[] = {14, 7, 16, 12, 15};
         int i = 0;
         for (const auto& [make, title] : windows) {
@@ -431,7 +431,8 @@ private slots:
         const QByteArray bytes = file.readAll();
         QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
         const QStringList lines = QString::fromUtf8(bytes.mid(3)).split("\r\n");
-        QCOMPARE(lines.value(0), QString("药品名,单位,规格,品种,买入单价,卖出单价,说明,库存量,输入码,类别名称,一级科目名"));
+        QCOMPARE(
+            lines.value(0), QString("药品名,单位,规格,品种,买入单价,卖出单价,说明,库存量,输入码,类别名称,一级科目名"));
         QCOMPARE(lines.value(1), QString("当归,g,饮片,饮片,0.10,0.15,O'Neil 50%,800,DG,中药,补虚药"));
     }
 

@@ -137,7 +137,8 @@ private slots:
         // A prescription saved to the history for this record is listed once
         // the prescription window says so.
         m_folder->open().execute("insert into 药方主表 (单据号, 病历ID, 日期, 医师) values ('C20261212100000', ?, "
-                                 "'2026-12-12 10:00', '管理员')", {window->recordId().toLongLong()});
+                                 "'2026-12-12 10:00', '管理员')",
+            {window->recordId().toLongLong()});
         QCOMPARE(prescriptions(window)->rowCount(), 0);
         static_cast<PrescriptionSavedListener*>(window)->prescriptionSaved();
         QCOMPARE(prescriptions(window)->rowCount(), 1);

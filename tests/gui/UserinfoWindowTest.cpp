@@ -11,8 +11,8 @@
 #include <QTableView>
 
 namespace {
-const QStringList kButtons = {"bsSkinButton1", "bsSkinButton2", "bsSkinButton3",
-                              "bsSkinButton4", "bsSkinButton5", "bsSkinButton6"};
+const QStringList kButtons
+    = {"bsSkinButton1", "bsSkinButton2", "bsSkinButton3", "bsSkinButton4", "bsSkinButton5", "bsSkinButton6"};
 }
 
 class TestUserinfo : public QObject
@@ -52,7 +52,7 @@ private slots:
         QCOMPARE(model->headerData(0, Qt::Horizontal).toString(), QString("登陆名"));
         QCOMPARE(model->headerData(1, Qt::Horizontal).toString(), QString("用户名"));
         QCOMPARE(model->headerData(2, Qt::Horizontal).toString(), QString("密码"));
-        QCOMPARE(model->index(0, 0).data().toString(), QString("ADMIN"));   // 用户名: the login
+        QCOMPARE(model->index(0, 0).data().toString(), QString("ADMIN"));  // 用户名: the login
         QCOMPARE(model->index(0, 1).data().toString(), QString("管理员")); // 登陆名: the display name
         QCOMPARE(model->index(0, 2).data().toString(), QString("123"));
         QCOMPARE(grid->columnWidth(0), 57);
@@ -74,7 +74,7 @@ private slots:
         QVERIFY(!isReadOnly(&window, "bsSkinDBEdit2"));
         typeInto(&window, "bsSkinDBEdit1", "ADMIN"); // a duplicate login is accepted
         typeInto(&window, "bsSkinDBEdit2", "张医生");
-        click(&window, "bsSkinButton4");             // empty password too
+        click(&window, "bsSkinButton4"); // empty password too
         QCOMPARE(lastMessage(), QString("保存完成"));
         QVERIFY(isReadOnly(&window, "bsSkinDBEdit2"));
         const RowSet rows = stored();

@@ -62,10 +62,7 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        loadQtTranslations(*qApp);
-    }
+    void initTestCase() { loadQtTranslations(*qApp); }
 
     void init()
     {
@@ -172,16 +169,46 @@ private slots:
         QTest::addColumn<QString>("typedName");
         QTest::addColumn<QString>("typedPassword");
         QTest::addColumn<bool>("matches");
-        QTest::newRow("lower stored, upper typed") << "abc" << "pwd" << "ABC" << "PWD" << true;
-        QTest::newRow("upper stored, lower typed") << "ABC" << "PWD" << "abc" << "pwd" << true;
-        QTest::newRow("trailing space typed") << "abc" << "pwd" << "abc " << "pwd" << false;
-        QTest::newRow("trailing space in password") << "abc" << "pwd" << "abc" << "pwd " << false;
-        QTest::newRow("leading space stored") << " abc" << "pwd" << "abc" << "pwd" << false;
-        QTest::newRow("Chinese name exact") << "张三" << "密码1" << "张三" << "密码1" << true;
-        QTest::newRow("only a-z are folded") << "ä" << "x" << "Ä" << "x" << false;
-        QTest::newRow("full-width letters are not folded") << "ａ" << "x" << "Ａ" << "x" << false;
-        QTest::newRow("wrong password") << "abc" << "pwd" << "abc" << "pwe" << false;
-        QTest::newRow("empty user, empty typing") << "" << "" << "" << "" << true;
+        QTest::newRow("lower stored, upper typed") << "abc"
+                                                   << "pwd"
+                                                   << "ABC"
+                                                   << "PWD" << true;
+        QTest::newRow("upper stored, lower typed") << "ABC"
+                                                   << "PWD"
+                                                   << "abc"
+                                                   << "pwd" << true;
+        QTest::newRow("trailing space typed") << "abc"
+                                              << "pwd"
+                                              << "abc "
+                                              << "pwd" << false;
+        QTest::newRow("trailing space in password") << "abc"
+                                                    << "pwd"
+                                                    << "abc"
+                                                    << "pwd " << false;
+        QTest::newRow("leading space stored") << " abc"
+                                              << "pwd"
+                                              << "abc"
+                                              << "pwd" << false;
+        QTest::newRow("Chinese name exact") << "张三"
+                                            << "密码1"
+                                            << "张三"
+                                            << "密码1" << true;
+        QTest::newRow("only a-z are folded") << "ä"
+                                             << "x"
+                                             << "Ä"
+                                             << "x" << false;
+        QTest::newRow("full-width letters are not folded") << "ａ"
+                                                           << "x"
+                                                           << "Ａ"
+                                                           << "x" << false;
+        QTest::newRow("wrong password") << "abc"
+                                        << "pwd"
+                                        << "abc"
+                                        << "pwe" << false;
+        QTest::newRow("empty user, empty typing") << ""
+                                                  << ""
+                                                  << ""
+                                                  << "" << true;
     }
 
     void theMatchingRule()

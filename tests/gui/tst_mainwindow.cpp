@@ -141,8 +141,9 @@ private slots:
             {"用户管理", {"用户列表", "设置诊所名称", "设置默认登陆名", "设置默认密码"}},
             {"统计和报表", {"用药统计"}},
             {"数据维护", {"备份数据库…", "恢复数据库…", "检查数据库"}},
-            {"相关软件", {"Tamsor（电脑版）", "Meridor（电脑版）", "Tamsor（网页版）", "Meridor（网页版）",
-                             "安卓手机版软件（APK）"}},
+            {"相关软件",
+                {"Tamsor（电脑版）", "Meridor（电脑版）", "Tamsor（网页版）", "Meridor（网页版）",
+                    "安卓手机版软件（APK）"}},
             {"帮助", {"关于本软件", "本软件使用说明", "选择皮肤", "版本修改历史"}},
         };
         const QList<QAction*> menus = m_main->menuBar()->actions();
@@ -165,8 +166,9 @@ private slots:
             captions << action->text();
             QVERIFY(!action->icon().isNull());
         }
-        QCOMPARE(captions, QStringList({"存货管理", "药方库", "开药方", "查询病历", "选择皮肤", "历史药方查询",
-                               "药品库查询", "药方库查询"}));
+        QCOMPARE(captions,
+            QStringList(
+                {"存货管理", "药方库", "开药方", "查询病历", "选择皮肤", "历史药方查询", "药品库查询", "药方库查询"}));
     }
 
     void frameHasTabsNoteCaptionAndStatusBar()
@@ -262,9 +264,15 @@ private slots:
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("prompt");
         QTest::addColumn<int>("column");
-        QTest::newRow("clinic name") << "设置诊所名称" << "设置诊所名称" << "设置诊所名称" << 0;
-        QTest::newRow("login name") << "设置默认登陆名" << "设置默认登陆名       " << "设置默认登陆名         " << 1;
-        QTest::newRow("password") << "设置默认密码" << "设置默认密码       " << "设置默认密码        " << 2;
+        QTest::newRow("clinic name") << "设置诊所名称"
+                                     << "设置诊所名称"
+                                     << "设置诊所名称" << 0;
+        QTest::newRow("login name") << "设置默认登陆名"
+                                    << "设置默认登陆名       "
+                                    << "设置默认登陆名         " << 1;
+        QTest::newRow("password") << "设置默认密码"
+                                  << "设置默认密码       "
+                                  << "设置默认密码        " << 2;
     }
 
     void settingsCommands()
@@ -276,8 +284,8 @@ private slots:
         programValues().DefaultLoginName = "ADMIN";
         programValues().DefaultPassword = "123";
         const QStringList before = settingsRow();
-        QString* value[] = {&programValues().ClinicName, &programValues().DefaultLoginName,
-            &programValues().DefaultPassword};
+        QString* value[]
+            = {&programValues().ClinicName, &programValues().DefaultLoginName, &programValues().DefaultPassword};
         // A second row is never read or written.
         m_folder->open().execute("insert into 设置表 (诊所名称, 默认登陆名, 默认密码) values ('二', '二', '二')");
 
@@ -308,7 +316,10 @@ private slots:
         Messages::setNextInput(QString());
         m_main->menuAction(item)->trigger();
         QCOMPARE(settingsRow()[column], QString());
-        QVERIFY(!m_folder->open().scalar("select 1 from 设置表 where ID=1 and " + QStringList({"诊所名称", "默认登陆名", "默认密码"})[column] + " is not null").isNull());
+        QVERIFY(!m_folder->open()
+                     .scalar("select 1 from 设置表 where ID=1 and "
+                         + QStringList({"诊所名称", "默认登陆名", "默认密码"})[column] + " is not null")
+                     .isNull());
     }
 
     void aSettingsCommandOnAnEmptyTableInsertsTheFirstRow()
@@ -339,9 +350,10 @@ private slots:
         QCOMPARE(about->windowTitle(), QString("关于本软件"));
         QCOMPARE(about->minimumSize(), about->maximumSize());
         const QStringList lines = about->memo()->toPlainText().split('\n');
-        QCOMPARE(lines.mid(0, 3), QStringList({"软件名称：Mazurel",
-                                      "实现了药品管理，药方管理，开药方，药方计价，打印药方，病历管理等功能。十分方便简单",
-                                      "，适合小型诊所使用。"}));
+        QCOMPARE(lines.mid(0, 3),
+            QStringList({"软件名称：Mazurel",
+                "实现了药品管理，药方管理，开药方，药方计价，打印药方，病历管理等功能。十分方便简单",
+                "，适合小型诊所使用。"}));
         QCOMPARE(about->memo()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
         about->resize(about->width() + 50, about->height() + 50);
         QCOMPARE(about->size(), about->minimumSize());
@@ -377,7 +389,8 @@ private slots:
         makeExecutable(program + "tamsor");
         m_main->menuAction("Tamsor（电脑版）")->trigger();
         QCOMPARE(m_launches.size(), 1);
-        QCOMPARE(QFileInfo(m_launches[0].program).canonicalFilePath(), QFileInfo(program + "tamsor").canonicalFilePath());
+        QCOMPARE(
+            QFileInfo(m_launches[0].program).canonicalFilePath(), QFileInfo(program + "tamsor").canonicalFilePath());
         QCOMPARE(QDir(m_launches[0].folder).canonicalPath(), QDir(program).canonicalPath());
 
         makeExecutable(program + "Tamsor_V45_EXE/tamsor");

@@ -53,7 +53,8 @@ private slots:
     void startUpLoadsThePersistedSkin()
     {
         TempClinicFolder folder;
-        QSettings(folder.programFolder() + "li.ini", QSettings::IniFormat).setValue("SETSKIN/SKN_FILE_NAME", "夜间深色.qss");
+        QSettings(folder.programFolder() + "li.ini", QSettings::IniFormat)
+            .setValue("SETSKIN/SKN_FILE_NAME", "夜间深色.qss");
         TfrmMain main;
         QCOMPARE(programValues().CurrentSkinFile, folder.programFolder() + "skin/夜间深色.qss");
         QCOMPARE(main.styleSheet(), skinText(folder.programFolder() + "skin/夜间深色.qss"));
@@ -62,7 +63,8 @@ private slots:
     void aMissingSkinFileLeavesTheBuiltInSkin()
     {
         TempClinicFolder folder;
-        QSettings(folder.programFolder() + "li.ini", QSettings::IniFormat).setValue("SETSKIN/SKN_FILE_NAME", "没有这个.qss");
+        QSettings(folder.programFolder() + "li.ini", QSettings::IniFormat)
+            .setValue("SETSKIN/SKN_FILE_NAME", "没有这个.qss");
         TfrmMain main;
         QCOMPARE(main.styleSheet(), builtInSkin());
         QVERIFY(!builtInSkin().isEmpty());

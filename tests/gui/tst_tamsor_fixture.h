@@ -27,8 +27,8 @@ public:
     {
         if (!m_dir.isValid() || !QFile::copy(QStringLiteral(TAMSOR_DB), m_dir.filePath(QStringLiteral("Tamsor.db"))))
             qFatal("cannot copy %s", TAMSOR_DB);
-        QFile::setPermissions(m_dir.filePath(QStringLiteral("Tamsor.db")),
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QFile::setPermissions(
+            m_dir.filePath(QStringLiteral("Tamsor.db")), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         QDir::setCurrent(m_dir.path());
     }
     ~TamsorFolder() { QDir::setCurrent(m_previous); }
@@ -57,8 +57,7 @@ struct TamsorWindows
 
     explicit TamsorWindows(const QDateTime& now)
         : frmMain(CreateTamsorWindows([now] { return now; }))
-    {
-    }
+    { }
 
     // Shows the main window (FormShow runs) and makes it the active one, so
     // that the grids can take the keyboard focus.

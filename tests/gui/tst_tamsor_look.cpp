@@ -145,7 +145,7 @@ private slots:
             // known once the window is shown.
             const QPoint off = window->frameGeometry().center() - area.center();
             QVERIFY2(std::abs(off.x()) <= 4 && std::abs(off.y()) <= 4,
-                     qPrintable(QStringLiteral("%1: %2 %3").arg(year).arg(off.x()).arg(off.y())));
+                qPrintable(QStringLiteral("%1: %2 %3").arg(year).arg(off.x()).arg(off.y())));
 
             QCOMPARE(judgement->geometry(), QRect(judgement->x(), name->y(), judgement->width(), name->height()));
             QVERIFY(std::abs(wording->geometry().center().y() - name->geometry().center().y()) <= 1);
@@ -172,7 +172,7 @@ private slots:
         TamsorWindows w(QDateTime(QDate(2014, 1, 15), QTime(10, 0)));
         QVERIFY(w.show());
         QTableView* qi = w.grid("DBGrid2");
-        const int dates = 0; // the 公历 row
+        const int dates = 0;  // the 公历 row
         const int lastQi = 8; // 终气: "…到…"
         const int rowHeight = qi->rowHeight(dates);
         const int gridHeight = qi->height();
@@ -192,15 +192,33 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QColor>("background"); // invalid: not coloured
-        QTest::newRow("主运 土") << false << "主运" << "三运" << "太宫土" << QColor(255, 255, 0);
-        QTest::newRow("公历 土") << false << "公历" << "三运" << "太宫土" << QColor();
-        QTest::newRow("movement 分析 土") << false << "分析" << "三运" << "太宫土" << QColor();
-        QTest::newRow("客运2 水") << false << "客运2" << "终运" << "少羽水" << QColor(166, 202, 240);
-        QTest::newRow("客运 岁运 column") << false << "客运" << "岁运" << "太宫土" << QColor();
-        QTest::newRow("qi 分析 火 and 土") << true << "分析" << "气三" << "客火生主土" << QColor(255, 255, 0);
-        QTest::newRow("客气 金") << true << "客气" << "初气" << "阳明燥金" << QColor(192, 192, 192);
-        QTest::newRow("主气 none of the five") << true << "主气" << "气二" << "少阴君" << QColor(255, 0, 0);
-        QTest::newRow("司天在泉") << true << "司天在泉" << "气三" << "司天" << QColor();
+        QTest::newRow("主运 土") << false << "主运"
+                                 << "三运"
+                                 << "太宫土" << QColor(255, 255, 0);
+        QTest::newRow("公历 土") << false << "公历"
+                                 << "三运"
+                                 << "太宫土" << QColor();
+        QTest::newRow("movement 分析 土") << false << "分析"
+                                          << "三运"
+                                          << "太宫土" << QColor();
+        QTest::newRow("客运2 水") << false << "客运2"
+                                  << "终运"
+                                  << "少羽水" << QColor(166, 202, 240);
+        QTest::newRow("客运 岁运 column") << false << "客运"
+                                          << "岁运"
+                                          << "太宫土" << QColor();
+        QTest::newRow("qi 分析 火 and 土") << true << "分析"
+                                           << "气三"
+                                           << "客火生主土" << QColor(255, 255, 0);
+        QTest::newRow("客气 金") << true << "客气"
+                                 << "初气"
+                                 << "阳明燥金" << QColor(192, 192, 192);
+        QTest::newRow("主气 none of the five") << true << "主气"
+                                               << "气二"
+                                               << "少阴君" << QColor(255, 0, 0);
+        QTest::newRow("司天在泉") << true << "司天在泉"
+                                  << "气三"
+                                  << "司天" << QColor();
     }
 
     void elementCells()
@@ -211,8 +229,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QColor, background);
         PeriodGridModel model(QStringList{QStringLiteral("属性"), field},
-                              qiGrid ? PeriodGridModel::CellPredicate(&IsQiCell)
-                                     : PeriodGridModel::CellPredicate(&IsMovementCell));
+            qiGrid ? PeriodGridModel::CellPredicate(&IsQiCell) : PeriodGridModel::CellPredicate(&IsMovementCell));
         RowSet rows;
         rows.columns.reset(new Columns(QStringList{QStringLiteral("属性"), field}));
         rows.rows.emplace_back(rows.columns, std::vector<QVariant>{rowKind, text});
@@ -234,8 +251,7 @@ private slots:
         QTest::newRow("exactly full") << QList<int>{40, 60} << QList<int>{70, 80} << 150 << QList<int>{70, 80};
         QTest::newRow("smallest wishes first")
             << QList<int>{60, 60, 60} << QList<int>{100, 70, 75} << 200 << QList<int>{60, 70, 70};
-        QTest::newRow("no room: the minimums")
-            << QList<int>{60, 60} << QList<int>{90, 90} << 100 << QList<int>{60, 60};
+        QTest::newRow("no room: the minimums") << QList<int>{60, 60} << QList<int>{90, 90} << 100 << QList<int>{60, 60};
     }
 
     void columnWidths()

@@ -72,7 +72,11 @@ class TestTamsorMain : public QObject
 
 private slots:
     void initTestCase() { Messages::setTestMode(true); }
-    void init() { Messages::reset(); Messages::setTestMode(true); }
+    void init()
+    {
+        Messages::reset();
+        Messages::setTestMode(true);
+    }
 
     void startsOnInjectedDateInTheYearBeforeItsDahan()
     {
@@ -91,18 +95,19 @@ private slots:
         Database db = folder.open();
         const QStringList lines = summaryLines(w);
         QCOMPARE(lines.value(0), QStringLiteral("2013癸巳年"));
-        QCOMPARE(lines.value(1), QStringLiteral("岁运:")
-                                     + firstText(db, QStringLiteral("select 岁运 from yun where 属性='客运' and 年干='癸'"),
-                                                 QStringLiteral("岁运")));
+        QCOMPARE(lines.value(1),
+            QStringLiteral("岁运:")
+                + firstText(db, QStringLiteral("select 岁运 from yun where 属性='客运' and 年干='癸'"),
+                    QStringLiteral("岁运")));
         QCOMPARE(lines.value(2), QStringLiteral("司天:厥阴风木"));
         QCOMPARE(lines.value(3), QStringLiteral("在泉:少阳相火"));
 
         QTableView* movements = w.grid("DBGrid1");
         QTableView* qi = w.grid("DBGrid2");
         QCOMPARE(columnTitles(movements),
-                 QStringList({"属性", "年干", "岁运", "初运", "二运", "三运", "四运", "终运(现在)"}));
+            QStringList({"属性", "年干", "岁运", "初运", "二运", "三运", "四运", "终运(现在)"}));
         QCOMPARE(columnTitles(qi),
-                 QStringList({"属性", "年支", "岁气", "初气", "气二", "气三", "气四", "气五", "终气(现在)"}));
+            QStringList({"属性", "年支", "岁气", "初气", "气二", "气三", "气四", "气五", "终气(现在)"}));
 
         // The year's rows: 公历, 交司, 主运, 客运, 客运2, 分析 of 癸, with the dates just written.
         QStringList kinds;
@@ -123,13 +128,13 @@ private slots:
         QTest::addColumn<QString>("movement");
         QTest::addColumn<QString>("qi");
         // 大寒 of 2014 is 20 January: the evening before still belongs to 2013.
-        QTest::newRow("day before 大寒, 23:59") << QDateTime(QDate(2014, 1, 19), QTime(23, 59)) << 2013
-                                               << "终运(现在)" << "终气(现在)";
+        QTest::newRow("day before 大寒, 23:59") << QDateTime(QDate(2014, 1, 19), QTime(23, 59)) << 2013 << "终运(现在)"
+                                                << "终气(现在)";
         QTest::newRow("大寒 day, 00:00") << QDateTime(QDate(2014, 1, 20), QTime(0, 0)) << 2014 << "初运(现在)"
-                                        << "初气(现在)";
+                                         << "初气(现在)";
         // 2013: 二运 from 4-2, 三运 from 6-15; 气三 from 5-21 (小满).
         QTest::newRow("first day of 二运") << QDateTime(QDate(2013, 4, 2), QTime(0, 0)) << 2013 << "二运(现在)"
-                                         << "气二(现在)";
+                                           << "气二(现在)";
         QTest::newRow("early June 2013") << QDateTime(QDate(2013, 6, 1), QTime(12, 0)) << 2013 << "二运(现在)"
                                          << "气三(现在)";
     }
@@ -208,7 +213,7 @@ private slots:
         pickListYear(w, 2100);
         QCOMPARE(summaryLines(w).value(0), QStringLiteral("2100庚申年"));
         QCOMPARE(cellText(w.grid("DBGrid2"), cellOf(w.grid("DBGrid2"), "公历", "终气")),
-                 QStringLiteral("2100-11-22到2101-1-20"));
+            QStringLiteral("2100-11-22到2101-1-20"));
         pickListYear(w, 1900);
         QCOMPARE(summaryLines(w).value(0), QStringLiteral("1900庚子年"));
         QCOMPARE(cellText(w.grid("DBGrid1"), cellOf(w.grid("DBGrid1"), "公历", "初运")), QStringLiteral("1900-1-20"));
@@ -231,8 +236,9 @@ private slots:
         const auto shown = Messages::lastShown();
         QVERIFY(shown.has_value());
         QCOMPARE(shown->kind, Messages::Kind::Error);
-        QVERIFY2(shown->text.contains(QStringLiteral("1900-1-19")) && shown->text.contains(QStringLiteral("1900年至2100年")),
-                 qPrintable(shown->text));
+        QVERIFY2(
+            shown->text.contains(QStringLiteral("1900-1-19")) && shown->text.contains(QStringLiteral("1900年至2100年")),
+            qPrintable(shown->text));
         QCOMPARE(w.frmMain->loadedYear().Year, 2013);
         QCOMPARE(w.find<QComboBox>("ComboBox1")->currentText(), QStringLiteral("2013年"));
         QCOMPARE(summaryLines(w).value(0), QStringLiteral("2013癸巳年"));
@@ -268,7 +274,8 @@ private slots:
         QCOMPARE(w.frmMain->loadedYear().Year, 2013);
         // Nothing of the failed load reached the file.
         Database db = folder.open();
-        QCOMPARE(firstText(db, QStringLiteral("select 终运 from yun where 属性='公历'"), QStringLiteral("终运")), before);
+        QCOMPARE(
+            firstText(db, QStringLiteral("select 终运 from yun where 属性='公历'"), QStringLiteral("终运")), before);
     }
 
     void elementCellsAreColouredOnlyInTheirRows()
@@ -333,11 +340,21 @@ private slots:
         QTest::addColumn<QString>("gridName");
         QTest::addColumn<QString>("rowKind");
         QTest::addColumn<QString>("field");
-        QTest::newRow("公历 row") << "DBGrid1" << "公历" << "初运";
-        QTest::newRow("岁运 column") << "DBGrid1" << "客运" << "岁运";
-        QTest::newRow("movement 分析 row") << "DBGrid1" << "分析" << "初运";
-        QTest::newRow("qi 交司 row") << "DBGrid2" << "交司" << "初气";
-        QTest::newRow("qi 年支 column") << "DBGrid2" << "客气" << "年支";
+        QTest::newRow("公历 row") << "DBGrid1"
+                                  << "公历"
+                                  << "初运";
+        QTest::newRow("岁运 column") << "DBGrid1"
+                                     << "客运"
+                                     << "岁运";
+        QTest::newRow("movement 分析 row") << "DBGrid1"
+                                           << "分析"
+                                           << "初运";
+        QTest::newRow("qi 交司 row") << "DBGrid2"
+                                     << "交司"
+                                     << "初气";
+        QTest::newRow("qi 年支 column") << "DBGrid2"
+                                        << "客气"
+                                        << "年支";
     }
 
     void uncolouredCellGivesTheMessage()
@@ -403,7 +420,7 @@ private slots:
         const QStringList columns{"淫胜", "淫胜治则", "复气", "复气治则"};
         for (int i = 0; i < columns.size(); ++i)
             QCOMPARE(window->findChild<QPlainTextEdit*>(QStringLiteral("Memo%1").arg(i + 1))->toPlainText(),
-                     expected.text(columns[i]));
+                expected.text(columns[i]));
     }
 
     void analysisCellUsesTheBranchOfTheYearOnShow()
@@ -485,8 +502,8 @@ private slots:
         w.frmMain->show();
         QTRY_VERIFY(Messages::lastShown().has_value());
         QCOMPARE(Messages::lastShown()->kind, Messages::Kind::Error);
-        QVERIFY2(Messages::lastShown()->text.contains(QStringLiteral("Tamsor.db")),
-                 qPrintable(Messages::lastShown()->text));
+        QVERIFY2(
+            Messages::lastShown()->text.contains(QStringLiteral("Tamsor.db")), qPrintable(Messages::lastShown()->text));
         QVERIFY(w.frmMain->isVisible());
         QVERIFY(!QFile::exists(QStringLiteral("Tamsor.db"))); // never created empty
         // The buttons report the missing file instead of failing silently.

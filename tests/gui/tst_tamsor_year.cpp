@@ -24,7 +24,8 @@ QString edit(QWidget* window, const char* name)
 
 Row fiveMovementRow(Database& db, const QString& movement)
 {
-    return db.query(QStringLiteral("select * from 五运胜复 where 五运='") + movement + QStringLiteral("'")).firstOrEmpty();
+    return db.query(QStringLiteral("select * from 五运胜复 where 五运='") + movement + QStringLiteral("'"))
+        .firstOrEmpty();
 }
 
 } // namespace
@@ -46,13 +47,14 @@ private slots:
         QTest::addColumn<QString>("sentence");
         QTest::addColumn<QString>("threeKindsKey");
         // 2014 甲午: excess earth, not balanced by the table, 交运日 a 辛 day.
-        QTest::newRow("no 干德符, not balanced") << QDate(2014, 6, 1)
-                                              << "交运日日干是辛,年干是甲,没有形成干德符." << "太宫土";
+        QTest::newRow("no 干德符, not balanced") << QDate(2014, 6, 1) << "交运日日干是辛,年干是甲,没有形成干德符."
+                                                 << "太宫土";
         // 2013 癸巳: the table says balanced; no 干德符, yet the 平 form is read.
-        QTest::newRow("balanced by the table only") << QDate(2013, 6, 1)
-                                                   << "交运日日干是丙,年干是癸,没有形成干德符." << "平徵火";
+        QTest::newRow("balanced by the table only") << QDate(2013, 6, 1) << "交运日日干是丙,年干是癸,没有形成干德符."
+                                                    << "平徵火";
         // 1905 乙巳: 大寒 on a 庚 day, 乙 and 庚 form 干德符.
-        QTest::newRow("干德符") << QDate(1905, 6, 1) << "" << "平商金";
+        QTest::newRow("干德符") << QDate(1905, 6, 1) << ""
+                                << "平商金";
     }
 
     void wholeYearAnalysis()
@@ -78,12 +80,13 @@ private slots:
                                           .firstOrEmpty()
                                           .text(QStringLiteral("判断"));
             QVERIFY(!judgement.isEmpty());
-            sentence = QStringLiteral("交运日日干是庚,年干是乙,") + judgement + QStringLiteral(",形成干德符,是平气之年.");
+            sentence
+                = QStringLiteral("交运日日干是庚,年干是乙,") + judgement + QStringLiteral(",形成干德符,是平气之年.");
         }
         QCOMPARE(edit(window, "Edit3"), sentence);
 
         const Row cycle = db.query(QStringLiteral("select * from 甲子表 where 天干='") + year.YearStem
-                                   + QStringLiteral("' and 地支='") + year.YearBranch + QStringLiteral("'"))
+                                + QStringLiteral("' and 地支='") + year.YearBranch + QStringLiteral("'"))
                               .firstOrEmpty();
         QCOMPARE(edit(window, "Edit4"), cycle.text(QStringLiteral("运气同化或异化字样")) + QStringLiteral(":"));
         QCOMPARE(edit(window, "Edit1"), cycle.text(QStringLiteral("运气同化或异化名称")));
@@ -103,10 +106,10 @@ private slots:
         QVERIFY(!memo(window, 3).isEmpty());
 
         const Row sitian = db.query(QStringLiteral("select * from 司天在泉 where 司天在泉='司天' and 三阴三阳='")
-                                    + summary.SitianQi + QStringLiteral("'"))
+                                 + summary.SitianQi + QStringLiteral("'"))
                                .firstOrEmpty();
         const Row zaiquan = db.query(QStringLiteral("select * from 司天在泉 where 司天在泉='在泉' and 三阴三阳='")
-                                     + summary.ZaiquanQi + QStringLiteral("'"))
+                                  + summary.ZaiquanQi + QStringLiteral("'"))
                                 .firstOrEmpty();
         QCOMPARE(memo(window, 6), sitian.text(QStringLiteral("淫胜")));
         QCOMPARE(memo(window, 7), sitian.text(QStringLiteral("治则")));
@@ -155,7 +158,8 @@ private slots:
         QCOMPARE(lines.size(), 4);
         QCOMPARE(lines[0], QStringLiteral("不同的书关于平气判断是不太相同的,"));
         QVERIFY(lines[1].contains(QStringLiteral("<内经讲义>")));
-        QCOMPARE(lines[2], QStringLiteral("即\"运太过被抑制或运不及得资助,抑制或资助是指司天之气或地支四方正气的生克关系而言\""));
+        QCOMPARE(lines[2],
+            QStringLiteral("即\"运太过被抑制或运不及得资助,抑制或资助是指司天之气或地支四方正气的生克关系而言\""));
         QCOMPARE(lines[3], QStringLiteral("所以可能在平气判断时与其它书有出入."));
     }
 };

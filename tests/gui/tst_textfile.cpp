@@ -41,7 +41,8 @@ private slots:
         QCOMPARE(seen, text);
         QCOMPARE(title, QString("使用说明"));
 
-        whenModalShown([](QWidget* w) { QTest::mouseClick(w->findChild<QPushButton*>("cancelButton"), Qt::LeftButton); });
+        whenModalShown(
+            [](QWidget* w) { QTest::mouseClick(w->findChild<QPushButton*>("cancelButton"), Qt::LeftButton); });
         QVERIFY(!ShowTextFile("使用说明", "使用说明", "使用说明.txt", 1000));
         QCOMPARE(pendingModalHandlers(), 0);
     }

@@ -15,8 +15,9 @@ namespace {
 QString windowSystemTitle(QWidget* window)
 {
     QProcess xprop;
-    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window->winId()),
-                                          QStringLiteral("-notype"), QStringLiteral("_NET_WM_NAME")});
+    xprop.start(QStringLiteral("xprop"),
+        {QStringLiteral("-id"), QString::number(window->winId()), QStringLiteral("-notype"),
+            QStringLiteral("_NET_WM_NAME")});
     if (!xprop.waitForFinished(5000))
         return QStringLiteral("<xprop failed>");
     // _NET_WM_NAME = "登录      "

@@ -46,10 +46,7 @@ private:
     std::unique_ptr<QMdiArea> m_area;
 
 private slots:
-    void initTestCase()
-    {
-        Messages::setTestMode(true);
-    }
+    void initTestCase() { Messages::setTestMode(true); }
 
     void init()
     {

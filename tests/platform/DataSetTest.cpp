@@ -29,7 +29,8 @@ protected:
 TEST_F(DataSetTest, EditPostWritesOnlyChangedColumnsThrough)
 {
     DataSet set;
-    set.openForEditing(db, "select a.*, b.一级科目名 from 药品表 a left join 类别表 b on CStr(b.ID)=a.类别ID", "药品表");
+    set.openForEditing(
+        db, "select a.*, b.一级科目名 from 药品表 a left join 类别表 b on CStr(b.ID)=a.类别ID", "药品表");
     EXPECT_EQ(set.writeTable(), QStringLiteral("药品表"));
     EXPECT_EQ(set.writeMode(), DataSet::WriteMode::WriteThrough);
     ASSERT_EQ(set.rowCount(), 4);
@@ -233,13 +234,13 @@ TEST_F(DataSetTest, RefreshKeepsTheWriteMode)
 TEST_F(DataSetTest, OpenForEditingNeedsTheTablesId)
 {
     DataSet set;
-    EXPECT_THROW(set.openForEditing(db, "select 药品名, count(*) as n from 药品表 group by 药品名", "药品表"),
-                 ProgrammingError);
+    EXPECT_THROW(
+        set.openForEditing(db, "select 药品名, count(*) as n from 药品表 group by 药品名", "药品表"), ProgrammingError);
     EXPECT_FALSE(set.isOpen());
     // The ID of another table of a join does not count.
-    EXPECT_THROW(set.openForEditing(db, "select b.ID, a.药品名 from 药品表 a join 类别表 b on CStr(b.ID)=a.类别ID",
-                                    "药品表"),
-                 ProgrammingError);
+    EXPECT_THROW(
+        set.openForEditing(db, "select b.ID, a.药品名 from 药品表 a join 类别表 b on CStr(b.ID)=a.类别ID", "药品表"),
+        ProgrammingError);
     EXPECT_THROW(set.openForEditing(db, "select * from 药品表", ""), ProgrammingError);
 }
 

@@ -26,8 +26,7 @@ TEST(SqlText, NulCharactersCannotCutAStatementShort)
 
 // Texts that would break or change a statement if spliced carelessly.
 class HostileText : public ::testing::TestWithParam<const char*>
-{
-};
+{ };
 
 TEST_P(HostileText, RoundTripsThroughSplicedSql)
 {
@@ -45,8 +44,8 @@ TEST_P(HostileText, RoundTripsThroughSplicedSql)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, HostileText,
-                         ::testing::Values("O'Neil", "'", "''", "a' or '1'='1", "x'); drop table t; --",
-                                           "100%", "back\\slash\\", "引号'中文'", "%_'%"));
+    ::testing::Values(
+        "O'Neil", "'", "''", "a' or '1'='1", "x'); drop table t; --", "100%", "back\\slash\\", "引号'中文'", "%_'%"));
 
 TEST(Database, OpenNeverCreatesAFile)
 {
@@ -105,17 +104,17 @@ TEST(Database, ResultCodesReadAsClearMessages)
         const char* expected; // a part of the message
     };
     const Case cases[] = {
-        {5, "database is locked", "正被另一个程序使用，请稍后再试"},        // SQLITE_BUSY
-        {5 | (2 << 8), "database is locked", "正被另一个程序使用"},       // SQLITE_BUSY_SNAPSHOT
-        {6, "database table is locked", "正被另一个程序使用"},            // SQLITE_LOCKED
-        {8, "attempt to write a readonly database", "只读"},             // SQLITE_READONLY
-        {13, "database or disk is full", "磁盘已满"},                     // SQLITE_FULL
-        {11, "database disk image is malformed", "已损坏"},               // SQLITE_CORRUPT
-        {26, "file is not a database", "不是可用的数据库"},                // SQLITE_NOTADB
-        {10 | (3 << 8), "disk I/O error", "读写数据库文件时出错"},         // SQLITE_IOERR_WRITE
+        {5, "database is locked", "正被另一个程序使用，请稍后再试"}, // SQLITE_BUSY
+        {5 | (2 << 8), "database is locked", "正被另一个程序使用"},  // SQLITE_BUSY_SNAPSHOT
+        {6, "database table is locked", "正被另一个程序使用"},       // SQLITE_LOCKED
+        {8, "attempt to write a readonly database", "只读"},         // SQLITE_READONLY
+        {13, "database or disk is full", "磁盘已满"},                // SQLITE_FULL
+        {11, "database disk image is malformed", "已损坏"},          // SQLITE_CORRUPT
+        {26, "file is not a database", "不是可用的数据库"},          // SQLITE_NOTADB
+        {10 | (3 << 8), "disk I/O error", "读写数据库文件时出错"},   // SQLITE_IOERR_WRITE
         {19 | (5 << 8), "NOT NULL constraint failed: 用户表.用户名", "NOT NULL constraint failed: 用户表.用户名"},
-        {9, "interrupted", "查询已取消"},                                 // SQLITE_INTERRUPT
-        {1, "no such column: 诊所", "no such column: 诊所"},              // SQLITE_ERROR: the engine's text
+        {9, "interrupted", "查询已取消"},                    // SQLITE_INTERRUPT
+        {1, "no such column: 诊所", "no such column: 诊所"}, // SQLITE_ERROR: the engine's text
     };
     for (const Case& c : cases) {
         const QString message = databaseErrorMessage(c.code, QString::fromUtf8(c.engine));
@@ -154,9 +153,9 @@ TEST(Database, CStrJoinsNumbersToTextReferences)
         db.execute("insert into 类别表 (一级科目名) values (?)", {QStringLiteral("类%1").arg(i)});
     db.execute("insert into 药品表 (类别ID, 药品名) values ('12', '甘草'), ('012', '错'), ('12.0', '错')");
     for (const char* sql : {"select a.药品名, b.一级科目名 from 药品表 a, 类别表 b where a.类别ID=Cstr(b.ID)",
-                            "select a.药品名, b.一级科目名 from 药品表 a left join 类别表 b on CStr(b.ID)=a.类别ID "
-                            "where b.ID is not null",
-                            "select a.药品名, b.一级科目名 from 药品表 a, 类别表 b where a.类别ID=cstr(b.ID)"}) {
+             "select a.药品名, b.一级科目名 from 药品表 a left join 类别表 b on CStr(b.ID)=a.类别ID "
+             "where b.ID is not null",
+             "select a.药品名, b.一级科目名 from 药品表 a, 类别表 b where a.类别ID=cstr(b.ID)"}) {
         const RowSet rows = db.query(QString::fromUtf8(sql));
         ASSERT_EQ(rows.size(), 1) << sql;
         EXPECT_EQ(rows[0].text("药品名"), QStringLiteral("甘草"));
@@ -193,8 +192,7 @@ TEST(Database, TransactionRollsBackWhenLeftWithoutCommit)
         db.execute("insert into t (v) values ('a')");
         db.execute("insert into nothing values (1)"); // fails
         transaction.commit();
-    } catch (const DatabaseError&) {
-    }
+    } catch (const DatabaseError&) { }
     EXPECT_EQ(db.scalar("select count(*) from t").toInt(), 0);
     EXPECT_FALSE(db.inTransaction());
 }
@@ -241,8 +239,7 @@ TEST(Database, NestedTransactionsAreSavepoints)
             EXPECT_EQ(Transaction::openCount(), 2);
             db.execute("insert into t values ('inner')");
             throw DatabaseError("abandoned");
-        } catch (const DatabaseError&) {
-        }
+        } catch (const DatabaseError&) { }
         {
             Transaction kept(db);
             db.execute("insert into t values ('kept')");

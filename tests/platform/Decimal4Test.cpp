@@ -18,8 +18,7 @@ struct TextCase
 };
 
 class Decimal4Text : public ::testing::TestWithParam<TextCase>
-{
-};
+{ };
 
 TEST_P(Decimal4Text, ParsesAndPrints)
 {
@@ -30,24 +29,19 @@ TEST_P(Decimal4Text, ParsesAndPrints)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Decimal4Text,
-                         ::testing::Values(TextCase{"0", "0", "0.00"}, TextCase{"2.5", "2.5", "2.50"},
-                                           TextCase{"10", "10", "10.00"}, TextCase{"10.000", "10", "10.00"},
-                                           TextCase{"-0.125", "-0.125", "-0.13"}, // money: half away from zero
-                                           TextCase{"0.125", "0.125", "0.13"},
-                                           TextCase{"0.0049", "0.0049", "0.00"},
-                                           TextCase{"-0.004", "-0.004", "0.00"}, // no "-0.00"
-                                           TextCase{"+3.14159", "3.1416", "3.14"},
-                                           TextCase{"0.00005", "0", "0.00"}, // half to even at the 4th place
-                                           TextCase{"0.00015", "0.0002", "0.00"},
-                                           TextCase{".5", "0.5", "0.50"},
-                                           TextCase{"1.0000000000000000000", "1", "1.00"},
-                                           TextCase{"2.00004999999999999999", "2", "2.00"},
-                                           TextCase{"123456789.9999", "123456789.9999", "123456790.00"}));
+    ::testing::Values(TextCase{"0", "0", "0.00"}, TextCase{"2.5", "2.5", "2.50"}, TextCase{"10", "10", "10.00"},
+        TextCase{"10.000", "10", "10.00"}, TextCase{"-0.125", "-0.125", "-0.13"}, // money: half away from zero
+        TextCase{"0.125", "0.125", "0.13"}, TextCase{"0.0049", "0.0049", "0.00"},
+        TextCase{"-0.004", "-0.004", "0.00"},                                     // no "-0.00"
+        TextCase{"+3.14159", "3.1416", "3.14"}, TextCase{"0.00005", "0", "0.00"}, // half to even at the 4th place
+        TextCase{"0.00015", "0.0002", "0.00"}, TextCase{".5", "0.5", "0.50"},
+        TextCase{"1.0000000000000000000", "1", "1.00"}, TextCase{"2.00004999999999999999", "2", "2.00"},
+        TextCase{"123456789.9999", "123456789.9999", "123456790.00"}));
 
 TEST(Decimal4, RejectsWhatIsNotANumber)
 {
-    for (const char* bad : {"", " ", "abc", "1.2.3", "1,5", "12a", "-", ".", "1e5", "￥5",
-                            "922337203685478", "-99999999999999999999", "123456789012345678901234567890.5"})
+    for (const char* bad : {"", " ", "abc", "1.2.3", "1,5", "12a", "-", ".", "1e5", "￥5", "922337203685478",
+             "-99999999999999999999", "123456789012345678901234567890.5"})
         EXPECT_FALSE(Decimal4::parse(QString::fromUtf8(bad)).has_value()) << bad;
 }
 

@@ -22,8 +22,7 @@ std::ostream& operator<<(std::ostream& os, const PinyinCase& c)
 }
 
 class PinyinHeteronyms : public ::testing::TestWithParam<PinyinCase>
-{
-};
+{ };
 
 TEST_P(PinyinHeteronyms, ReadAsInPharmacy)
 {
@@ -32,55 +31,47 @@ TEST_P(PinyinHeteronyms, ReadAsInPharmacy)
 
 // Words whose characters have several readings, read as pharmacists read
 // them; the single-character default would give a different code for most.
-INSTANTIATE_TEST_SUITE_P(PinyinDrugs, PinyinHeteronyms, ::testing::Values(
-    PinyinCase{"白术", "BZ"}, PinyinCase{"苍术", "CZ"}, PinyinCase{"莪术", "EZ"},
-    PinyinCase{"麸炒白术", "FCBZ"}, PinyinCase{"厚朴", "HP"}, PinyinCase{"薄荷", "BH"},
-    PinyinCase{"人参", "RS"}, PinyinCase{"党参", "DS"}, PinyinCase{"丹参", "DS"},
-    PinyinCase{"玄参", "XS"}, PinyinCase{"参苓白术散", "SLBZS"}, PinyinCase{"地黄", "DH"},
-    PinyinCase{"大黄", "DH"}, PinyinCase{"熟地黄", "SDH"}, PinyinCase{"蛤蚧", "GJ"},
-    PinyinCase{"海蛤壳", "HGQ"}, PinyinCase{"蛤蟆油", "HMY"}, PinyinCase{"柏子仁", "BZR"},
-    PinyinCase{"茜草", "QC"}, PinyinCase{"阿胶", "EJ"}, PinyinCase{"东阿阿胶", "DEEJ"},
-    PinyinCase{"阿司匹林", "ASPL"}, PinyinCase{"阿莫西林", "AMXL"}, PinyinCase{"藏红花", "ZHH"},
-    PinyinCase{"荠菜", "JC"}, PinyinCase{"荸荠", "BQ"}, PinyinCase{"乌头", "WT"},
-    PinyinCase{"蔓荆子", "MJZ"}, PinyinCase{"芫花", "YH"}, PinyinCase{"枳壳", "ZQ"},
-    PinyinCase{"罂粟壳", "YSQ"}, PinyinCase{"壳聚糖", "KJT"}, PinyinCase{"重楼", "CL"},
-    PinyinCase{"重组人胰岛素", "CZRYDS"}, PinyinCase{"重酒石酸间羟胺", "ZJSSJQA"},
-    PinyinCase{"枸杞子", "GQZ"}, PinyinCase{"枸橼酸铋钾", "JYSBJ"}, PinyinCase{"粳米", "JM"},
-    PinyinCase{"桑螵蛸", "SPX"}, PinyinCase{"川芎", "CX"}, PinyinCase{"淡豆豉", "DDC"},
-    PinyinCase{"徐长卿", "XCQ"}, PinyinCase{"重组人生长激素", "CZRSZJS"},
-    PinyinCase{"调经丸", "TJW"}, PinyinCase{"止咳糖浆", "ZKTJ"}, PinyinCase{"颠茄片", "DQP"},
-    PinyinCase{"荜澄茄", "BCQ"}, PinyinCase{"射干", "SG"}, PinyinCase{"银翘解毒片", "YQJDP"},
-    PinyinCase{"六味地黄丸", "LWDHW"}, PinyinCase{"降香", "JX"}, PinyinCase{"炮姜", "PJ"},
-    PinyinCase{"没药", "MY"}, PinyinCase{"炔诺酮", "QNT"}, PinyinCase{"依沙吖啶", "YSAD"},
-    PinyinCase{"对乙酰氨基酚", "DYXAJF"}, PinyinCase{"氯吡格雷", "LBGL"},
-    PinyinCase{"桑葚", "SS"}, PinyinCase{"荨麻", "QM"}, PinyinCase{"荨麻疹丸", "XMZW"}));
+INSTANTIATE_TEST_SUITE_P(PinyinDrugs, PinyinHeteronyms,
+    ::testing::Values(PinyinCase{"白术", "BZ"}, PinyinCase{"苍术", "CZ"}, PinyinCase{"莪术", "EZ"},
+        PinyinCase{"麸炒白术", "FCBZ"}, PinyinCase{"厚朴", "HP"}, PinyinCase{"薄荷", "BH"}, PinyinCase{"人参", "RS"},
+        PinyinCase{"党参", "DS"}, PinyinCase{"丹参", "DS"}, PinyinCase{"玄参", "XS"}, PinyinCase{"参苓白术散", "SLBZS"},
+        PinyinCase{"地黄", "DH"}, PinyinCase{"大黄", "DH"}, PinyinCase{"熟地黄", "SDH"}, PinyinCase{"蛤蚧", "GJ"},
+        PinyinCase{"海蛤壳", "HGQ"}, PinyinCase{"蛤蟆油", "HMY"}, PinyinCase{"柏子仁", "BZR"}, PinyinCase{"茜草", "QC"},
+        PinyinCase{"阿胶", "EJ"}, PinyinCase{"东阿阿胶", "DEEJ"}, PinyinCase{"阿司匹林", "ASPL"},
+        PinyinCase{"阿莫西林", "AMXL"}, PinyinCase{"藏红花", "ZHH"}, PinyinCase{"荠菜", "JC"}, PinyinCase{"荸荠", "BQ"},
+        PinyinCase{"乌头", "WT"}, PinyinCase{"蔓荆子", "MJZ"}, PinyinCase{"芫花", "YH"}, PinyinCase{"枳壳", "ZQ"},
+        PinyinCase{"罂粟壳", "YSQ"}, PinyinCase{"壳聚糖", "KJT"}, PinyinCase{"重楼", "CL"},
+        PinyinCase{"重组人胰岛素", "CZRYDS"}, PinyinCase{"重酒石酸间羟胺", "ZJSSJQA"}, PinyinCase{"枸杞子", "GQZ"},
+        PinyinCase{"枸橼酸铋钾", "JYSBJ"}, PinyinCase{"粳米", "JM"}, PinyinCase{"桑螵蛸", "SPX"},
+        PinyinCase{"川芎", "CX"}, PinyinCase{"淡豆豉", "DDC"}, PinyinCase{"徐长卿", "XCQ"},
+        PinyinCase{"重组人生长激素", "CZRSZJS"}, PinyinCase{"调经丸", "TJW"}, PinyinCase{"止咳糖浆", "ZKTJ"},
+        PinyinCase{"颠茄片", "DQP"}, PinyinCase{"荜澄茄", "BCQ"}, PinyinCase{"射干", "SG"},
+        PinyinCase{"银翘解毒片", "YQJDP"}, PinyinCase{"六味地黄丸", "LWDHW"}, PinyinCase{"降香", "JX"},
+        PinyinCase{"炮姜", "PJ"}, PinyinCase{"没药", "MY"}, PinyinCase{"炔诺酮", "QNT"}, PinyinCase{"依沙吖啶", "YSAD"},
+        PinyinCase{"对乙酰氨基酚", "DYXAJF"}, PinyinCase{"氯吡格雷", "LBGL"}, PinyinCase{"桑葚", "SS"},
+        PinyinCase{"荨麻", "QM"}, PinyinCase{"荨麻疹丸", "XMZW"}));
 
 class PinyinText : public ::testing::TestWithParam<PinyinCase>
-{
-};
+{ };
 
 TEST_P(PinyinText, KeepsLatinAndDigitsDropsTheRest)
 {
     EXPECT_EQ(PinyinInitials(QString::fromUtf8(GetParam().text)), QString::fromLatin1(GetParam().code));
 }
 
-INSTANTIATE_TEST_SUITE_P(PinyinMixed, PinyinText, ::testing::Values(
-    PinyinCase{"维生素C 100mg", "WSSC100MG"},
-    PinyinCase{"   人参", "RS"},                         // leading spaces
-    PinyinCase{"\t人参  ", "RS"},
-    PinyinCase{"维生素Ｃ１００ｍｇ", "WSSC100MG"},         // full-width letters and digits
-    PinyinCase{"（复方）甘草片！", "FFGCP"},              // full-width punctuation
-    PinyinCase{"复方甘草片(100片/瓶)", "FFGCP100PP"},
-    PinyinCase{"阿胶·东阿", "EJDE"},                     // a phrase does not reach over punctuation
-    PinyinCase{"丹参酮ⅡA", "DSTIIA"},                    // Roman numeral
-    PinyinCase{"α-干扰素", "GRS"},                       // Greek letter dropped
-    PinyinCase{"Café", "CAFE"},                          // accent dropped
-    PinyinCase{"〇号", "LH"},
-    PinyinCase{"ビタミン", ""},                          // kana are not Chinese
-    PinyinCase{"\xF0\xA0\x82\x87", ""},                  // U+20087, outside the table
-    PinyinCase{"", ""},
-    PinyinCase{"阿", "A"},                               // phrase start at the end of the text
-    PinyinCase{"白", "B"}));
+INSTANTIATE_TEST_SUITE_P(PinyinMixed, PinyinText,
+    ::testing::Values(PinyinCase{"维生素C 100mg", "WSSC100MG"}, PinyinCase{"   人参", "RS"}, // leading spaces
+        PinyinCase{"\t人参  ", "RS"}, PinyinCase{"维生素Ｃ１００ｍｇ", "WSSC100MG"}, // full-width letters and digits
+        PinyinCase{"（复方）甘草片！", "FFGCP"},                                     // full-width punctuation
+        PinyinCase{"复方甘草片(100片/瓶)", "FFGCP100PP"},
+        PinyinCase{"阿胶·东阿", "EJDE"},                      // a phrase does not reach over punctuation
+        PinyinCase{"丹参酮ⅡA", "DSTIIA"},                     // Roman numeral
+        PinyinCase{"α-干扰素", "GRS"},                        // Greek letter dropped
+        PinyinCase{"Café", "CAFE"},                           // accent dropped
+        PinyinCase{"〇号", "LH"}, PinyinCase{"ビタミン", ""}, // kana are not Chinese
+        PinyinCase{"\xF0\xA0\x82\x87", ""},                   // U+20087, outside the table
+        PinyinCase{"", ""}, PinyinCase{"阿", "A"},            // phrase start at the end of the text
+        PinyinCase{"白", "B"}));
 
 // Every Chinese character of the GBK code space, decoded as a GBK file would
 // be, gets exactly one initial.
@@ -98,8 +89,8 @@ TEST(PinyinTable, CoversEveryGbkChineseCharacter)
             if (decoder.hasError() || text.size() != 1)
                 continue;
             const QChar c = text.front();
-            const bool chinese = (c.script() == QChar::Script_Han && c.category() == QChar::Letter_Other)
-                || c == QChar(0x3007);
+            const bool chinese
+                = (c.script() == QChar::Script_Han && c.category() == QChar::Letter_Other) || c == QChar(0x3007);
             if (!chinese)
                 continue;
             ++checked;
@@ -160,8 +151,8 @@ TEST(PinyinDrugNames, AtLeast99PercentAsExpected)
         if (code == name.second)
             ++right;
         else
-            std::cout << "  " << name.first.toStdString() << ": expected " << name.second.toStdString()
-                      << ", got " << code.toStdString() << '\n';
+            std::cout << "  " << name.first.toStdString() << ": expected " << name.second.toStdString() << ", got "
+                      << code.toStdString() << '\n';
     }
     const double rate = double(right) / double(names.size());
     std::cout << "drug names as expected: " << right << " of " << names.size() << '\n';

@@ -25,12 +25,18 @@ enum class Damage { Missing, Empty, Truncated, ReadOnly, Locked, NotSqlite };
 const char* nameOf(Damage d)
 {
     switch (d) {
-    case Damage::Missing: return "Missing";
-    case Damage::Empty: return "Empty";
-    case Damage::Truncated: return "Truncated";
-    case Damage::ReadOnly: return "ReadOnly";
-    case Damage::Locked: return "Locked";
-    case Damage::NotSqlite: return "NotSqlite";
+    case Damage::Missing:
+        return "Missing";
+    case Damage::Empty:
+        return "Empty";
+    case Damage::Truncated:
+        return "Truncated";
+    case Damage::ReadOnly:
+        return "ReadOnly";
+    case Damage::Locked:
+        return "Locked";
+    case Damage::NotSqlite:
+        return "NotSqlite";
     }
     return "?";
 }
@@ -38,7 +44,7 @@ const char* nameOf(Damage d)
 struct Program
 {
     const char* file;
-    std::function<void(const QString&)> make;   // a healthy file with some rows
+    std::function<void(const QString&)> make; // a healthy file with some rows
     std::function<Database(const QString&)> open;
 };
 
@@ -47,7 +53,7 @@ void makeClinicFile(const QString& path)
     Database db = createClinicDatabase(path);
     for (int i = 0; i < 400; ++i) // enough pages that cutting the file loses some
         db.execute(QStringLiteral("insert into 药品表 (药品名, 库存量, 说明) values (?, ?, ?)"),
-                   {QStringLiteral("药%1").arg(i), i, QString(200, QChar(0x53c2))});
+            {QStringLiteral("药%1").arg(i), i, QString(200, QChar(0x53c2))});
 }
 
 void makeTamsorFile(const QString& path)
@@ -156,13 +162,13 @@ TEST_P(DamagedFile, OneClearMessageAndTheFileUntouched)
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, DamagedFile,
-                         ::testing::Combine(::testing::Values(&kClinic, &kTamsor),
-                                            ::testing::Values(Damage::Missing, Damage::Empty, Damage::Truncated,
-                                                              Damage::ReadOnly, Damage::Locked, Damage::NotSqlite)),
-                         [](const auto& info) {
-                             return std::string(std::get<0>(info.param) == &kClinic ? "OK_db_" : "Tamsor_db_")
-                                 + nameOf(std::get<1>(info.param));
-                         });
+    ::testing::Combine(::testing::Values(&kClinic, &kTamsor),
+        ::testing::Values(
+            Damage::Missing, Damage::Empty, Damage::Truncated, Damage::ReadOnly, Damage::Locked, Damage::NotSqlite)),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param) == &kClinic ? "OK_db_" : "Tamsor_db_")
+            + nameOf(std::get<1>(info.param));
+    });
 
 // The disk fills up in the middle of a save: the save fails with the
 // disk-full message, the connection stays usable, and every row saved
@@ -187,7 +193,7 @@ TEST(FullDisk, ASaveThatDoesNotFitChangesNothing)
             db.execute(QStringLiteral("update 药品表 set 库存量 = 库存量 - 1"));
             for (int i = 0; i < 300; ++i)
                 db.execute(QStringLiteral("insert into 药方从表 (药方主表ID, 药品名, 数量) values ('1', ?, 3)"),
-                           {QString(40, QChar(0x9ec4))});
+                    {QString(40, QChar(0x9ec4))});
             save.commit();
             FAIL() << "a save of 300 lines fitted in " << space << " bytes";
         } catch (const DatabaseError& e) {

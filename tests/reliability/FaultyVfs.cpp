@@ -30,8 +30,8 @@ bool g_installed = false;
 struct FaultyFile
 {
     sqlite3_file base;
-    bool faulty;          // the path matches the filter
-    sqlite3_file* real;   // follows this struct in the same allocation
+    bool faulty;        // the path matches the filter
+    sqlite3_file* real; // follows this struct in the same allocation
 };
 
 sqlite3_file* realOf(sqlite3_file* f)
@@ -130,9 +130,9 @@ int xUnfetch(sqlite3_file* f, sqlite3_int64 offset, void* p)
     return SQLITE_OK;
 }
 
-const sqlite3_io_methods kMethods = {3, xClose, xRead, xWrite, xTruncate, xSync, xFileSize, xLock, xUnlock,
-                                     xCheckReservedLock, xFileControl, xSectorSize, xDeviceCharacteristics,
-                                     xShmMap, xShmLock, xShmBarrier, xShmUnmap, xFetch, xUnfetch};
+const sqlite3_io_methods kMethods
+    = {3, xClose, xRead, xWrite, xTruncate, xSync, xFileSize, xLock, xUnlock, xCheckReservedLock, xFileControl,
+        xSectorSize, xDeviceCharacteristics, xShmMap, xShmLock, xShmBarrier, xShmUnmap, xFetch, xUnfetch};
 
 bool matches(const char* path)
 {

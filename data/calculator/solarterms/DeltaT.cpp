@@ -11,8 +11,8 @@ double deltaTSeconds(double y)
         throw std::out_of_range("Delta T is only tabulated from 1860 to 2150, not for " + std::to_string(y));
     if (y < 1900) {
         const double t = y - 1860;
-        return 7.62 + 0.5737 * t - 0.251754 * t * t + 0.01680668 * t * t * t
-            - 0.0004473624 * t * t * t * t + t * t * t * t * t / 233174.0;
+        return 7.62 + 0.5737 * t - 0.251754 * t * t + 0.01680668 * t * t * t - 0.0004473624 * t * t * t * t
+            + t * t * t * t * t / 233174.0;
     }
     if (y < 1920) {
         const double t = y - 1900;

@@ -20,8 +20,30 @@ constexpr double kBeijingOffsetDays = 8.0 / 24.0;
 constexpr double kToleranceDays = 1e-8;
 
 constexpr std::array<std::string_view, 24> kNames = {
-    "春分", "清明", "谷雨", "立夏", "小满", "芒种", "夏至", "小暑", "大暑", "立秋", "处暑", "白露",
-    "秋分", "寒露", "霜降", "立冬", "小雪", "大雪", "冬至", "小寒", "大寒", "立春", "雨水", "惊蛰",
+    "春分",
+    "清明",
+    "谷雨",
+    "立夏",
+    "小满",
+    "芒种",
+    "夏至",
+    "小暑",
+    "大暑",
+    "立秋",
+    "处暑",
+    "白露",
+    "秋分",
+    "寒露",
+    "霜降",
+    "立冬",
+    "小雪",
+    "大雪",
+    "冬至",
+    "小寒",
+    "大寒",
+    "立春",
+    "雨水",
+    "惊蛰",
 };
 
 // Difference a - b of two longitudes, reduced to (-180, 180].
@@ -93,8 +115,8 @@ SolarTermInstant solarTermOfMonth(int year, int month, TermOfMonth term)
     result.beijing = civilInstantOf(result.beijingJd);
     const CivilDate date = civilDateOf(result.beijingJd);
     if (date.year != year || date.month != month)
-        throw std::runtime_error(std::string(solarTermName(result.longitude)) + " of " + std::to_string(year)
-                                 + "-" + std::to_string(month) + " falls outside its month");
+        throw std::runtime_error(std::string(solarTermName(result.longitude)) + " of " + std::to_string(year) + "-"
+            + std::to_string(month) + " falls outside its month");
     return result;
 }
 

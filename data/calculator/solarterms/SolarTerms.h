@@ -28,10 +28,10 @@ int longitudeOfTerm(int month, TermOfMonth term);
 
 struct SolarTermInstant
 {
-    int longitude = 0;        // degrees, a multiple of 15
-    double jde = 0;           // dynamical time
-    double beijingJd = 0;     // Julian Day in China Standard Time
-    CivilInstant beijing;     // the same, to the second
+    int longitude = 0;    // degrees, a multiple of 15
+    double jde = 0;       // dynamical time
+    double beijingJd = 0; // Julian Day in China Standard Time
+    CivilInstant beijing; // the same, to the second
 };
 
 // The term of the given kind that falls in the given Gregorian month, in

@@ -1,8 +1,7 @@
 // solarterm-gen: writes the calculator's solar-term calendar for 1900-2100
-// (and January 2101, whose 大寒 ends the year 2100) as TSV to standard output, or to the file named by the only argument. Terms
-// that fall within ten minutes of midnight in Beijing time are listed on
-// standard error with their full instant, since their day is the one a small
-// error in the theory or in Delta T could move.
+// (and January 2101, whose 大寒 ends the year 2100) as TSV to standard output, or to the file named by the only
+// argument. Terms that fall within ten minutes of midnight in Beijing time are listed on standard error with their full
+// instant, since their day is the one a small error in the theory or in Delta T could move.
 
 #include "data/calculator/solarterms/CalendarTable.h"
 
@@ -23,8 +22,8 @@ void logIfNearMidnight(const solarterms::SolarTermInstant& term)
         return;
     const solarterms::CivilInstant& t = term.beijing;
     std::fprintf(stderr, "near midnight: %s (%3d°) %04d-%02d-%02d %02d:%02d:%02d Beijing time, %+.1f s from midnight\n",
-                 std::string(solarterms::solarTermName(term.longitude)).c_str(), term.longitude, t.date.year,
-                 t.date.month, t.date.day, t.hour, t.minute, t.second, offset);
+        std::string(solarterms::solarTermName(term.longitude)).c_str(), term.longitude, t.date.year, t.date.month,
+        t.date.day, t.hour, t.minute, t.second, offset);
 }
 
 } // namespace
