@@ -9,6 +9,7 @@
 // on the screen for two more seconds (for `import -window root`). --edit
 // puts the window's current row into editing first.
 
+#include "ScreenDriver.h"
 #include "clinic/app/ClinicProgram.h"
 #include "clinic/db/TDM.h"
 #include "clinic/app/TfrmMain.h"
@@ -22,10 +23,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QDir>
-#include <QTemporaryDir>
-#include <QTimer>
-#include <cstdio>
 #include <memory>
 
 namespace {
@@ -55,22 +52,15 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     loadQtTranslations(app);
-    const QStringList args = app.arguments();
-    if (args.size() < 3) {
-        std::fprintf(stderr,
-            "usage: catalog_screens goods|goodsclass|paperclass|userinfo|incompatibility|main OUT.png [--edit]\n");
+    const auto args = readScreenArguments(
+        app, "catalog_screens goods|goodsclass|paperclass|userinfo|incompatibility|main OUT.png [--edit]");
+    if (!args)
         return 2;
-    }
-    const QString which = args[1];
-    const QString out = QFileInfo(args[2]).absoluteFilePath();
-    const bool edit = args.contains("--edit");
+    const QString which = args->which;
+    const QString out = args->out;
+    const bool edit = args->all.contains("--edit");
 
-    QTemporaryDir dir;
-    QDir::setCurrent(dir.path());
-    {
-        Database db = createClinicDatabase(dir.filePath(kClinicDatabaseFile));
-        fillSample(db);
-    }
+    SampleClinicFolder folder(fillSample);
     TDM dm(kClinicDatabaseFile);
 
     std::unique_ptr<QWidget> window;
@@ -99,7 +89,5 @@ int main(int argc, char* argv[])
         if (QAbstractButton* button = buttons.isEmpty() ? nullptr : buttons.first())
             button->click();
     }
-    QTimer::singleShot(800, [&] { window->grab().save(out); });
-    QTimer::singleShot(2800, &app, &QApplication::quit);
-    return app.exec();
+    return grabWhenShown(app, window.get(), out);
 }

@@ -8,6 +8,7 @@
 // grabbed into OUT.png after it has been laid out and stays on the screen
 // for two more seconds (for `import -window root`).
 
+#include "ScreenDriver.h"
 #include "clinic/app/ClinicProgram.h"
 #include "clinic/catalog/U_selectzgoods.h"
 #include "clinic/common/Skins.h"
@@ -17,13 +18,9 @@
 #include "clinic/library/U_selectpaper.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
-#include <cstdio>
 
 namespace {
 
@@ -57,20 +54,13 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     loadQtTranslations(app);
-    const QStringList args = app.arguments();
-    if (args.size() < 3) {
-        std::fprintf(stderr, "usage: library_screens paper|lines|drugs|recipes OUT.png\n");
+    const auto args = readScreenArguments(app, "library_screens paper|lines|drugs|recipes OUT.png");
+    if (!args)
         return 2;
-    }
-    const QString which = args[1];
-    const QString out = QFileInfo(args[2]).absoluteFilePath();
+    const QString which = args->which;
+    const QString out = args->out;
 
-    QTemporaryDir dir;
-    QDir::setCurrent(dir.path());
-    {
-        Database db = createClinicDatabase(dir.filePath(kClinicDatabaseFile));
-        fillSample(db);
-    }
+    SampleClinicFolder folder(fillSample);
     TDM dm(kClinicDatabaseFile);
 
     if (which == "paper" || which == "lines") {
@@ -79,9 +69,7 @@ int main(int argc, char* argv[])
         window.show();
         if (which == "lines")
             window.findChild<QTabWidget*>("PageControl2")->setCurrentIndex(1);
-        QTimer::singleShot(800, [&] { window.grab().save(out); });
-        QTimer::singleShot(2800, &app, &QApplication::quit);
-        return app.exec();
+        return grabWhenShown(app, &window, out);
     }
 
     auto showPicker = [&](CheckTreePicker& picker, auto select) {

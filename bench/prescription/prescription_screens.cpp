@@ -10,6 +10,7 @@
 // has been laid out and stays on the screen two more seconds (for
 // `import -window root`).
 
+#include "ScreenDriver.h"
 #include "clinic/app/ClinicProgram.h"
 #include "clinic/common/LineFields.h"
 #include "clinic/common/ProgramValues.h"
@@ -24,13 +25,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
-#include <QDir>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTabWidget>
-#include <QTemporaryDir>
-#include <QTimer>
-#include <cstdio>
 #include <memory>
 
 namespace {
@@ -85,21 +82,14 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     loadQtTranslations(app);
-    const QStringList args = app.arguments();
-    if (args.size() < 3) {
-        std::fprintf(stderr, "usage: prescription_screens open|lines|old|deducted|conflict OUT.png\n");
+    const auto args = readScreenArguments(app, "prescription_screens open|lines|old|deducted|conflict OUT.png");
+    if (!args)
         return 2;
-    }
-    const QString which = args[1];
-    const QString out = QFileInfo(args[2]).absoluteFilePath();
+    const QString which = args->which;
+    const QString out = args->out;
     Messages::setTestMode(true); // the completion messages are not shown
 
-    QTemporaryDir dir;
-    QDir::setCurrent(dir.path());
-    {
-        Database db = createClinicDatabase(dir.filePath(kClinicDatabaseFile));
-        fillSample(db);
-    }
+    SampleClinicFolder folder(fillSample);
     TDM dm(kClinicDatabaseFile);
     programValues().CurrentUserName = QStringLiteral("张医生");
 
@@ -121,7 +111,5 @@ int main(int argc, char* argv[])
     }
     ApplySkin(window.get());
     window->show();
-    QTimer::singleShot(800, [&] { window->grab().save(out); });
-    QTimer::singleShot(2800, &app, &QApplication::quit);
-    return app.exec();
+    return grabWhenShown(app, window.get(), out);
 }

@@ -9,6 +9,7 @@
 // 150 dpi. Windows are grabbed into OUT.png once laid out and stay on the
 // screen for two more seconds (for `import -window root`).
 
+#include "ScreenDriver.h"
 #include "clinic/app/ClinicProgram.h"
 #include "clinic/common/Skins.h"
 #include "clinic/db/ClinicSchema.h"
@@ -20,14 +21,9 @@
 #include "platform/report/ReportPreview.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QTabWidget>
-#include <QTemporaryDir>
-#include <QTimer>
-#include <cstdio>
 #include <memory>
 
 namespace {
@@ -58,20 +54,13 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     loadQtTranslations(app);
-    const QStringList args = app.arguments();
-    if (args.size() < 3) {
-        std::fprintf(stderr, "usage: printing_screens record|related|preview|sheet OUT.png\n");
+    const auto args = readScreenArguments(app, "printing_screens record|related|preview|sheet OUT.png");
+    if (!args)
         return 2;
-    }
-    const QString which = args[1];
-    const QString out = QFileInfo(args[2]).absoluteFilePath();
+    const QString which = args->which;
+    const QString out = args->out;
 
-    QTemporaryDir dir;
-    QDir::setCurrent(dir.path());
-    {
-        Database db = createClinicDatabase(dir.filePath(kClinicDatabaseFile));
-        fillSample(db);
-    }
+    SampleClinicFolder folder(fillSample);
     TDM dm(kClinicDatabaseFile);
     SavedPrintout printout;
     QString error;
@@ -94,7 +83,5 @@ int main(int argc, char* argv[])
         ApplySkin(window.get());
     }
     window->show();
-    QTimer::singleShot(1200, [&] { window->grab().save(out); });
-    QTimer::singleShot(3200, &app, &QApplication::quit);
-    return app.exec();
+    return grabWhenShown(app, window.get(), out, 1200);
 }

@@ -1,6 +1,7 @@
 #include "platform/widgets/DataGrid.h"
 
 #include "platform/widgets/ErrorGuard.h"
+#include "platform/widgets/GridItemDelegate.h"
 #include "platform/widgets/TitleClickSort.h"
 
 #include <QHeaderView>
@@ -55,6 +56,7 @@ DataGrid::DataGrid(QWidget* parent)
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
     verticalHeader()->setFixedWidth(14);
     horizontalHeader()->setHighlightSections(false);
+    setItemDelegate(new GridItemDelegate(this));
     connect(this, &QTableView::clicked, this, [this](const QModelIndex& index) {
         if (index.isValid())
             emit cellClicked(index.row(), m_model->fieldAt(index.column()));
@@ -139,7 +141,7 @@ void DataGrid::setFooterSums(const QStringList& fields)
     if (fields.isEmpty()) {
         delete m_footer;
         m_footer = nullptr;
-        setViewportMargins(0, 0, 0, 0);
+        updateGeometries();
         return;
     }
     if (!m_footer) {
@@ -165,7 +167,6 @@ void DataGrid::setFooterSums(const QStringList& fields)
             m_footer->texts[column] = c.format ? c.format(QVariant(sum.toDouble())) : sum.toString();
         }
     }
-    setViewportMargins(0, 0, 0, fontMetrics().height() + 8);
     updateGeometries();
     m_footer->update();
 }
@@ -186,9 +187,15 @@ QString DataGrid::footerText(const QString& field) const
 
 void DataGrid::updateGeometries()
 {
+    // The table view sets the viewport margins for its headers here and so
+    // drops the footer's bottom margin; put it back before placing the footer.
     QTableView::updateGeometries();
+    const int footerHeight = m_footer ? fontMetrics().height() + 8 : 0;
+    const QMargins margins = viewportMargins();
+    if (margins.bottom() != footerHeight)
+        setViewportMargins(margins.left(), margins.top(), margins.right(), footerHeight);
     if (m_footer) {
         const QRect vp = viewport()->geometry();
-        m_footer->setGeometry(vp.left(), vp.bottom() + 1, vp.width(), fontMetrics().height() + 8);
+        m_footer->setGeometry(vp.left(), vp.bottom() + 1, vp.width(), footerHeight);
     }
 }

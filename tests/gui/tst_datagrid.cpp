@@ -2,6 +2,7 @@
 // model following the set, edits, current-row sync and footer sums.
 #include "GuiTestSupport.h"
 #include "platform/widgets/DataGrid.h"
+#include "platform/widgets/GridItemDelegate.h"
 #include "platform/widgets/Messages.h"
 #include "platform/widgets/TitleClickSort.h"
 
@@ -12,6 +13,12 @@
 #include <QtTest>
 
 namespace {
+// Shows the option the grid's delegate paints a cell with.
+struct DelegateProbe : GridItemDelegate
+{
+    using GridItemDelegate::initStyleOption;
+};
+
 QStringList columnTexts(const DataSet& set, const QString& field)
 {
     QStringList texts;
@@ -196,6 +203,48 @@ private slots:
         m_grid->setReadOnly(true);
         QVERIFY(!(m_grid->dataModel()->flags(m_grid->dataModel()->index(1, 1)) & Qt::ItemIsEditable));
         m_db.execute("update 药品表 set 库存量=5 where 药品名='白术'");
+    }
+
+    // The footer row stands under the rows, inside the grid, and stays there
+    // when the grid is resized or the set is reopened.
+    void theFooterIsShownUnderTheRows()
+    {
+        m_grid->setFooterLabel("药品名", "合计：");
+        m_grid->setFooterSums({"库存量"});
+        auto* footer = m_grid->findChild<QWidget*>("gridFooter");
+        QVERIFY(footer);
+        for (const QSize size : {QSize(600, 300), QSize(420, 180)}) {
+            m_grid->resize(size);
+            m_set->refresh();
+            QApplication::processEvents();
+            QVERIFY(footer->isVisible());
+            const QRect rows = m_grid->viewport()->geometry();
+            QVERIFY2(footer->geometry().top() > rows.bottom(), "the footer must not cover the rows");
+            QVERIFY(m_grid->contentsRect().contains(footer->geometry()));
+            QCOMPARE(footer->height(), m_grid->fontMetrics().height() + 8);
+        }
+        QCOMPARE(m_grid->footerText("药品名"), QString("合计："));
+    }
+
+    // A coloured row (a line in conflict is red) keeps its colour while it is
+    // the selected row; an uncoloured row takes the skin's selection colour.
+    void aColouredRowKeepsItsColourWhenSelected()
+    {
+        QVERIFY(dynamic_cast<GridItemDelegate*>(m_grid->itemDelegate()));
+        m_grid->dataModel()->setRowColour([](int row) { return row == 1 ? QColor(Qt::red) : QColor(); });
+        const QColor skinText(0x1d, 0x1d, 0x1d);
+        QPalette palette = m_grid->palette();
+        palette.setColor(QPalette::HighlightedText, skinText);
+        m_grid->setPalette(palette);
+
+        DelegateProbe probe;
+        for (int row : {0, 1}) {
+            QStyleOptionViewItem option;
+            option.initFrom(m_grid);
+            option.state |= QStyle::State_Selected;
+            probe.initStyleOption(&option, m_grid->dataModel()->index(row, 0));
+            QCOMPARE(option.palette.color(QPalette::HighlightedText), row == 1 ? QColor(Qt::red) : skinText);
+        }
     }
 };
 
