@@ -18,7 +18,8 @@ void upgradeClinicSchema(Database& db)
                 if (!line.trimmed().startsWith(QLatin1String("--")))
                     lines << line;
             const QString statement = lines.join(QLatin1Char('\n')).trimmed();
-            if (statement.startsWith(QLatin1String("CREATE INDEX IF NOT EXISTS"), Qt::CaseInsensitive))
+            if (statement.startsWith(QLatin1String("CREATE INDEX IF NOT EXISTS"), Qt::CaseInsensitive)
+                || statement.startsWith(QLatin1String("DROP INDEX IF EXISTS"), Qt::CaseInsensitive))
                 found << statement;
         }
         return found;

@@ -20,9 +20,11 @@ Database openClinicDatabase(const QString& path);
 // Creates the tables and indexes of the clinic database in an empty database.
 void createClinicSchema(Database& db);
 // Brings an existing clinic database up to the current schema: creates the
-// indexes a fresh database has and an older file may lack (every
-// "CREATE INDEX IF NOT EXISTS" statement of the schema). Safe to run on every
-// open; cheap when nothing is missing. One place for such upgrades.
+// indexes a fresh database has and an older file may lack, and drops those
+// an older file has and the current schema replaced (every
+// "CREATE INDEX IF NOT EXISTS" and "DROP INDEX IF EXISTS" statement of the
+// schema, in order). Safe to run on every open; cheap when nothing is
+// missing. One place for such upgrades.
 void upgradeClinicSchema(Database& db);
 // Creates a new database file, in write-ahead-log mode, with the tables and
 // the initial content (one settings row, one user). Refuses to overwrite an existing file.

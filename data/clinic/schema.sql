@@ -103,8 +103,15 @@ CREATE TABLE 设置表 (
 );
 
 -- Indexes for the queries and statistics over many years of prescriptions.
--- Written "if not exists": upgradeClinicSchema() runs these statements on
--- every clinic database it opens, so older files get them too.
+-- Written "if not exists" / "if exists": upgradeClinicSchema() runs these
+-- statements on every clinic database it opens, so older files get them too.
 CREATE INDEX IF NOT EXISTS 药方主表_日期 ON 药方主表(日期);
-CREATE INDEX IF NOT EXISTS 药方从表_药品名 ON 药方从表(药品名);
 CREATE INDEX IF NOT EXISTS 病历表_首诊日期 ON 病历表(首诊日期);
+-- The searches for prescriptions containing a drug ask, for every
+-- prescription, whether one of its lines has that drug name. With both
+-- columns in one index the engine answers from the index alone, in a narrow
+-- part of it, instead of reading each prescription's lines from the table.
+-- The index on the drug name alone, which older files have, is a prefix of it
+-- and goes.
+CREATE INDEX IF NOT EXISTS 药方从表_药品名_药方主表ID ON 药方从表(药品名, 药方主表ID);
+DROP INDEX IF EXISTS 药方从表_药品名;

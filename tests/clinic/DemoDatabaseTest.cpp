@@ -154,17 +154,28 @@ TEST(ClinicSchemaUpgrade, OlderFilesGetTheQueryIndexes)
     const QString path = dir.filePath("OK.db");
     {
         Database db = createClinicDatabase(path);
-        db.execScript("drop index 药方主表_日期; drop index 药方从表_药品名");
+        // As an older file: without the newer indexes, with one since replaced.
+        db.execScript("drop index 药方主表_日期; drop index 药方从表_药品名_药方主表ID;"
+                      "create index 药方从表_药品名 on 药方从表(药品名)");
     }
     Database db = Database::open(path);
     upgradeClinicSchema(db);
     upgradeClinicSchema(db); // a second run changes nothing
-    for (const char* index : {"药方主表_日期", "药方从表_药品名", "病历表_首诊日期"})
-        EXPECT_EQ(
-            db.scalar("select count(*) from sqlite_master where type='index' and name=?", {QString::fromUtf8(index)})
-                .toInt(),
-            1)
-            << index;
+    auto count = [&](const char* index) {
+        return db.scalar("select count(*) from sqlite_master where type='index' and name=?", {QString::fromUtf8(index)})
+            .toInt();
+    };
+    for (const char* index : {"药方主表_日期", "药方从表_药品名_药方主表ID", "病历表_首诊日期"})
+        EXPECT_EQ(count(index), 1) << index;
+    EXPECT_EQ(count("药方从表_药品名"), 0);
+    // The search for a drug name reads the two-column index alone.
+    const RowSet plan = db.query("explain query plan select 1 from 药方主表 where exists (select 1 from 药方从表 "
+                                 "where 药方主表ID=Cstr(药方主表.ID) and 药品名='黄芪')");
+    QStringList details;
+    for (const Row& row : plan.rows)
+        details << row.text("detail");
+    EXPECT_TRUE(details.join('\n').contains("COVERING INDEX 药方从表_药品名_药方主表ID"))
+        << qPrintable(details.join('\n'));
 }
 
 } // namespace
