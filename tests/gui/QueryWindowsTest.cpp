@@ -444,8 +444,10 @@ private slots:
         QueryController* controller = w.controller();
         QSignalSpy finished(controller, &QueryController::queryFinished);
         click(&w, "bsSkinButton1");
+        // The click returned with the query still running: the window is not
+        // blocked. No events are processed before the cancel, or the result of
+        // this small query could already be delivered.
         QVERIFY(controller->isRunning());
-        QCoreApplication::processEvents(); // the window is not blocked by the query
         controller->cancel();
         QVERIFY(!controller->isRunning());
         QCOMPARE(finished.count(), 1);
