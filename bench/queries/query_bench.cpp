@@ -1,18 +1,20 @@
 // The five searches on a large clinic database (a program, not a test):
 //
-//   query_bench DB [--plans] [--repeat N]
+//   query_bench DB [--plans] [--repeat N] [--only KIND]
 //
 // Runs each kind with no criteria and with two or three typical criteria,
 // through the windows' path (PrepareQuery, the statement read by
-// QueryRunner::execute on a read-only connection of its own, the rows adopted
-// by the result set) and through a bare sqlite3_step loop
-// over the same SQL that reads every column, in the same run, and prints
-// both times (the best of N runs), their ratio and the row count. --plans
-// prints each statement's EXPLAIN QUERY PLAN as well.
+// QueryRunner::execute on the read-only connection a window's runner keeps
+// open between queries, the rows adopted by the result set) and through a
+// bare sqlite3_step loop over the same SQL that reads every column, in the
+// same run, and prints both times (the best of N runs), their ratio and the
+// row count. --plans prints each statement's EXPLAIN QUERY PLAN as well;
+// --only runs one kind (drugs, templates, history, usage, records).
 
 #include "clinic/db/ClinicSchema.h"
 #include "clinic/queries/QueryBuilders.h"
 #include "platform/data/DataSet.h"
+#include "platform/data/QueryConnection.h"
 #include "platform/data/QueryRunner.h"
 
 #include <QCoreApplication>
@@ -78,13 +80,17 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 2) {
-        std::fprintf(stderr, "usage: query_bench DB [--plans] [--repeat N]\n");
+        std::fprintf(stderr, "usage: query_bench DB [--plans] [--repeat N] [--only KIND]\n");
         return 2;
     }
     const bool plans = args.contains(QStringLiteral("--plans"));
     const qsizetype repeatAt = args.indexOf(QStringLiteral("--repeat"));
     const int repeat = repeatAt > 0 ? std::max(1, args.value(repeatAt + 1).toInt()) : 3;
+    const qsizetype onlyAt = args.indexOf(QStringLiteral("--only"));
+    const QString only = onlyAt > 0 ? args.value(onlyAt + 1) : QString();
     Database db = openClinicDatabase(args[1]);
+    // As a window's runner: opened by its first query, kept for the next ones.
+    QueryConnection connection;
 
     const QList<Case> cases = {
         {DrugQueryKind(), "无条件", {}},
@@ -108,6 +114,8 @@ int main(int argc, char* argv[])
 
     std::printf("%-10s %-46s %9s %10s %10s %7s\n", "kind", "criteria", "rows", "ours ms", "bare ms", "ratio");
     for (const Case& c : cases) {
+        if (!only.isEmpty() && c.kind.name != only)
+            continue;
         const PreparedQuery prepared = PrepareQuery(c.kind, c.criteria);
         if (!prepared.message.isEmpty()) {
             std::fprintf(stderr, "%s\n", qPrintable(prepared.message));
@@ -125,7 +133,7 @@ int main(int argc, char* argv[])
                 if ((side == 0) == oursFirst) {
                     timer.start();
                     const PreparedQuery p = PrepareQuery(c.kind, c.criteria);
-                    QueryRunner::Result r = QueryRunner::execute(args[1], p.sql, {}, nullptr);
+                    QueryRunner::Result r = QueryRunner::execute(connection, args[1], p.sql, {}, nullptr);
                     DataSet result;
                     result.assign(std::move(r.rows), p.sql);
                     ours = std::min(ours, timer.nsecsElapsed() / 1e6);

@@ -1,5 +1,6 @@
 #include "platform/data/QueryRunner.h"
 
+#include "platform/data/QueryConnection.h"
 #include "platform/db/Database.h"
 
 #include <QElapsedTimer>
@@ -7,11 +8,30 @@
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 #include <atomic>
+#include <mutex>
 #include <sqlite3.h>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 struct QueryRunner::Job
 {
     std::atomic<bool> cancelRequested{false};
+};
+
+// The runner's kept connection, shared with its workers. A worker uses it
+// when no other worker of the same runner holds it (a superseded query still
+// stopping); otherwise it opens a connection of its own for its one query.
+// The last one to let go (the runner, or a worker still stopping after its
+// window closed) closes the connection.
+struct QueryRunner::Shared
+{
+    std::mutex mutex;
+    QueryConnection connection;
 };
 
 namespace {
@@ -25,10 +45,136 @@ int progressHandler(void* flag)
 
 constexpr int kStepsBetweenChecks = 1000;
 
+// A large result is built, shown, freed when the next query starts, and the
+// next one built again. By default glibc hands memory freed at the top of the
+// heap back to the system as soon as more than 128 KiB of it is free, and
+// taking it back costs a page fault every 4 KiB: for 50 000 rows more time
+// than reading them from the file. Keeping up to 256 MiB of freed memory for
+// the next result avoids that; blocks up to 32 MiB (the row list of a large
+// result) come from the heap too instead of being mapped and unmapped each
+// time. Set once per process, on the first query.
+void keepFreedMemoryForTheNextResult()
+{
+#if defined(__GLIBC__)
+    static std::once_flag once;
+    std::call_once(once, [] {
+        mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    });
+#endif
+}
+
+// The texts of one result column, each distinct text made into a string once
+// and shared by every row that has it: a column of few distinct values (sex,
+// doctor, usage) then costs one string per value, not one per row, and the
+// result takes far less memory. A column whose texts are mostly distinct
+// (names, dates, numbers of bills) soon stops being looked up, and the first
+// texts of a column are never looked up: a small result gains nothing from it.
+class ColumnTexts
+{
+public:
+    QString take(const char* text, int bytes)
+    {
+        if (!m_sharing || ++m_taken <= kPlainFirst)
+            return QString::fromUtf8(text, bytes);
+        const std::string_view key(text, size_t(bytes));
+        ++m_lookups;
+        if (const auto found = m_seen.find(key); found != m_seen.end()) {
+            ++m_hits;
+            return found->second;
+        }
+        QString value = QString::fromUtf8(text, bytes);
+        if (m_lookups % kJudgeEvery == 0 && m_hits * 4 < m_lookups) {
+            m_sharing = false;
+            m_seen.clear();
+        } else if (m_seen.size() < kMostDistinct) {
+            m_seen.emplace(std::string(key), value);
+        }
+        return value;
+    }
+
+private:
+    static constexpr int kPlainFirst = 32;
+    static constexpr int kJudgeEvery = 64;
+    static constexpr size_t kMostDistinct = 4096;
+
+    struct Hash
+    {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, QString, Hash, std::equal_to<>> m_seen;
+    qint64 m_taken = 0;
+    qint64 m_lookups = 0;
+    qint64 m_hits = 0;
+    bool m_sharing = true;
+};
+
+// All rows of the statement, each value as Statement::column() gives it.
+RowSet readRows(Statement& statement)
+{
+    RowSet result;
+    const int n = statement.columnCount();
+    QStringList names;
+    names.reserve(n);
+    for (int i = 0; i < n; ++i)
+        names << statement.columnName(i);
+    result.columns = QSharedPointer<const Columns>::create(names);
+    std::vector<ColumnTexts> texts(static_cast<size_t>(n));
+    sqlite3_stmt* const st = statement.handle();
+    while (statement.step()) {
+        std::vector<QVariant> values;
+        values.reserve(size_t(n));
+        for (int i = 0; i < n; ++i) {
+            switch (sqlite3_column_type(st, i)) {
+            case SQLITE_NULL:
+                values.emplace_back();
+                break;
+            case SQLITE_INTEGER:
+                values.emplace_back(qint64(sqlite3_column_int64(st, i)));
+                break;
+            case SQLITE_FLOAT:
+                values.emplace_back(sqlite3_column_double(st, i));
+                break;
+            case SQLITE_TEXT: {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+                values.emplace_back(texts[size_t(i)].take(text, sqlite3_column_bytes(st, i)));
+                break;
+            }
+            default:
+                values.push_back(statement.column(i));
+                break;
+            }
+        }
+        result.rows.emplace_back(result.columns, std::move(values));
+    }
+    return result;
+}
+
+// Installs the cancel flag on the connection for one query and removes it
+// afterwards, so that a kept connection never points at a finished job's flag.
+class CancelHook
+{
+public:
+    CancelHook(sqlite3* db, const std::atomic<bool>* flag)
+        : m_db(db)
+    {
+        if (flag)
+            sqlite3_progress_handler(db, kStepsBetweenChecks, progressHandler, const_cast<std::atomic<bool>*>(flag));
+    }
+    ~CancelHook() { sqlite3_progress_handler(m_db, 0, nullptr, nullptr); }
+    CancelHook(const CancelHook&) = delete;
+    CancelHook& operator=(const CancelHook&) = delete;
+
+private:
+    sqlite3* m_db;
+};
+
 } // namespace
 
 QueryRunner::QueryRunner(QObject* parent)
     : QObject(parent)
+    , m_shared(std::make_shared<Shared>())
 { }
 
 QueryRunner::~QueryRunner()
@@ -39,16 +185,24 @@ QueryRunner::~QueryRunner()
 QueryRunner::Result QueryRunner::execute(const QString& databaseFile, const QString& sql, const QList<QVariant>& params,
     const std::atomic<bool>* cancelRequested)
 {
+    QueryConnection connection;
+    return execute(connection, databaseFile, sql, params, cancelRequested);
+}
+
+QueryRunner::Result QueryRunner::execute(QueryConnection& connection, const QString& databaseFile, const QString& sql,
+    const QList<QVariant>& params, const std::atomic<bool>* cancelRequested)
+{
+    keepFreedMemoryForTheNextResult();
     Result result;
     result.sql = sql;
     QElapsedTimer timer;
     timer.start();
     try {
-        Database db = Database::openReadOnly(databaseFile);
-        if (cancelRequested)
-            sqlite3_progress_handler(
-                db.handle(), kStepsBetweenChecks, progressHandler, const_cast<std::atomic<bool>*>(cancelRequested));
-        result.rows = db.query(sql, params);
+        Database& db = connection.to(databaseFile);
+        const CancelHook hook(db.handle(), cancelRequested);
+        Statement statement(db, sql);
+        statement.bind(params);
+        result.rows = readRows(statement);
         result.ok = true;
     } catch (const DatabaseError& e) {
         result.error = e.displayText();
@@ -58,6 +212,10 @@ QueryRunner::Result QueryRunner::execute(const QString& databaseFile, const QStr
     } catch (...) {
         result.error = QStringLiteral("查询失败。");
     }
+    // After a failure the next query starts on a fresh connection: whatever
+    // went wrong (a damaged or replaced file, a full disk) is not carried over.
+    if (!result.ok && (result.errorCode & 0xff) != SQLITE_INTERRUPT)
+        connection.close();
     result.elapsedMs = timer.elapsed();
     return result;
 }
@@ -78,8 +236,14 @@ void QueryRunner::run(const QString& databaseFile, const QString& sql, const QLi
         watcher->deleteLater();
         emit finished(result);
     });
-    watcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(),
-        [job, databaseFile, sql, params] { return execute(databaseFile, sql, params, &job->cancelRequested); }));
+    std::shared_ptr<Shared> shared = m_shared;
+    watcher->setFuture(
+        QtConcurrent::run(QThreadPool::globalInstance(), [job, shared, databaseFile, sql, params]() -> Result {
+            std::unique_lock<std::mutex> lock(shared->mutex, std::try_to_lock);
+            if (lock.owns_lock())
+                return execute(shared->connection, databaseFile, sql, params, &job->cancelRequested);
+            return execute(databaseFile, sql, params, &job->cancelRequested);
+        }));
 }
 
 void QueryRunner::cancel()

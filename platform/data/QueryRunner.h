@@ -11,6 +11,7 @@
 #include <memory>
 
 template <typename T> class QFutureWatcher;
+class QueryConnection;
 
 // Runs one SELECT off the GUI thread, on a read-only connection of its own,
 // in the application's thread pool.
@@ -31,9 +32,14 @@ template <typename T> class QFutureWatcher;
 // receives a result. Nothing thrown in the worker crosses threads: a failure
 // comes back as a Result with ok == false.
 //
-// The connection is opened, used and closed inside the worker for each run,
-// so the file must be one the engine can share between connections (the
-// clinic file uses write-ahead logging: the query never blocks a save).
+// The runner keeps its read-only connection open between runs (a
+// QueryConnection: opened again when the path names another file), so a
+// small query does not pay for opening the file and reading its schema. The
+// connection is used only inside the workers, one query at a time; a query
+// started while a superseded one is still stopping gets a connection of its
+// own. The file must be one the engine can share between connections (the
+// clinic file uses write-ahead logging: the query never blocks a save), and
+// between queries the kept connection holds no lock on it.
 class QueryRunner : public QObject
 {
     Q_OBJECT
@@ -53,8 +59,8 @@ public:
     // Cancels a running query; does not wait for the worker to stop.
     ~QueryRunner() override;
 
-    // Starts the SELECT with optional bound parameters on a new read-only
-    // connection to the file. Any query still running is superseded.
+    // Starts the SELECT with optional bound parameters on the runner's
+    // read-only connection to the file. Any query still running is superseded.
     void run(const QString& databaseFile, const QString& sql, const QList<QVariant>& params = {});
     // Interrupts the running query (the engine stops within a few thousand
     // steps); its result is never delivered. Nothing happens when idle.
@@ -62,9 +68,14 @@ public:
     // True from run() until finished() is emitted or cancel() is called.
     bool isRunning() const;
 
-    // The query as the worker runs it, for tests and benchmarks: opens the
-    // file read-only, steps all rows and stops with an interrupted Result as
-    // soon as *cancelRequested becomes true. Never throws.
+    // The query as the worker runs it, for tests, benchmarks and tools: uses
+    // the connection (opening it when needed), steps all rows and stops with
+    // an interrupted Result as soon as *cancelRequested becomes true. Texts
+    // repeated in a column share one string. After a failure other than a
+    // cancel the connection is closed. Never throws.
+    static Result execute(QueryConnection& connection, const QString& databaseFile, const QString& sql,
+        const QList<QVariant>& params, const std::atomic<bool>* cancelRequested);
+    // The same on a connection opened for this query only.
     static Result execute(const QString& databaseFile, const QString& sql, const QList<QVariant>& params,
         const std::atomic<bool>* cancelRequested);
 
@@ -73,8 +84,10 @@ signals:
 
 private:
     struct Job;
+    struct Shared;
     void dropJob();
 
+    std::shared_ptr<Shared> m_shared; // the kept connection
     std::shared_ptr<Job> m_job;
     QFutureWatcher<Result>* m_watcher = nullptr;
 };

@@ -2,10 +2,12 @@
 // pool, delivered on the owner's thread, cancelled, superseded, or dropped
 // with its owner.
 #include "platform/data/DataSet.h"
+#include "platform/data/QueryConnection.h"
 #include "platform/data/QueryRunner.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -156,6 +158,74 @@ TEST_F(QueryRunnerTest, AResultForAClosedWindowIsDropped)
     delete window; // the window closes while its query runs
     waitFor([] { return false; }, 300);
     EXPECT_EQ(delivered, 0);
+}
+
+TEST_F(QueryRunnerTest, RowsAreTheValuesTheDatabaseGivesWithRepeatedTextsShared)
+{
+    {
+        Database db = Database::open(path());
+        db.execScript("create table 混合 (ID integer primary key, 文本 text, 数 numeric, 块 blob, 名 text);");
+        for (int i = 0; i < 300; ++i)
+            db.execute("insert into 混合 (文本, 数, 块, 名) values (?, ?, ?, ?)",
+                {i % 3 == 0 ? QVariant() : QVariant(i % 2 ? QStringLiteral("男") : QString()),
+                    i % 5 ? QVariant(i) : QVariant(i + 0.25), i % 7 ? QVariant() : QVariant(QByteArray("\x01\x02", 2)),
+                    QStringLiteral("病人%1").arg(i)});
+        db.execute("insert into 混合 (文本) values ('张三'), ('李四')");
+    }
+    const QString sql = QStringLiteral("select * from 混合 order by ID");
+    const RowSet expected = Database::openReadOnly(path()).query(sql);
+    const QueryRunner::Result got = QueryRunner::execute(path(), sql, {}, nullptr);
+    ASSERT_TRUE(got.ok) << got.error.toStdString();
+    ASSERT_EQ(got.rows.columns->names(), expected.columns->names());
+    ASSERT_EQ(got.rows.size(), expected.size());
+    for (int r = 0; r < expected.size(); ++r)
+        for (int c = 0; c < expected.columns->count(); ++c) {
+            const QVariant& a = got.rows[r].at(c);
+            const QVariant& b = expected[r].at(c);
+            EXPECT_EQ(a.typeId(), b.typeId()) << r << ' ' << c;
+            EXPECT_EQ(a, b) << r << ' ' << c;
+            EXPECT_EQ(a.isNull(), b.isNull()) << r << ' ' << c;
+            if (a.typeId() == QMetaType::QString) {
+                EXPECT_EQ(a.toString().isNull(), b.toString().isNull()) << r << ' ' << c;
+            }
+        }
+    // Rows 295 and 299 both read "男": one string, not two.
+    EXPECT_EQ(got.rows[295].at(1).toString(), QStringLiteral("男"));
+    EXPECT_EQ(got.rows[295].at(1).toString().constData(), got.rows[299].at(1).toString().constData());
+}
+
+TEST_F(QueryRunnerTest, TheKeptConnectionIsReusedAndReopenedForANewFile)
+{
+    QueryConnection connection;
+    const QString sql = QStringLiteral("select count(*) from 病历表");
+    QueryRunner::Result first = QueryRunner::execute(connection, path(), sql, {}, nullptr);
+    ASSERT_TRUE(first.ok) << first.error.toStdString();
+    sqlite3* const handle = connection.to(path()).handle();
+    EXPECT_EQ(QueryRunner::execute(connection, path(), sql, {}, nullptr).rows[0].at(0).toInt(), 3);
+    EXPECT_EQ(connection.to(path()).handle(), handle);
+
+    // A restore that put another file in place: the kept connection must not
+    // go on reading the old one.
+    const QString other = dir.filePath("other.db");
+    {
+        Database db = Database::create(other);
+        db.execScript(
+            "create table 病历表 (ID integer primary key, 姓名 text); insert into 病历表 (姓名) values ('赵六');");
+    }
+    ASSERT_TRUE(QFile::remove(path()));
+    QFile::remove(path() + "-wal");
+    QFile::remove(path() + "-shm");
+    ASSERT_TRUE(QFile::rename(other, path()));
+    const QueryRunner::Result after = QueryRunner::execute(connection, path(), sql, {}, nullptr);
+    ASSERT_TRUE(after.ok) << after.error.toStdString();
+    EXPECT_EQ(after.rows[0].at(0).toInt(), 1);
+
+    // A file that is gone: the error names it and the connection is closed.
+    ASSERT_TRUE(QFile::remove(path()));
+    const QueryRunner::Result gone = QueryRunner::execute(connection, path(), sql, {}, nullptr);
+    EXPECT_FALSE(gone.ok);
+    EXPECT_TRUE(gone.error.contains("OK.db")) << gone.error.toStdString();
+    EXPECT_FALSE(connection.isOpen());
 }
 
 } // namespace
