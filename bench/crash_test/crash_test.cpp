@@ -7,27 +7,42 @@
 //     save it reported done is there;
 //   - each drug's stock equals its starting stock less the deductions the
 //     child completed (the one in flight at the kill: all of it or none);
-//   - each drug's 说明 is the last drug save completed or the one in flight.
+//   - each drug's 说明 is the last drug save completed or the one in flight;
+//   - the test record's 主诉 likewise;
+//   - every template whose line text the child converted has all of its
+//     lines, and one in flight at the kill has all of them or none.
 //
 //   crash_test [--kills N] [--db PATH] [--work DIR] [--seed N] [--max-delay MS]
+//              [--full-check-every N]
 //   crash_test --two-programs SECONDS [--db PATH] [--work DIR] [--seed N]
 //     --db PATH   a clinic database to copy (say, the ten-year demo database
 //                 made by `mazurel-admin demo-db PATH --scale ten-years`);
 //                 without it a small fresh database is made
 //     --kills N   how many times the child is killed (default 1000)
+//     --full-check-every N
+//                 the engine's full integrity check (that of `mazurel-admin
+//                 check-db`) after every Nth kill and after the last; the
+//                 other kills get the quick check (every page and record,
+//                 indexes not compared with their tables). Default 1: the
+//                 full check after every kill, which takes seconds on a
+//                 ten-year database.
 //   --two-programs SECONDS
 //               instead of killing: two programs save, deduct and save
 //               drugs on the same drugs at once for that long; no deduction
 //               may be lost or doubled and neither may see a failure
-//               ("database is locked" included)
+//               ("database is locked" included); waits for the other
+//               program's lock are counted (a busy handler that counts and
+//               waits as the usual busy timeout does)
 //   Prints the figures and exits 1 on the first fault.
 //
 // The child is this program run with --child; it prints "ready" once the
 // database is open and writes what it begins and completes to a log file
 // (plain writes survive SIGKILL, only a power cut could lose them).
 #include "clinic/db/ClinicSchema.h"
+#include "clinic/library/LineText.h"
 #include "clinic/prescription/LineOps.h"
 #include "clinic/prescription/SaveOps.h"
+#include "clinic/records/RecordOps.h"
 #include "platform/data/DataSet.h"
 #include "platform/db/Database.h"
 
@@ -41,11 +56,43 @@
 #include <QTextStream>
 #include <QThread>
 #include <cstdio>
+#include <sqlite3.h>
 
 namespace {
 
 constexpr int kLinesPerPrescription = 30;
 const QString kPatient = QStringLiteral("断电测试");
+const QString kRecordNumber = QStringLiteral("K断电测试");
+const QString kTemplatePrefix = QStringLiteral("断电模板");
+// The line text of the templates the child converts: 12 items, parenthesised
+// grades, full-width bars and a decimal quantity among them.
+const QString kLineText = QStringLiteral(
+    "黄芪30克|附子(制)10g|当归（酒洗）12克｜白术15克|防风6克|甘草3克|川芎9克|白芍12克|熟地黄15克|茯苓12克|人参(红)4.5克|陈皮6克");
+constexpr int kTemplateLines = 12;
+
+// Waits for another program's lock as the usual busy timeout does (short
+// sleeps, growing, up to 5 s in all) and counts the statements that waited.
+struct BusyCount
+{
+    int waits = 0;    // times a statement found the file locked
+    int waitedMs = 0; // the time spent waiting
+};
+int countingBusyHandler(void* data, int tries)
+{
+    auto* busy = static_cast<BusyCount*>(data);
+    static thread_local int spentMs = 0;
+    if (tries == 0) {
+        ++busy->waits;
+        spentMs = 0;
+    }
+    if (spentMs >= Database::kDefaultBusyTimeoutMs)
+        return 0;
+    const int delay = std::min(1 + tries * 2, 25);
+    QThread::msleep(delay);
+    spentMs += delay;
+    busy->waitedMs += delay;
+    return 1;
+}
 
 struct Drug
 {
@@ -80,6 +127,10 @@ int runChild(const QString& dbPath, const QString& drugFile, const QString& logP
         return 2;
     auto note = [&](const QString& text) { log.write((text + QLatin1Char('\n')).toUtf8()); };
     Database db = openClinicDatabase(dbPath);
+    BusyCount busy;
+    sqlite3_busy_handler(db.handle(), &countingBusyHandler, &busy);
+    const QString recordId
+        = db.scalar(QStringLiteral("select ID from 病历表 where 病历编号 = ?"), {kRecordNumber}).toString();
     std::printf("ready\n");
     std::fflush(stdout);
     QRandomGenerator rng(seed);
@@ -104,7 +155,7 @@ int runChild(const QString& dbPath, const QString& drugFile, const QString& logP
             lines << line;
         }
         const int doses = 1 + int(rng.bounded(7));
-        switch (rng.bounded(3)) {
+        switch (rng.bounded(5)) {
         case 0: {
             PrescriptionHeader header;
             header.patientName = kPatient;
@@ -127,6 +178,35 @@ int runChild(const QString& dbPath, const QString& drugFile, const QString& logP
             note((r.ok ? QStringLiteral("d ") : QStringLiteral("F ")) + tag + QLatin1Char(' ') + r.message);
             break;
         }
+        case 3: {
+            // The record saved as the record window saves it.
+            DataSet set;
+            set.openForEditing(
+                db, QStringLiteral("select * from 病历表 where ID = %1").arg(recordId), QStringLiteral("病历表"));
+            note(QStringLiteral("R ") + tag);
+            set.edit();
+            set.setValue(QStringLiteral("主诉"), QStringLiteral("改") + tag);
+            set.setValue(QStringLiteral("复诊记录"), QStringLiteral("复诊") + tag);
+            const QString problem = checkRecordTexts(set);
+            if (!problem.isEmpty()) {
+                note(QStringLiteral("F ") + tag + QLatin1Char(' ') + problem);
+                break;
+            }
+            set.post();
+            note(QStringLiteral("r ") + tag);
+            break;
+        }
+        case 4: {
+            // A template kept as line text, converted to its lines.
+            db.execute(QStringLiteral("insert into 药方主表 (类别ID, 药方名, 说明2) values ('3', ?, ?)"),
+                {kTemplatePrefix + tag, kLineText});
+            const QString id = QString::number(db.lastInsertId());
+            note(QStringLiteral("T ") + tag);
+            const int written = ConvertTemplateLineText(db, id, kLineText);
+            note((written == kTemplateLines ? QStringLiteral("t ") : QStringLiteral("F ")) + tag
+                + QStringLiteral(" %1 lines").arg(written));
+            break;
+        }
         default: {
             // A drug saved as the drug window saves it: a list opened for
             // editing, two fields changed, the row posted.
@@ -144,6 +224,7 @@ int runChild(const QString& dbPath, const QString& drugFile, const QString& logP
         }
         }
     }
+    note(QStringLiteral("W %1 %2").arg(busy.waits).arg(busy.waitedMs));
     return 0;
 }
 
@@ -155,11 +236,17 @@ struct Expectations
     QHash<qint64, Decimal4> deducted;       // completed deductions
     QSet<QString> savedDone;                // prescriptions reported saved
     QHash<qint64, QString> descriptionDone; // last completed drug save
+    QString recordDone;                     // 主诉 of the last completed record save
+    QSet<QString> convertedDone;            // templates whose conversion completed
+    IntegrityCheck depth = IntegrityCheck::Full;
     qint64 orphansBefore = 0;
+    qint64 lastLineBefore = 0;     // 药方从表's highest ID at the start
     bool checkDescriptions = true; // not with two writers: their order is unknown
     qsizetype logOffset = 0;
     // figures
-    int saves = 0, deductions = 0, drugSaves = 0, inFlightApplied = 0, inFlightLost = 0;
+    int saves = 0, deductions = 0, drugSaves = 0, recordSaves = 0, conversions = 0, inFlightApplied = 0,
+        inFlightLost = 0;
+    int waits = 0, waitedMs = 0, failures = 0; // two programs
 };
 
 QString checkAfterKill(const QString& dbPath, const QString& logPath, Expectations& e)
@@ -171,7 +258,7 @@ QString checkAfterKill(const QString& dbPath, const QString& logPath, Expectatio
     const QByteArray fresh = log.readAll();
     e.logOffset += fresh.size();
     // What was begun and not completed when the child died (at most one).
-    QString pendingSave, pendingDrug, pendingDrugDescription;
+    QString pendingSave, pendingDrug, pendingDrugDescription, pendingRecord, pendingTemplate;
     QHash<qint64, Decimal4> pendingDeduction;
     bool deductionPending = false;
     for (const QByteArray& raw : fresh.split('\n')) {
@@ -180,9 +267,26 @@ QString checkAfterKill(const QString& dbPath, const QString& logPath, Expectatio
             continue;
         const QStringList f = line.split(QLatin1Char(' '));
         const QString kind = f[0];
-        if (kind == QLatin1String("F"))
+        if (kind == QLatin1String("F")) {
+            ++e.failures;
             return QStringLiteral("a save failed in the child: ") + line;
-        if (kind == QLatin1String("S")) {
+        }
+        if (kind == QLatin1String("W")) {
+            e.waits += f.value(1).toInt();
+            e.waitedMs += f.value(2).toInt();
+        } else if (kind == QLatin1String("R")) {
+            pendingRecord = QStringLiteral("改") + f[1];
+        } else if (kind == QLatin1String("r")) {
+            e.recordDone = pendingRecord;
+            pendingRecord.clear();
+            ++e.recordSaves;
+        } else if (kind == QLatin1String("T")) {
+            pendingTemplate = f[1];
+        } else if (kind == QLatin1String("t")) {
+            e.convertedDone.insert(f[1]);
+            pendingTemplate.clear();
+            ++e.conversions;
+        } else if (kind == QLatin1String("S")) {
             pendingSave = f[1];
         } else if (kind == QLatin1String("s")) {
             e.savedDone.insert(f[1]);
@@ -210,16 +314,26 @@ QString checkAfterKill(const QString& dbPath, const QString& logPath, Expectatio
     }
 
     Database db = Database::open(dbPath);
-    const QStringList problems = checkClinicDatabase(db);
+    // The checks read the whole file: mapped, its pages are not copied.
+    db.query(QStringLiteral("PRAGMA mmap_size = 1000000000"));
+    const QStringList problems = checkClinicDatabase(db, e.depth);
     if (!problems.isEmpty())
         return QStringLiteral("check-db: ") + problems.join(QStringLiteral("; "));
-    const qint64 orphans
-        = db.scalar(
+    // The child never deletes: lines that lost their master can only be
+    // lines it wrote. All lines are counted along with the full check.
+    const qint64 orphans = e.depth == IntegrityCheck::Full
+        ? db.scalar(
                 QStringLiteral(
                     "select count(*) from 药方从表 where 药方主表ID not in (select cast(ID as text) from 药方主表)"))
+                .toLongLong()
+            - e.orphansBefore
+        : db.scalar(QStringLiteral(
+                        "select count(*) from 药方从表 b where b.ID > ? and not exists (select 1 from 药方主表 a "
+                        "where a.ID = cast(b.药方主表ID as integer) and cast(a.ID as text) = b.药方主表ID)"),
+                {e.lastLineBefore})
               .toLongLong();
-    if (orphans != e.orphansBefore)
-        return QStringLiteral("%1 lines point at a missing prescription").arg(orphans - e.orphansBefore);
+    if (orphans != 0)
+        return QStringLiteral("%1 lines point at a missing prescription").arg(orphans);
 
     // Prescriptions: each complete, the completed ones all there.
     const RowSet saved = db.query(
@@ -270,9 +384,42 @@ QString checkAfterKill(const QString& dbPath, const QString& logPath, Expectatio
         return QStringLiteral("stock figures differ from the completed deductions");
     }
 
-    // Drug saves: the last completed or the one in flight.
+    // Templates: converted whole; the one in flight whole or untouched.
+    const RowSet templates = db.query(
+        QStringLiteral(
+            "select a.药方名 as name, (select count(*) from 药方从表 b where b.药方主表ID = cast(a.ID as text)) as n"
+            " from 药方主表 a where a.药方名 like ? and a.单据号 is null"),
+        {kTemplatePrefix + QLatin1Char('%')});
+    QSet<QString> converted;
+    for (const Row& row : templates.rows) {
+        const QString tag = row.text(QStringLiteral("name")).mid(kTemplatePrefix.size());
+        const qint64 n = row.integer(QStringLiteral("n"));
+        if (n != 0 && n != kTemplateLines)
+            return QStringLiteral("template %1 has %2 lines").arg(tag).arg(n);
+        if (n == 0 && e.convertedDone.contains(tag))
+            return QStringLiteral("converted template %1 has no lines").arg(tag);
+        if (n == kTemplateLines)
+            converted.insert(tag);
+    }
+    for (const QString& tag : e.convertedDone)
+        if (!converted.contains(tag))
+            return QStringLiteral("converted template %1 is missing").arg(tag);
+    if (!pendingTemplate.isEmpty() && converted.contains(pendingTemplate)) {
+        e.convertedDone.insert(pendingTemplate);
+        ++e.conversions;
+    }
+
+    // Drug and record saves: the last completed or the one in flight.
     if (!e.checkDescriptions)
         return QString();
+    const QString complaint
+        = db.scalar(QStringLiteral("select 主诉 from 病历表 where 病历编号 = ?"), {kRecordNumber}).toString();
+    if (complaint != e.recordDone) {
+        if (pendingRecord.isEmpty() || complaint != pendingRecord)
+            return QStringLiteral("the record reads %1, expected %2").arg(complaint, e.recordDone);
+        e.recordDone = complaint;
+        ++e.recordSaves;
+    }
     for (auto it = e.descriptionDone.cbegin(); it != e.descriptionDone.cend(); ++it) {
         const QString now = db.scalar(QStringLiteral("select 说明 from 药品表 where ID = ?"), {it.key()}).toString();
         if (now != it.value() && !(it.key() == pendingDrug.toLongLong() && now == pendingDrugDescription))
@@ -323,6 +470,8 @@ QList<Drug> prepareDrugs(const QString& dbPath, int count)
         db.execute(QStringLiteral("update 药品表 set 库存量 = 1000000 where ID = ?"), {d.id});
         drugs << d;
     }
+    db.execute(QStringLiteral("insert into 病历表 (病历编号, 姓名, 性别, 首诊日期, 主诉) values (?, ?, '男', ?, '')"),
+        {kRecordNumber, kPatient, QStringLiteral("2026-12-01 09:00:00")});
     t.commit();
     return drugs;
 }
@@ -335,6 +484,7 @@ int runParent(const QStringList& args)
     };
     const int kills = option(QStringLiteral("--kills"), QStringLiteral("1000")).toInt();
     const int maxDelay = option(QStringLiteral("--max-delay"), QStringLiteral("200")).toInt();
+    const int fullCheckEvery = std::max(1, option(QStringLiteral("--full-check-every"), QStringLiteral("1")).toInt());
     const quint64 seed = option(QStringLiteral("--seed"), QStringLiteral("1")).toULongLong();
     const QString source = option(QStringLiteral("--db"), QString());
     QString work = option(QStringLiteral("--work"), QString());
@@ -374,6 +524,7 @@ int runParent(const QStringList& args)
                   .scalar(QStringLiteral(
                       "select count(*) from 药方从表 where 药方主表ID not in (select cast(ID as text) from 药方主表)"))
                   .toLongLong();
+        e.lastLineBefore = db.scalar(QStringLiteral("select coalesce(max(ID), 0) from 药方从表")).toLongLong();
         for (const Drug& d : drugs)
             e.descriptionDone[d.id]
                 = db.scalar(QStringLiteral("select 说明 from 药品表 where ID = ?"), {d.id}).toString();
@@ -419,9 +570,11 @@ int runParent(const QStringList& args)
             std::printf("FAULT with two programs: %s\n(database kept in %s)\n", qPrintable(fault), qPrintable(work));
             return 1;
         }
-        std::printf("two programs for %d s: %d saves, %d deductions, %d drug saves; no lost or double deduction, "
-                    "no failure shown\n",
-            twoProgramsSeconds, e.saves, e.deductions, e.drugSaves);
+        std::printf("two programs for %d s: %d operations (%d saves, %d deductions, %d drug saves, %d record saves, "
+                    "%d template conversions); %d waits for the other's lock (%.1f s in all), %d failures shown; "
+                    "stock equals the start less every deduction\n",
+            twoProgramsSeconds, e.saves + e.deductions + e.drugSaves + e.recordSaves + e.conversions, e.saves,
+            e.deductions, e.drugSaves, e.recordSaves, e.conversions, e.waits, e.waitedMs / 1000.0, e.failures);
         if (option(QStringLiteral("--work"), QString()).isEmpty())
             QDir(work).removeRecursively();
         return 0;
@@ -448,6 +601,7 @@ int runParent(const QStringList& args)
         child.kill(); // SIGKILL
         child.waitForFinished(-1);
         checking.start();
+        e.depth = kill % fullCheckEvery == 0 || kill == kills ? IntegrityCheck::Full : IntegrityCheck::Quick;
         const QString fault = checkAfterKill(dbPath, logPath, e);
         checkMs += checking.elapsed();
         if (!fault.isEmpty()) {
@@ -455,12 +609,14 @@ int runParent(const QStringList& args)
             return 1;
         }
         if (kill % 50 == 0 || kill == kills)
-            std::printf("%d kills, 0 faults; %d saves, %d deductions, %d drug saves done "
-                        "(in flight at a kill: %d deductions kept whole, %d dropped whole)\n",
-                kill, e.saves, e.deductions, e.drugSaves, e.inFlightApplied, e.inFlightLost);
+            std::printf("%d kills, 0 faults; %d saves, %d deductions, %d drug saves, %d record saves, %d template "
+                        "conversions done (in flight at a kill: %d deductions kept whole, %d dropped whole)\n",
+                kill, e.saves, e.deductions, e.drugSaves, e.recordSaves, e.conversions, e.inFlightApplied,
+                e.inFlightLost);
         std::fflush(stdout);
     }
-    std::printf("%d kills in %.1f s (checks %.1f s), 0 faults\n", kills, total.elapsed() / 1000.0, checkMs / 1000.0);
+    std::printf("%d kills in %.1f s (checks %.1f s; full integrity check after every %d%s), 0 faults\n", kills,
+        total.elapsed() / 1000.0, checkMs / 1000.0, fullCheckEvery, fullCheckEvery == 1 ? "" : " and the last");
     if (option(QStringLiteral("--work"), QString()).isEmpty())
         QDir(work).removeRecursively();
     return 0;

@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QRegularExpression>
+#include <QSet>
 
 namespace {
 
@@ -47,8 +48,18 @@ CriterionRow sex(const char* objectName)
 
 bool CriterionCounts(const QueryCriteria& c, const QString& label)
 {
+    // Only a date row reads as the blank mask when nothing is typed in it; a
+    // text row that holds the same characters holds a text.
+    static const QSet<QString> dateLabels = [] {
+        QSet<QString> labels;
+        for (const QueryKind* kind : AllQueryKinds())
+            for (const CriterionRow& row : kind->rows)
+                if (row.kind == CriterionKind::Date)
+                    labels.insert(row.label);
+        return labels;
+    }();
     const QString value = c.value(label);
-    return !value.isEmpty() && value != kBlankDate;
+    return !value.isEmpty() && (value != kBlankDate || !dateLabels.contains(label));
 }
 
 QString NormalizedDate(const QString& text)
