@@ -12,6 +12,12 @@
 
 namespace {
 
+// The reading knows the ASCII digits only: "３０" and "٣" are part of a name.
+bool isDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
 bool isParenthesis(QChar c)
 {
     return c == QLatin1Char('(') || c == QLatin1Char(')') || c == QChar(0xFF08) || c == QChar(0xFF09);
@@ -40,11 +46,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int i = 0; i < items.size(); ++i) {
         const LineTextItem& item = items[i];
         for (QChar c : item.name)
-            FUZZ_CHECK(!c.isDigit() && !isParenthesis(c), shown + QStringLiteral(": name ") + item.name);
+            FUZZ_CHECK(!isDigit(c) && !isParenthesis(c), shown + QStringLiteral(": name ") + item.name);
         FUZZ_CHECK(!item.quantity.isEmpty(), shown);
         for (QChar c : item.quantity)
-            FUZZ_CHECK((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.'),
-                shown + QStringLiteral(": quantity ") + item.quantity);
+            FUZZ_CHECK(isDigit(c) || c == QLatin1Char('.'), shown + QStringLiteral(": quantity ") + item.quantity);
         const QString problem = lineTextItemProblem(item, i + 1);
         if (problem.isEmpty())
             FUZZ_CHECK(Decimal4::parse(item.quantity).has_value(), shown + QStringLiteral(": ") + item.quantity);
