@@ -139,11 +139,23 @@ QList<LineTextItem> ParseLineText(const QString& lineText)
 
 QString lineTextItemProblem(const LineTextItem& item, int position)
 {
-    if (Decimal4::parse(item.quantity))
-        return QString();
-    return QStringLiteral("药方的第%1项“%2”的数量“%3”不是数字，药方项没有转换。")
-        .arg(position)
-        .arg(item.source, item.quantity);
+    // A long item is named by its beginning: the message must stay readable.
+    const QString source = item.source.size() > 40 ? item.source.left(40) + QStringLiteral("…") : item.source;
+    if (!Decimal4::parse(item.quantity))
+        return QStringLiteral("药方的第%1项“%2”的数量“%3”不是数字，药方项没有转换。")
+            .arg(position)
+            .arg(source, item.quantity.left(40));
+    // The widths the lines table takes, counted in characters as the engine
+    // counts them (a character outside the BMP is one).
+    const std::pair<const char*, const QString*> fields[]
+        = {{"药品名", &item.name}, {"规格", &item.grade}, {"单位", &item.unit}};
+    for (const auto& [column, text] : fields)
+        if (text->toUcs4().size() > kLineFieldWidth)
+            return QStringLiteral("药方的第%1项“%2”的%3超过%4个字符，药方项没有转换。")
+                .arg(position)
+                .arg(source, QString::fromUtf8(column))
+                .arg(kLineFieldWidth);
+    return QString();
 }
 
 int ConvertTemplateLineText(Database& db, const QString& templateId, const QString& lineText)

@@ -66,13 +66,17 @@ private:
     QString m_message;
 };
 
-// The message for an item whose quantity text is not a number (empty when
-// the quantity reads as a number).
+// The most characters a line's 药品名, 规格 and 单位 take.
+constexpr int kLineFieldWidth = 50;
+
+// The message for an item that cannot be written as a line: its quantity
+// text is not a number, or its name, grade or unit is longer than
+// kLineFieldWidth characters. Empty when the item can be written.
 QString lineTextItemProblem(const LineTextItem& item, int position);
 
 // Writes the lines of a line text as the template's rows of 药方从表, in one
-// transaction: every item is checked first, and an item whose quantity is
-// not a number throws LineTextError naming it, leaving the template without
+// transaction: every item is checked first, and an item that cannot be
+// written (lineTextItemProblem) throws LineTextError naming it, leaving the template without
 // lines, as it was. The template's lines are written only when it has none
 // (checked inside the transaction, so two windows never write them twice).
 // Returns the number of lines written.

@@ -141,6 +141,40 @@ TEST_F(TemplateLines, BadQuantityLeavesTemplateUntouched)
     EXPECT_EQ(EnsureTemplateLines(db, "11"), 3);
 }
 
+// Found by the line-text fuzz target: a name longer than the lines table
+// takes failed in the engine half-way through the conversion, with the
+// engine's text; now the item is named before anything is written.
+TEST_F(TemplateLines, OverlongFieldsAreNamedBeforeAnythingIsWritten)
+{
+    const QString longName = QString(51, QChar(0x8349));              // 草 x 51
+    const QString astralName = QString::fromUcs4(U"𠀀").repeated(50); // 50 characters, 100 UTF-16 units
+    struct Case
+    {
+        QString text;
+        bool refused;
+    };
+    const Case cases[] = {
+        {u("黄芪30克|") + longName + u("3克"), true},
+        {u("黄芪30克|附子(") + longName + u(")10g"), true},
+        {u("黄芪30克|附子10") + longName, true},
+        {u("黄芪30克|") + astralName + u("3克"), false},
+        {u("黄芪30克|") + longName.left(50) + u("3克"), false},
+    };
+    for (const Case& c : cases) {
+        db.execute("delete from 药方从表 where 药方主表ID='10'");
+        try {
+            EXPECT_EQ(ConvertTemplateLineText(db, "10", c.text), 2);
+            EXPECT_FALSE(c.refused) << c.text.left(20).toStdString();
+        } catch (const LineTextError& error) {
+            EXPECT_TRUE(c.refused) << error.what();
+            EXPECT_TRUE(error.message().contains(u("第2项"))) << error.what();
+            EXPECT_LT(error.message().size(), 120) << error.what();
+            EXPECT_TRUE(lines("10").rows.empty());
+        }
+        EXPECT_FALSE(db.inTransaction());
+    }
+}
+
 TEST_F(TemplateLines, RowsWinOverTextAndEmptyTextsConvertNothing)
 {
     EXPECT_EQ(EnsureTemplateLines(db, "12"), 0);
