@@ -1,12 +1,13 @@
-// Hostile values through the windows: every text box of the maintenance
-// windows, the record window and the prescription window, and every text
-// criterion of the five searches, gets each value of one table (quotes, "%",
-// "_", a backslash, a 10 000-character text, a pasted GBK-invalid byte
-// sequence, a character outside the BMP, blanks around) as a user pastes it.
-// Checked: nothing crashes; a search's statement is not changed by the text
-// (its rows are those of the same search with the text bound as a
-// parameter); a value is stored as pasted, or refused with a message and
-// nothing written.
+// Hostile values through the windows. Every text box of the maintenance
+// windows, the record window, the prescription window (its header and a
+// line's 备注), the drug picker's quantity cell and the incompatibility
+// rules, and every text criterion of the five searches, gets each value of
+// one table (quotes, "%", "_", a backslash, a 10 000-character text, a pasted
+// GBK-invalid byte sequence, a character outside the BMP, blanks around) as
+// a user pastes it. Checked: nothing crashes; a search's statement is not
+// changed by the text (its rows are those of the same search with the text
+// bound as a parameter); a value is stored as pasted, or refused with a
+// message and nothing written.
 #include "CatalogTestHelpers.h"
 #include "GuiTestSupport.h"
 #include "clinic/catalog/U_goods.h"
@@ -21,6 +22,7 @@
 #include "clinic/db/ClinicSchema.h"
 #include "clinic/db/TDM.h"
 #include "clinic/library/U_paper.h"
+#include "clinic/prescription/PrescriptionLineSet.h"
 #include "clinic/prescription/U_openpaper.h"
 #include "clinic/queries/QueryBuilders.h"
 #include "clinic/queries/U_Query001.h"
@@ -43,6 +45,7 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QThread>
+#include <QTreeWidget>
 #include <QTabWidget>
 
 namespace {
@@ -505,6 +508,76 @@ private slots:
                 }
             }
         }
+    }
+
+    // A line's 备注 cell typed with each value, then the prescription saved:
+    // stored (trimmed, as line texts are), or refused with a message and nothing written.
+    void prescriptionLineRemarkStoresOrRefusesEveryValue()
+    {
+        for (const Hostile& hostile : hostileValues()) {
+            const QString what = QStringLiteral("开药方 备注: %1").arg(hostile.name);
+            QVERIFY(OpenPrescriptionWriting());
+            QPointer<TfrmOpenPaper> window = qobject_cast<TfrmOpenPaper*>(m_area->subWindowList().last()->widget());
+            QVERIFY(window);
+            QVERIFY(!AddLinesToOpenPrescription(nullptr, {{"黄芪", "饮片", "10", "克"}}).isEmpty());
+            DataSet& lines = window->lineSet().rows();
+            lines.first();
+            lines.edit();
+            lines.setValue(QStringLiteral("备注"), hostile.value);
+            lines.post();
+            const QList<qint64> countsBefore = tableCounts();
+            Messages::clearShown();
+            child<QAbstractButton>(window, "bsSkinButton14")->click();
+            const QList<Messages::Shown> boxes = Messages::shown();
+            QVERIFY2(!boxes.isEmpty(), qPrintable(what));
+            for (const Messages::Shown& box : boxes)
+                QVERIFY2(!isSqlFailure(box), qPrintable(what + QStringLiteral(": ") + box.text));
+            if (boxes.last().text == QStringLiteral("保存到历史药方完成")) {
+                QTRY_VERIFY(window.isNull());
+                const QString stored = m_folder->open()
+                                           .scalar(QStringLiteral("select 备注 from 药方从表 order by ID desc limit 1"))
+                                           .toString();
+                // A prescription's line texts are saved trimmed.
+                QVERIFY2(stored == hostile.value.trimmed(),
+                    qPrintable(what + QStringLiteral(": stored as ") + stored.left(40)));
+            } else {
+                QVERIFY2(tableCounts() == countsBefore,
+                    qPrintable(what + QStringLiteral(": half-written; ") + describe(boxes)));
+                while (!m_area->subWindowList().isEmpty())
+                    delete m_area->subWindowList().last();
+            }
+        }
+    }
+
+    // The drug picker's quantity cell, the one cell of a picker a user types
+    // in: a line with that quantity, or a message and no line.
+    void drugPickerQuantityTakesOrRefusesEveryValue()
+    {
+        QVERIFY(OpenPrescriptionWriting());
+        auto* window = qobject_cast<TfrmOpenPaper*>(m_area->subWindowList().last()->widget());
+        QVERIFY(window);
+        DataSet& lines = window->lineSet().rows();
+        for (const Hostile& hostile : hostileValues()) {
+            const QString what = QStringLiteral("选择中药 数量: %1").arg(hostile.name);
+            whenModalShown([&](QWidget* dialog) {
+                QTreeWidgetItem* drug = child<QTreeWidget>(dialog, "vGridTree")->topLevelItem(0)->child(0);
+                drug->setText(4, hostile.value);
+                drug->setCheckState(0, Qt::Checked);
+                click(dialog, "BtnOk");
+            });
+            const int before = lines.rowCount();
+            Messages::clearShown();
+            InsertPickedDrugs(window, lines, QStringLiteral("中药"));
+            QCOMPARE(pendingModalHandlers(), 0);
+            const QList<Messages::Shown> boxes = Messages::shown();
+            for (const Messages::Shown& box : boxes)
+                QVERIFY2(!isSqlFailure(box), qPrintable(what + QStringLiteral(": ") + box.text));
+            if (lines.rowCount() == before)
+                QVERIFY2(!boxes.isEmpty(), qPrintable(what + QStringLiteral(": no line and no message")));
+            else
+                QVERIFY2(lines.rowCount() == before + 1 && boxes.isEmpty(), qPrintable(what + describe(boxes)));
+        }
+        QCOMPARE(count(QStringLiteral("药方主表")), 2);
     }
 
     void incompatibilityRulesStoreOrRefuseEveryValue()
