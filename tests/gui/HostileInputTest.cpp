@@ -308,13 +308,23 @@ private:
         auto* controller = window->findChild<QueryController*>();
         QVERIFY(result && controller);
         for (const CriterionRow& row : kind.rows) {
-            if (row.kind != CriterionKind::Text)
+            if (row.kind != CriterionKind::Text && row.kind != CriterionKind::Number)
                 continue;
             for (const Hostile& hostile : hostileValues()) {
                 const QString what = QStringLiteral("%1 %2: %3").arg(kind.name, row.label, hostile.name);
                 QVERIFY2(criteria->setValueText(row.label, hostile.value), qPrintable(what));
                 Messages::clearShown();
                 click(window, "bsSkinButton1");
+                if (row.kind == CriterionKind::Number) {
+                    // No number: the check names the row before any SQL runs.
+                    QVERIFY2(!controller->isRunning() && Messages::lastShown()
+                            && Messages::lastShown()->kind != Messages::Kind::Error
+                            && Messages::lastShown()->text.contains(row.label),
+                        qPrintable(what));
+                    Messages::clearShown();
+                    QVERIFY(criteria->setValueText(row.label, QString()));
+                    continue;
+                }
                 QElapsedTimer waited;
                 waited.start();
                 while (controller->isRunning() && waited.elapsed() < 20000) {
