@@ -77,6 +77,7 @@ void printPlan(Database& db, const QString& sql)
 
 int main(int argc, char* argv[])
 {
+    PrepareMemoryForQueryResults();
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 2) {

@@ -11,6 +11,7 @@
 // rows were painted and whether the busy bar showed.
 
 #include "clinic/common/QueryController.h"
+#include "platform/data/QueryRunner.h"
 #include "clinic/common/Skins.h"
 #include "clinic/db/TDM.h"
 #include "clinic/queries/U_Query001.h"
@@ -95,6 +96,7 @@ private:
 
 int main(int argc, char* argv[])
 {
+    PrepareMemoryForQueryResults();
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 4) {

@@ -45,25 +45,6 @@ int progressHandler(void* flag)
 
 constexpr int kStepsBetweenChecks = 1000;
 
-// A large result is built, shown, freed when the next query starts, and the
-// next one built again. By default glibc hands memory freed at the top of the
-// heap back to the system as soon as more than 128 KiB of it is free, and
-// taking it back costs a page fault every 4 KiB: for 50 000 rows more time
-// than reading them from the file. Keeping up to 256 MiB of freed memory for
-// the next result avoids that; blocks up to 32 MiB (the row list of a large
-// result) come from the heap too instead of being mapped and unmapped each
-// time. Set once per process, on the first query.
-void keepFreedMemoryForTheNextResult()
-{
-#if defined(__GLIBC__)
-    static std::once_flag once;
-    std::call_once(once, [] {
-        mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
-        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-    });
-#endif
-}
-
 // The texts of one result column, each distinct text made into a string once
 // and shared by every row that has it: a column of few distinct values (sex,
 // doctor, usage) then costs one string per value, not one per row, and the
@@ -172,6 +153,29 @@ private:
 
 } // namespace
 
+// A large result is built on a worker thread, shown, freed on the GUI thread
+// when the next query starts, and the next one built again. By default glibc
+// gives each thread its own heaps and unmaps a thread's heap once it is free,
+// and hands memory freed at the top of the main heap back to the system as
+// soon as more than 128 KiB of it is free; taking memory back costs a page
+// fault every 4 KiB, for 50 000 rows more time than reading them from the
+// file. So: one heap for all threads (only effective before the first thread
+// other than the main one allocates, hence the call at the start of main()),
+// up to 256 MiB of freed memory kept for the next result, and blocks up to
+// 32 MiB (the row list of a large result) from the heap too instead of being
+// mapped and unmapped each time.
+void PrepareMemoryForQueryResults()
+{
+#if defined(__GLIBC__)
+    static std::once_flag once;
+    std::call_once(once, [] {
+        mallopt(M_ARENA_MAX, 1);
+        mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    });
+#endif
+}
+
 QueryRunner::QueryRunner(QObject* parent)
     : QObject(parent)
     , m_shared(std::make_shared<Shared>())
@@ -192,7 +196,7 @@ QueryRunner::Result QueryRunner::execute(const QString& databaseFile, const QStr
 QueryRunner::Result QueryRunner::execute(QueryConnection& connection, const QString& databaseFile, const QString& sql,
     const QList<QVariant>& params, const std::atomic<bool>* cancelRequested)
 {
-    keepFreedMemoryForTheNextResult();
+    PrepareMemoryForQueryResults();
     Result result;
     result.sql = sql;
     QElapsedTimer timer;

@@ -93,3 +93,11 @@ private:
 };
 
 Q_DECLARE_METATYPE(QueryRunner::Result)
+
+// Sets the C library's memory allocator up for large results built on a
+// worker thread and freed on the GUI thread: one heap for all threads, and
+// freed memory kept for the next result instead of being handed back to the
+// system and faulted in again. Call first thing in main(), before any thread
+// starts (the one-heap part needs that); the first query does the rest when
+// nobody did. Nothing happens outside glibc or on a second call.
+void PrepareMemoryForQueryResults();
