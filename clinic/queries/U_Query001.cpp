@@ -16,7 +16,7 @@ TfrmQuery001::TfrmQuery001(QWidget* parent)
 {
     setWindowTitle(QStringLiteral("用药统计"));
     resize(1056, 529);
-    m_query->setColumns({textColumn("药品名", 14), textColumn("单位", 6), textColumn("规格", 12),
+    m_query->setColumns({textColumn("药品名", 20), textColumn("单位", 6), textColumn("规格", 12),
         numberColumn("总数量", 13), moneyColumn("总金额", 12)});
     m_query->grid()->setAlternatingRowColors(true);
     m_query->grid()->setFooterLabel(QStringLiteral("药品名"), QStringLiteral("合计："));

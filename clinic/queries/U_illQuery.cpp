@@ -29,9 +29,9 @@ TfrmillQuery::TfrmillQuery(QWidget* parent)
     auto* add = queryButton("bsSkinButton3", QStringLiteral("新增病历"));
     for (QPushButton* button : {m_returnButton, open, remove, add})
         m_query->addActionButton(button);
-    m_query->setColumns({textColumn("姓名", 10), textColumn("性别", 4), textColumn("身份证号", 18),
-        textColumn("病历编号", 15), textColumn("首诊日期", 18), textColumn("年龄", 5), textColumn("药物过敏史", 10),
-        textColumn("联系方式", 12), textColumn("主诉", 20), textColumn("诊断", 16)});
+    m_query->setColumns({textColumn("姓名", 10), textColumn("性别", 4), textColumn("身份证号", 25),
+        textColumn("病历编号", 19), textColumn("首诊日期", 23), textColumn("年龄", 5), textColumn("药物过敏史", 15),
+        textColumn("联系方式", 14), textColumn("主诉", 20), textColumn("诊断", 16)});
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_query->makeSplitter(m_query->resultPanel()));

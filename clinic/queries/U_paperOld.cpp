@@ -27,9 +27,9 @@ TfrmpaperOld::TfrmpaperOld(QWidget* parent)
     auto* open = queryButton("bsSkinButton3", QStringLiteral("修改和查看旧药方"));
     for (QPushButton* button : {add, record, open})
         m_query->addActionButton(button);
-    m_query->setColumns({textColumn("姓名", 10), textColumn("性别", 4), textColumn("日期", 16), textColumn("年龄", 5),
-        textColumn("医师", 7), textColumn("医嘱", 13), textColumn("用法用量", 12), textColumn("单据号", 15, "药方编号"),
-        textColumn("病历编号", 15), numberColumn("剂数", 5), moneyColumn("挂号费", 7), moneyColumn("其它费", 7),
+    m_query->setColumns({textColumn("姓名", 10), textColumn("性别", 4), textColumn("日期", 20), textColumn("年龄", 5),
+        textColumn("医师", 7), textColumn("医嘱", 13), textColumn("用法用量", 12), textColumn("单据号", 19, "药方编号"),
+        textColumn("病历编号", 19), numberColumn("剂数", 5), moneyColumn("挂号费", 7), moneyColumn("其它费", 7),
         moneyColumn("处方金额", 8), moneyColumn("处方总金额", 9), numberColumn("扣减库存次数", 10)});
 
     m_lines->setObjectName(QStringLiteral("ADOQueryD"));
