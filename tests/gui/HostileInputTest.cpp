@@ -23,6 +23,7 @@
 #include "clinic/db/TDM.h"
 #include "clinic/library/U_paper.h"
 #include "clinic/prescription/PrescriptionLineSet.h"
+#include "clinic/prescription/U_onepaper.h"
 #include "clinic/prescription/U_openpaper.h"
 #include "clinic/queries/QueryBuilders.h"
 #include "clinic/queries/U_Query001.h"
@@ -37,6 +38,7 @@
 #include "platform/text/TextCodec.h"
 #include "platform/widgets/CriteriaTable.h"
 
+#include <QAbstractSpinBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QGuiApplication>
@@ -518,6 +520,48 @@ private slots:
                 }
             }
         }
+    }
+
+    // The old prescription's header saved back with each value in each box.
+    void historicalPrescriptionStoresOrRefusesEveryValue()
+    {
+        QVERIFY(OpenHistoricalPrescription(QStringLiteral("10")));
+        auto* window = qobject_cast<TfrmOnePaper*>(m_area->subWindowList().last()->widget());
+        QVERIFY(window);
+        int swept = 0;
+        for (QLineEdit* edit : window->findChildren<QLineEdit*>()) {
+            if (!isWritableText(edit) || edit->isHidden() || qobject_cast<QComboBox*>(edit->parentWidget())
+                || qobject_cast<QAbstractSpinBox*>(edit->parentWidget()))
+                continue;
+            for (const Hostile& hostile : hostileValues()) {
+                const QString what = QStringLiteral("旧药方 %1: %2").arg(edit->objectName(), hostile.name);
+                const Row before = storedRow(QStringLiteral("药方主表"), 10);
+                const QList<qint64> countsBefore = tableCounts();
+                Messages::clearShown();
+                paste(edit, hostile.value);
+                const bool taken = edit->text() == held(edit, hostile.value); // a number box takes no text
+                child<QAbstractButton>(window, "bsSkinButton14")->click();
+                const QList<Messages::Shown> boxes = Messages::shown();
+                QVERIFY2(!boxes.isEmpty(), qPrintable(what));
+                for (const Messages::Shown& box : boxes)
+                    QVERIFY2(!isSqlFailure(box), qPrintable(what + QStringLiteral(": ") + box.text));
+                const Row after = storedRow(QStringLiteral("药方主表"), 10);
+                if (boxes.last().text == QStringLiteral("保存回原来的历史药方完成")) {
+                    QStringList values;
+                    for (const QVariant& v : after.values())
+                        values << v.toString();
+                    QVERIFY2(!taken || values.contains(held(edit, hostile.value)),
+                        qPrintable(what + QStringLiteral(": not stored as pasted")));
+                } else {
+                    QVERIFY2(after.values() == before.values(),
+                        qPrintable(what + QStringLiteral(": half-written; ") + describe(boxes)));
+                }
+                QVERIFY2(tableCounts() == countsBefore, qPrintable(what + QStringLiteral(": rows added or removed")));
+            }
+            ++swept;
+        }
+        qInfo("旧药方: %d text boxes", swept);
+        QVERIFY(swept >= 3);
     }
 
     // A line's 备注 cell typed with each value, then the prescription saved:
