@@ -75,7 +75,11 @@ QString NormalizedDate(const QString& text)
 
 QString CheckQueryCriteria(const QueryKind& kind, const QueryCriteria& c)
 {
-    static const QRegularExpression numberForm(QStringLiteral("^\\s*[+-]?(\\d+(\\.\\d*)?|\\.\\d+)\\s*$"));
+    // A number is spliced as typed, so the blanks around it may only be those
+    // the engine reads as blanks: a vertical tab is none, and would break the
+    // statement.
+    static const QRegularExpression numberForm(
+        QStringLiteral("^[ \\t\\n\\f\\r]*[+-]?(\\d+(\\.\\d*)?|\\.\\d+)[ \\t\\n\\f\\r]*$"));
     for (const CriterionRow& row : kind.rows) {
         if (!CriterionCounts(c, row.label))
             continue;
