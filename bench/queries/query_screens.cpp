@@ -10,7 +10,7 @@
 // for every query but the first); for each it prints how long until the
 // rows were painted and whether the busy bar showed.
 
-#include "clinic/common/QueryController.h"
+#include "clinic/queries/QueryController.h"
 #include "platform/data/QueryRunner.h"
 #include "clinic/common/Skins.h"
 #include "clinic/db/TDM.h"

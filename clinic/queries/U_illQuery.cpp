@@ -2,7 +2,7 @@
 
 #include "clinic/common/MdiWindows.h"
 #include "clinic/common/Openers.h"
-#include "clinic/common/QueryController.h"
+#include "clinic/queries/QueryController.h"
 #include "clinic/common/SharedValues.h"
 #include "clinic/db/TDM.h"
 #include "clinic/queries/QueryColumns.h"

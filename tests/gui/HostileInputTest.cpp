@@ -18,7 +18,7 @@
 #include "clinic/common/OpenPrescription.h"
 #include "clinic/common/Openers.h"
 #include "clinic/common/ProgramValues.h"
-#include "clinic/common/QueryController.h"
+#include "clinic/queries/QueryController.h"
 #include "clinic/db/ClinicSchema.h"
 #include "clinic/db/TDM.h"
 #include "clinic/library/U_paper.h"

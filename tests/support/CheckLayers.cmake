@@ -1,5 +1,7 @@
 # Checks the layering by the #include lines of the sources:
 #   - no file under platform/ includes a clinic/ or calculator/ header;
+#   - the clinic's shared folders (clinic/common, clinic/db) include no header
+#     of the clinic's feature folders, which all stand on them;
 #   - no operations file (the clinic_ops sources and calculator/core) includes
 #     a widget: a Qt Widgets header, platform/widgets, or a clinic window.
 #
@@ -57,6 +59,18 @@ foreach(file IN LISTS platform_files)
   endforeach()
 endforeach()
 
+file(GLOB_RECURSE shared_clinic_files "${SOURCE_DIR}/clinic/common/*.h" "${SOURCE_DIR}/clinic/common/*.cpp"
+     "${SOURCE_DIR}/clinic/db/*.h" "${SOURCE_DIR}/clinic/db/*.cpp")
+foreach(file IN LISTS shared_clinic_files)
+  includes_of("${file}" names)
+  foreach(name IN LISTS names)
+    if(name MATCHES "^clinic/" AND NOT name MATCHES "^clinic/(common|db)/")
+      file(RELATIVE_PATH rel "${SOURCE_DIR}" "${file}")
+      list(APPEND problems "${rel} (shared by every clinic folder) includes ${name}")
+    endif()
+  endforeach()
+endforeach()
+
 file(GLOB_RECURSE core_files "${SOURCE_DIR}/calculator/core/*.h" "${SOURCE_DIR}/calculator/core/*.cpp")
 set(ops_files ${core_files})
 foreach(file IN LISTS ops_sources)
@@ -88,4 +102,4 @@ if(problems)
   list(JOIN problems "\n  " text)
   message(FATAL_ERROR "layering broken:\n  ${text}")
 endif()
-message(STATUS "layering: ${count} operations files and the platform folder include nothing above them")
+message(STATUS "layering: ${count} operations files, the platform folder and the clinic's shared folders include nothing above them")

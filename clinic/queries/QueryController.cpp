@@ -1,4 +1,4 @@
-#include "clinic/common/QueryController.h"
+#include "clinic/queries/QueryController.h"
 
 #include "clinic/common/OpenPrescription.h"
 #include "clinic/queries/QueryCsv.h"
