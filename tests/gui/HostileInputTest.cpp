@@ -1,7 +1,8 @@
 // Hostile values through the windows. Every text box of the maintenance
 // windows, the record window, the prescription window (its header and a
-// line's 备注), the drug picker's quantity cell and the incompatibility
-// rules, and every text criterion of the five searches, gets each value of
+// line's text cells), the drug picker's quantity cell, the incompatibility
+// rules, the three settings and the login dialog, and every text criterion
+// of the five searches, gets each value of
 // one table (quotes, "%", "_", a backslash, a 10 000-character text, a pasted
 // GBK-invalid byte sequence, a character outside the BMP, blanks around) as
 // a user pastes it. Checked: nothing crashes; a search's statement is not
@@ -17,6 +18,8 @@
 #include "clinic/common/MdiWindows.h"
 #include "clinic/common/OpenPrescription.h"
 #include "clinic/common/Openers.h"
+#include "clinic/app/Login.h"
+#include "clinic/app/SettingsCommands.h"
 #include "clinic/common/ProgramValues.h"
 #include "clinic/queries/QueryController.h"
 #include "clinic/db/ClinicSchema.h"
@@ -564,43 +567,47 @@ private slots:
         QVERIFY(swept >= 3);
     }
 
-    // A line's 备注 cell typed with each value, then the prescription saved:
+    // A line's text cells (备注, 药品名, 规格, 单位) typed with each value, then
+    // the prescription saved:
     // stored (trimmed, as line texts are), or refused with a message and nothing written.
-    void prescriptionLineRemarkStoresOrRefusesEveryValue()
+    void prescriptionLineTextsStoreOrRefuseEveryValue()
     {
-        for (const Hostile& hostile : hostileValues()) {
-            const QString what = QStringLiteral("开药方 备注: %1").arg(hostile.name);
-            QVERIFY(OpenPrescriptionWriting());
-            QPointer<TfrmOpenPaper> window = qobject_cast<TfrmOpenPaper*>(m_area->subWindowList().last()->widget());
-            QVERIFY(window);
-            QVERIFY(!AddLinesToOpenPrescription(nullptr, {{"黄芪", "饮片", "10", "克"}}).isEmpty());
-            DataSet& lines = window->lineSet().rows();
-            lines.first();
-            lines.edit();
-            lines.setValue(QStringLiteral("备注"), hostile.value);
-            lines.post();
-            const QList<qint64> countsBefore = tableCounts();
-            Messages::clearShown();
-            child<QAbstractButton>(window, "bsSkinButton14")->click();
-            const QList<Messages::Shown> boxes = Messages::shown();
-            QVERIFY2(!boxes.isEmpty(), qPrintable(what));
-            for (const Messages::Shown& box : boxes)
-                QVERIFY2(!isSqlFailure(box), qPrintable(what + QStringLiteral(": ") + box.text));
-            if (boxes.last().text == QStringLiteral("保存到历史药方完成")) {
-                QTRY_VERIFY(window.isNull());
-                const QString stored = m_folder->open()
-                                           .scalar(QStringLiteral("select 备注 from 药方从表 order by ID desc limit 1"))
-                                           .toString();
-                // A prescription's line texts are saved trimmed.
-                QVERIFY2(stored == hostile.value.trimmed(),
-                    qPrintable(what + QStringLiteral(": stored as ") + stored.left(40)));
-            } else {
-                QVERIFY2(tableCounts() == countsBefore,
-                    qPrintable(what + QStringLiteral(": half-written; ") + describe(boxes)));
-                while (!m_area->subWindowList().isEmpty())
-                    delete m_area->subWindowList().last();
+        for (const char* field : {"备注", "药品名", "规格", "单位"})
+            for (const Hostile& hostile : hostileValues()) {
+                const QString column = QString::fromUtf8(field);
+                const QString what = QStringLiteral("开药方 %1: %2").arg(column, hostile.name);
+                QVERIFY(OpenPrescriptionWriting());
+                QPointer<TfrmOpenPaper> window = qobject_cast<TfrmOpenPaper*>(m_area->subWindowList().last()->widget());
+                QVERIFY(window);
+                QVERIFY(!AddLinesToOpenPrescription(nullptr, {{"黄芪", "饮片", "10", "克"}}).isEmpty());
+                DataSet& lines = window->lineSet().rows();
+                lines.first();
+                lines.edit();
+                lines.setValue(column, hostile.value);
+                lines.post();
+                const QList<qint64> countsBefore = tableCounts();
+                Messages::clearShown();
+                child<QAbstractButton>(window, "bsSkinButton14")->click();
+                const QList<Messages::Shown> boxes = Messages::shown();
+                QVERIFY2(!boxes.isEmpty(), qPrintable(what));
+                for (const Messages::Shown& box : boxes)
+                    QVERIFY2(!isSqlFailure(box), qPrintable(what + QStringLiteral(": ") + box.text));
+                if (boxes.last().text == QStringLiteral("保存到历史药方完成")) {
+                    QTRY_VERIFY(window.isNull());
+                    const QString stored
+                        = m_folder->open()
+                              .scalar(QStringLiteral("select %1 from 药方从表 order by ID desc limit 1").arg(column))
+                              .toString();
+                    // A prescription's line texts are saved trimmed.
+                    QVERIFY2(stored == hostile.value.trimmed(),
+                        qPrintable(what + QStringLiteral(": stored as ") + stored.left(40)));
+                } else {
+                    QVERIFY2(tableCounts() == countsBefore,
+                        qPrintable(what + QStringLiteral(": half-written; ") + describe(boxes)));
+                    while (!m_area->subWindowList().isEmpty())
+                        delete m_area->subWindowList().last();
+                }
             }
-        }
     }
 
     // The drug picker's quantity cell, the one cell of a picker a user types
@@ -652,6 +659,48 @@ private slots:
                     QVERIFY2(!isSqlFailure(box) && box.kind != Messages::Kind::Error,
                         qPrintable(what + QStringLiteral(": ") + box.text));
             }
+        }
+    }
+
+    // The three settings take every value as typed, and the login dialog,
+    // prefilled with them, matches no user by them: one message for each
+    // attempt, and nobody logged in. A user stored with such a name and
+    // password logs in by typing exactly those.
+    void settingsAndLoginTakeEveryValueAsTyped()
+    {
+        const QList<ClinicSetting> settings
+            = {ClinicSetting::ClinicName, ClinicSetting::DefaultLoginName, ClinicSetting::DefaultPassword};
+        for (const Hostile& hostile : hostileValues()) {
+            for (ClinicSetting setting : settings) {
+                Messages::setNextInput(hostile.value);
+                QVERIFY2(runSettingCommand(nullptr, setting), hostile.name);
+                const QString column = settingCommandTexts(setting).column;
+                QCOMPARE(m_folder->open().scalar(QStringLiteral("select %1 from 设置表").arg(column)).toString(),
+                    hostile.value);
+            }
+            QCOMPARE(programValues().ClinicName, hostile.value);
+
+            const QList<qint64> before = tableCounts();
+            Messages::reset();
+            Messages::setTestMode(true);
+            whenModalShown([&](QWidget* w) {
+                QCOMPARE(w->findChild<QLineEdit*>("LoginNameEdit")->text(), hostile.value);
+                QCOMPARE(w->findChild<QLineEdit*>("PasswordEdit")->text(), hostile.value);
+                acceptDialog(w);
+            });
+            whenModalShown([](QWidget* w) { rejectDialog(w); });
+            programValues().CurrentUserName.clear();
+            QVERIFY2(!Login(), hostile.name);
+            QCOMPARE(Messages::shown().size(), 1);
+            QVERIFY(programValues().CurrentUserName.isEmpty());
+            QCOMPARE(tableCounts(), before);
+
+            m_folder->open().execute("insert into 用户表 (用户名, 登陆名, 密码) values (?, ?, ?)",
+                {hostile.value, QStringLiteral("来客"), hostile.value});
+            whenModalShown([](QWidget* w) { acceptDialog(w); });
+            QVERIFY2(Login(), hostile.name);
+            QCOMPARE(programValues().CurrentUserName, QStringLiteral("来客"));
+            m_folder->open().execute("delete from 用户表 where 登陆名 = '来客'");
         }
     }
 };
