@@ -139,6 +139,14 @@ void clearModalHandlers()
     modalQueue().handlers.clear();
 }
 
+std::unique_ptr<TempClinicFolder> startClinicTest()
+{
+    Messages::reset();
+    Messages::setTestMode(true);
+    clearModalHandlers();
+    return std::make_unique<TempClinicFolder>();
+}
+
 void acceptDialog(QWidget* dialog)
 {
     if (auto* box = dialog->findChild<QDialogButtonBox*>()) {

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 class QDialog;
 
@@ -31,6 +32,11 @@ private:
     QTemporaryDir m_dir;
     QString m_previousFolder;
 };
+
+// The start of a Mazurel GUI test: messages in test mode with nothing queued
+// or recorded, no modal handler left from an earlier test, and a fresh clinic
+// folder as the working folder.
+std::unique_ptr<TempClinicFolder> startClinicTest();
 
 // Answers the modal dialogs a test step will open, in order: each handler
 // gets the next visible modal widget and must close it (click a button,

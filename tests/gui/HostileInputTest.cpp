@@ -352,10 +352,7 @@ private:
 private slots:
     void init()
     {
-        Messages::reset();
-        Messages::setTestMode(true);
-        clearModalHandlers();
-        m_folder = std::make_unique<TempClinicFolder>();
+        m_folder = startClinicTest();
         m_folder->open().execScript(
             "insert into 类别表 (ID, 类别名称, 一级科目名, 说明) values (1, '中药', '补虚药', ''), (2, '西药', '抗感染药', ''),"
             " (3, '药方库', '补益剂', '');"

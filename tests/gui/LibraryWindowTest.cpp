@@ -53,10 +53,7 @@ private:
 private slots:
     void init()
     {
-        Messages::reset();
-        Messages::setTestMode(true);
-        clearModalHandlers();
-        m_folder = std::make_unique<TempClinicFolder>();
+        m_folder = startClinicTest();
         m_folder->open().execScript(
             "insert into 类别表 (ID, 类别名称, 一级科目名) values (1, '药方库', '经方'), (2, '药方库', '时方'),"
             " (3, '中药', '解表药'), (4, '药方库', '空类别');"

@@ -53,10 +53,7 @@ private:
 private slots:
     void init()
     {
-        Messages::reset();
-        Messages::setTestMode(true);
-        clearModalHandlers();
-        m_folder = std::make_unique<TempClinicFolder>();
+        m_folder = startClinicTest();
         m_folder->open().execScript(
             "insert into 类别表 (ID, 类别名称, 一级科目名) values (1, '中药', '解表药'), (2, '中药', '补益药'),"
             " (3, '西药', '抗生素'), (4, '药方库', '经方'), (5, '药方库', '时方');"

@@ -93,10 +93,7 @@ private:
 private slots:
     void init()
     {
-        Messages::reset();
-        Messages::setTestMode(true);
-        clearModalHandlers();
-        m_folder = std::make_unique<TempClinicFolder>();
+        m_folder = startClinicTest();
         m_folder->open().execScript(
             "insert into 类别表 (ID, 类别名称, 一级科目名) values (1, '中药', '补益药'), (5, '药方库', '经方');"
             "insert into 药品表 (类别ID, 药品名, 规格, 单位, 卖出单价, 库存量, 输入码, 说明) values"

@@ -51,10 +51,7 @@ private:
 private slots:
     void init()
     {
-        Messages::reset();
-        Messages::setTestMode(true);
-        clearModalHandlers();
-        m_folder = std::make_unique<TempClinicFolder>();
+        m_folder = startClinicTest();
         m_dm = std::make_unique<TDM>(kClinicDatabaseFile);
         m_area = std::make_unique<QMdiArea>();
         setMdiArea(m_area.get());
