@@ -149,6 +149,7 @@ void DataGrid::setFooterSums(const QStringList& fields)
         m_footer->show();
         connect(horizontalHeader(), &QHeaderView::sectionResized, m_footer, qOverload<>(&QWidget::update));
         connect(horizontalScrollBar(), &QScrollBar::valueChanged, m_footer, qOverload<>(&QWidget::update));
+        updateGeometries(); // makes room for the footer under the rows
     }
     m_footer->texts.clear();
     if (m_model) {
@@ -167,7 +168,6 @@ void DataGrid::setFooterSums(const QStringList& fields)
             m_footer->texts[column] = c.format ? c.format(QVariant(sum.toDouble())) : sum.toString();
         }
     }
-    updateGeometries();
     m_footer->update();
 }
 
