@@ -28,14 +28,14 @@ QString CsvText(const QStringList& header, const QList<QStringList>& rows)
     return text;
 }
 
-QString CsvOfRows(const RowSet& rows)
+QString CsvOfRows(const PackedRows& rows)
 {
-    QString text = CsvLine(rows.columns ? rows.columns->names() : QStringList());
+    QString text = CsvLine(rows.columns()->names());
     QStringList fields;
-    for (const Row& row : rows.rows) {
+    for (int r = 0; r < rows.rowCount(); ++r) {
         fields.clear();
-        for (const QVariant& value : row.values())
-            fields << valueText(value);
+        for (int c = 0; c < rows.columnCount(); ++c)
+            fields << valueText(rows.value(r, c));
         text += CsvLine(fields);
     }
     return text;

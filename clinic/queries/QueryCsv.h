@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/db/Row.h"
+#include "platform/db/PackedRows.h"
 
 #include <QString>
 #include <QStringList>
@@ -12,7 +12,7 @@ QString CsvLine(const QStringList& fields);
 QString CsvText(const QStringList& header, const QList<QStringList>& rows);
 
 // The rows of a result set as CSV texts, all columns in order.
-QString CsvOfRows(const RowSet& rows);
+QString CsvOfRows(const PackedRows& rows);
 
 // Writes CSV text as UTF-8 with a byte-order mark, so that spreadsheet
 // programs on Chinese desktops read it. The message when the file cannot be

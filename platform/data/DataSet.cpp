@@ -4,6 +4,7 @@
 #include "platform/db/DatabaseError.h"
 
 #include <algorithm>
+#include <numeric>
 
 namespace {
 
@@ -68,7 +69,7 @@ void DataSet::openWith(Database& db, const QString& sql, const QString& table)
         close();
         throw;
     }
-    m_current = m_rows.empty() ? -1 : 0;
+    m_current = isEmpty() ? -1 : 0;
     setState(State::Browse);
     emit rowsReset();
     emit currentRowChanged(m_current);
@@ -101,20 +102,61 @@ void DataSet::openInMemory(const QStringList& columns)
 void DataSet::assign(RowSet rows, const QString& sql)
 {
     close();
-    m_columns = rows.columns ? rows.columns : QSharedPointer<const Columns>::create();
-    m_tableColumnOf = QStringList(m_columns->count(), QString());
     m_rows = std::move(rows.rows);
+    adopt(rows.columns, sql);
+}
+
+void DataSet::assign(PackedRows rows, const QString& sql)
+{
+    close();
+    setPacked(std::move(rows));
+    adopt(m_columns, sql);
+}
+
+void DataSet::setPacked(PackedRows rows)
+{
+    m_columns = rows.columns();
+    m_rows.clear();
+    m_packedOrder.resize(size_t(rows.rowCount()));
+    std::iota(m_packedOrder.begin(), m_packedOrder.end(), 0);
+    m_packed = std::move(rows);
+}
+
+void DataSet::adopt(const QSharedPointer<const Columns>& columns, const QString& sql)
+{
+    m_columns = columns ? columns : QSharedPointer<const Columns>::create();
+    m_tableColumnOf = QStringList(m_columns->count(), QString());
     m_sql = sql;
-    m_current = m_rows.empty() ? -1 : 0;
+    m_current = isEmpty() ? -1 : 0;
     setState(State::Browse);
     emit rowsReset();
     emit currentRowChanged(m_current);
+}
+
+void DataSet::unpack()
+{
+    if (!m_packed)
+        return;
+    std::vector<Row> rows;
+    rows.reserve(m_packedOrder.size());
+    for (int i : m_packedOrder)
+        rows.push_back(m_packed->row(i));
+    m_rows = std::move(rows);
+    m_packed.reset();
+    m_packedOrder.clear();
+}
+
+QVariant DataSet::cell(int row, int column) const
+{
+    return m_packed ? m_packed->value(m_packedOrder[size_t(row)], column) : m_rows[size_t(row)].at(column);
 }
 
 void DataSet::close()
 {
     const bool wasOpen = isOpen();
     m_rows.clear();
+    m_packed.reset();
+    m_packedOrder.clear();
     m_current = -1;
     m_beforeEdit.reset();
     m_writeTable.clear();
@@ -131,21 +173,8 @@ void DataSet::close()
 void DataSet::loadRows(const QString& sql)
 {
     Statement statement(*m_db, sql);
-    const int n = statement.columnCount();
-    QStringList names;
-    names.reserve(n);
-    for (int i = 0; i < n; ++i)
-        names << statement.columnName(i);
-    m_columns = QSharedPointer<const Columns>::create(names);
     mapWriteColumns(statement);
-    m_rows.clear();
-    while (statement.step()) {
-        std::vector<QVariant> values;
-        values.reserve(size_t(n));
-        for (int i = 0; i < n; ++i)
-            values.push_back(statement.column(i));
-        m_rows.emplace_back(m_columns, std::move(values));
-    }
+    setPacked(PackedRows::read(statement));
 }
 
 void DataSet::mapWriteColumns(Statement& statement)
@@ -192,10 +221,10 @@ void DataSet::requireRow(int row) const
         throw ProgrammingError(QStringLiteral("行号超出范围：%1（共 %2 行）").arg(row).arg(rowCount()));
 }
 
-const Row& DataSet::rowAt(int row) const
+Row DataSet::rowAt(int row) const
 {
     requireRow(row);
-    return m_rows[size_t(row)];
+    return m_packed ? m_packed->row(m_packedOrder[size_t(row)]) : m_rows[size_t(row)];
 }
 
 bool DataSet::setCurrentRow(int row)
@@ -226,7 +255,7 @@ QVariant DataSet::value(const QString& field) const
     const int column = requireColumn(field);
     if (m_current < 0)
         return QVariant();
-    return m_rows[size_t(m_current)].at(column);
+    return cell(m_current, column);
 }
 
 QString DataSet::text(const QString& field) const
@@ -271,6 +300,7 @@ void DataSet::storeValue(int row, int column, const QVariant& newValue)
     QVariant stored = newValue;
     if (newValue.userType() == qMetaTypeId<Decimal4>())
         stored = QVariant(newValue.value<Decimal4>().toDouble());
+    unpack();
     QVariant& slot = m_rows[size_t(row)].values()[size_t(column)];
     if (slot == stored && slot.typeId() == stored.typeId())
         return;
@@ -285,14 +315,14 @@ QVariant DataSet::valueAt(int row, int column) const
     requireRow(row);
     if (column < 0 || column >= m_columns->count())
         throw ProgrammingError(QStringLiteral("列号超出范围：%1").arg(column));
-    return m_rows[size_t(row)].at(column);
+    return cell(row, column);
 }
 
 QVariant DataSet::valueAt(int row, const QString& field) const
 {
     const int column = requireColumn(field);
     requireRow(row);
-    return m_rows[size_t(row)].at(column);
+    return cell(row, column);
 }
 
 void DataSet::setState(State state)
@@ -309,10 +339,11 @@ void DataSet::edit()
         throw ProgrammingError(QStringLiteral("数据集没有打开"));
     if (isEditing())
         return;
-    if (m_rows.empty()) {
+    if (isEmpty()) {
         append();
         return;
     }
+    unpack();
     m_beforeEdit = m_rows[size_t(m_current)];
     setState(State::Edit);
 }
@@ -323,6 +354,7 @@ void DataSet::append()
         throw ProgrammingError(QStringLiteral("数据集没有打开"));
     if (isEditing())
         post();
+    unpack();
     const int row = rowCount();
     emit rowsAboutToBeInserted(row, row);
     m_rows.emplace_back(m_columns, std::vector<QVariant>(size_t(m_columns->count())));
@@ -348,6 +380,7 @@ int DataSet::appendRow(const QVariantHash& values)
             ? QVariant(it.value().value<Decimal4>().toDouble())
             : it.value();
     }
+    unpack();
     const int at = rowCount();
     emit rowsAboutToBeInserted(at, at);
     m_rows.emplace_back(m_columns, std::move(row));
@@ -429,7 +462,10 @@ void DataSet::insertRow(const QStringList& columns, const QList<QVariant>& value
 void DataSet::removeRowAt(int row)
 {
     emit rowsAboutToBeRemoved(row, row);
-    m_rows.erase(m_rows.begin() + row);
+    if (m_packed)
+        m_packedOrder.erase(m_packedOrder.begin() + row);
+    else
+        m_rows.erase(m_rows.begin() + row);
     emit rowsRemoved(row, row);
     m_current = std::min(m_current, rowCount() - 1);
 }
@@ -476,7 +512,7 @@ bool DataSet::locate(const QString& field, const QVariant& wanted)
 {
     const int column = requireColumn(field);
     for (int i = 0; i < rowCount(); ++i) {
-        if (sameValue(m_rows[size_t(i)].at(column), wanted)) {
+        if (sameValue(cell(i, column), wanted)) {
             setCurrentRow(i);
             return true;
         }
@@ -489,21 +525,27 @@ void DataSet::sortBy(const QString& field, bool ascending)
     const int column = requireColumn(field);
     if (isEditing())
         post();
+    const int n = rowCount();
     std::vector<QVariant> values;
-    values.reserve(m_rows.size());
-    for (const Row& row : m_rows)
-        values.push_back(row.at(column));
+    values.reserve(size_t(n));
+    for (int i = 0; i < n; ++i)
+        values.push_back(cell(i, column));
     const std::vector<int> order = SortOrder(values, ascending);
-    std::vector<Row> sorted;
-    sorted.reserve(m_rows.size());
-    int newCurrent = -1;
-    for (int i : order) {
-        if (i == m_current)
-            newCurrent = int(sorted.size());
-        sorted.push_back(std::move(m_rows[size_t(i)]));
+    const auto position = std::find(order.begin(), order.end(), m_current);
+    m_current = position == order.end() ? -1 : int(position - order.begin());
+    if (m_packed) {
+        std::vector<int> sorted;
+        sorted.reserve(order.size());
+        for (int i : order)
+            sorted.push_back(m_packedOrder[size_t(i)]);
+        m_packedOrder = std::move(sorted);
+    } else {
+        std::vector<Row> sorted;
+        sorted.reserve(order.size());
+        for (int i : order)
+            sorted.push_back(std::move(m_rows[size_t(i)]));
+        m_rows = std::move(sorted);
     }
-    m_rows = std::move(sorted);
-    m_current = newCurrent;
     emit rowsReset();
     emit currentRowChanged(m_current);
 }

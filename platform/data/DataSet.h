@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/db/Database.h"
+#include "platform/db/PackedRows.h"
 
 #include <QObject>
 #include <QString>
@@ -29,6 +30,10 @@
 //   assign(rows, sql)              adopts rows fetched elsewhere (QueryRunner);
 //                                  never written.
 // refresh() re-runs the SELECT in the same mode.
+//
+// Rows read from the database stay packed (PackedRows: a text becomes a
+// string only when it is read) while they are only read, sorted or removed;
+// the first edit, changed value or added row unpacks them all.
 //
 // Errors: DatabaseError for what the database refused (including a write
 // through that changed no row: the record was deleted by another user);
@@ -68,11 +73,12 @@ public:
     // become the set's, the first row is current, the state is browse; the
     // set never writes. `sql` is only kept for sql().
     void assign(RowSet rows, const QString& sql = QString());
+    void assign(PackedRows rows, const QString& sql = QString());
     void close();
 
     bool isOpen() const { return m_state != State::Inactive; }
-    bool isEmpty() const { return m_rows.empty(); }
-    int rowCount() const { return int(m_rows.size()); }
+    bool isEmpty() const { return rowCount() == 0; }
+    int rowCount() const { return m_packed ? int(m_packedOrder.size()) : int(m_rows.size()); }
     State state() const { return m_state; }
     bool isEditing() const { return m_state == State::Edit || m_state == State::Insert; }
     QString sql() const { return m_sql; }
@@ -114,7 +120,7 @@ public:
     // Any row, for grids. A row out of range is a ProgrammingError.
     QVariant valueAt(int row, int column) const;
     QVariant valueAt(int row, const QString& field) const;
-    const Row& rowAt(int row) const;
+    Row rowAt(int row) const;
 
     // Starts editing the current row; on an empty set starts a new row.
     void edit();
@@ -173,6 +179,10 @@ signals:
 
 private:
     void setState(State state);
+    void adopt(const QSharedPointer<const Columns>& columns, const QString& sql);
+    void setPacked(PackedRows rows);
+    QVariant cell(int row, int column) const;
+    void unpack();
     void openWith(Database& db, const QString& sql, const QString& table);
     void loadRows(const QString& sql);
     void mapWriteColumns(Statement& statement);
@@ -187,6 +197,10 @@ private:
     QString m_sql;
     QSharedPointer<const Columns> m_columns;
     std::vector<Row> m_rows;
+    // Rows adopted packed, and which of them each row of the set is (sorting
+    // and removing change only this list). m_rows is empty meanwhile.
+    std::optional<PackedRows> m_packed;
+    std::vector<int> m_packedOrder;
     int m_current = -1;
     State m_state = State::Inactive;
     std::optional<Row> m_beforeEdit; // the row as it was before edit()

@@ -10,9 +10,6 @@
 #include <atomic>
 #include <mutex>
 #include <sqlite3.h>
-#include <string>
-#include <string_view>
-#include <unordered_map>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -45,93 +42,6 @@ int progressHandler(void* flag)
 
 constexpr int kStepsBetweenChecks = 1000;
 
-// The texts of one result column, each distinct text made into a string once
-// and shared by every row that has it: a column of few distinct values (sex,
-// doctor, usage) then costs one string per value, not one per row, and the
-// result takes far less memory. A column whose texts are mostly distinct
-// (names, dates, numbers of bills) soon stops being looked up, and the first
-// texts of a column are never looked up: a small result gains nothing from it.
-class ColumnTexts
-{
-public:
-    QString take(const char* text, int bytes)
-    {
-        if (!m_sharing || ++m_taken <= kPlainFirst)
-            return QString::fromUtf8(text, bytes);
-        const std::string_view key(text, size_t(bytes));
-        ++m_lookups;
-        if (const auto found = m_seen.find(key); found != m_seen.end()) {
-            ++m_hits;
-            return found->second;
-        }
-        QString value = QString::fromUtf8(text, bytes);
-        if (m_lookups % kJudgeEvery == 0 && m_hits * 4 < m_lookups) {
-            m_sharing = false;
-            m_seen.clear();
-        } else if (m_seen.size() < kMostDistinct) {
-            m_seen.emplace(std::string(key), value);
-        }
-        return value;
-    }
-
-private:
-    static constexpr int kPlainFirst = 32;
-    static constexpr int kJudgeEvery = 64;
-    static constexpr size_t kMostDistinct = 4096;
-
-    struct Hash
-    {
-        using is_transparent = void;
-        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-    };
-    std::unordered_map<std::string, QString, Hash, std::equal_to<>> m_seen;
-    qint64 m_taken = 0;
-    qint64 m_lookups = 0;
-    qint64 m_hits = 0;
-    bool m_sharing = true;
-};
-
-// All rows of the statement, each value as Statement::column() gives it.
-RowSet readRows(Statement& statement)
-{
-    RowSet result;
-    const int n = statement.columnCount();
-    QStringList names;
-    names.reserve(n);
-    for (int i = 0; i < n; ++i)
-        names << statement.columnName(i);
-    result.columns = QSharedPointer<const Columns>::create(names);
-    std::vector<ColumnTexts> texts(static_cast<size_t>(n));
-    sqlite3_stmt* const st = statement.handle();
-    while (statement.step()) {
-        std::vector<QVariant> values;
-        values.reserve(size_t(n));
-        for (int i = 0; i < n; ++i) {
-            switch (sqlite3_column_type(st, i)) {
-            case SQLITE_NULL:
-                values.emplace_back();
-                break;
-            case SQLITE_INTEGER:
-                values.emplace_back(qint64(sqlite3_column_int64(st, i)));
-                break;
-            case SQLITE_FLOAT:
-                values.emplace_back(sqlite3_column_double(st, i));
-                break;
-            case SQLITE_TEXT: {
-                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
-                values.emplace_back(texts[size_t(i)].take(text, sqlite3_column_bytes(st, i)));
-                break;
-            }
-            default:
-                values.push_back(statement.column(i));
-                break;
-            }
-        }
-        result.rows.emplace_back(result.columns, std::move(values));
-    }
-    return result;
-}
-
 // Installs the cancel flag on the connection for one query and removes it
 // afterwards, so that a kept connection never points at a finished job's flag.
 class CancelHook
@@ -162,8 +72,8 @@ private:
 // file. So: one heap for all threads (only effective before the first thread
 // other than the main one allocates, hence the call at the start of main()),
 // up to 256 MiB of freed memory kept for the next result, and blocks up to
-// 32 MiB (the row list of a large result) from the heap too instead of being
-// mapped and unmapped each time.
+// 32 MiB (a result's chunks of rows and blocks of texts, a long text) from
+// the heap too instead of being mapped and unmapped each time.
 void PrepareMemoryForQueryResults()
 {
 #if defined(__GLIBC__)
@@ -206,7 +116,7 @@ QueryRunner::Result QueryRunner::execute(QueryConnection& connection, const QStr
         const CancelHook hook(db.handle(), cancelRequested);
         Statement statement(db, sql);
         statement.bind(params);
-        result.rows = readRows(statement);
+        result.rows = PackedRows::read(statement);
         result.ok = true;
     } catch (const DatabaseError& e) {
         result.error = e.displayText();

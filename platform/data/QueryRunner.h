@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/db/Row.h"
+#include "platform/db/PackedRows.h"
 
 #include <QList>
 #include <QMetaType>
@@ -48,7 +48,7 @@ public:
     struct Result
     {
         bool ok = false;
-        RowSet rows;          // all rows of the SELECT (when ok)
+        PackedRows rows;      // all rows of the SELECT (when ok)
         QString sql;          // the statement that was run
         QString error;        // the text to show (DatabaseError::displayText) when not ok
         int errorCode = 0;    // the engine's result code when not ok (0: not from the engine)
@@ -70,9 +70,8 @@ public:
 
     // The query as the worker runs it, for tests, benchmarks and tools: uses
     // the connection (opening it when needed), steps all rows and stops with
-    // an interrupted Result as soon as *cancelRequested becomes true. Texts
-    // repeated in a column share one string. After a failure other than a
-    // cancel the connection is closed. Never throws.
+    // an interrupted Result as soon as *cancelRequested becomes true. After a
+    // failure other than a cancel the connection is closed. Never throws.
     static Result execute(QueryConnection& connection, const QString& databaseFile, const QString& sql,
         const QList<QVariant>& params, const std::atomic<bool>* cancelRequested);
     // The same on a connection opened for this query only.

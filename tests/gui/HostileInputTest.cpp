@@ -182,7 +182,8 @@ private:
     // value became the pasted text (or, failing that, the first that changed).
     static QString changedField(DataSet* set, const std::vector<QVariant>& before, const QString& pasted)
     {
-        const std::vector<QVariant>& after = set->rowAt(set->currentRow()).values();
+        const Row row = set->rowAt(set->currentRow());
+        const std::vector<QVariant>& after = row.values();
         QString first;
         for (int c = 0; c < int(after.size()) && c < int(before.size()); ++c) {
             if (after[size_t(c)] == before[size_t(c)])

@@ -73,7 +73,7 @@ TEST_F(QueryRunnerTest, DeliversTheRowsOnTheOwnersThread)
     EXPECT_FALSE(runner.isRunning());
     EXPECT_EQ(deliveredOn, QThread::currentThread());
     ASSERT_TRUE(got->ok) << got->error.toStdString();
-    ASSERT_EQ(got->rows.size(), 2);
+    ASSERT_EQ(got->rows.rowCount(), 2);
 
     DataSet rows;
     rows.assign(got->rows, got->sql);
@@ -145,7 +145,7 @@ TEST_F(QueryRunnerTest, ANewerQuerySupersedesTheRunningOne)
     waitFor([] { return false; }, 200);
     ASSERT_EQ(delivered.size(), 1);
     EXPECT_EQ(delivered[0].sql, QStringLiteral("select count(*) from 病历表"));
-    EXPECT_EQ(delivered[0].rows[0].at(0).toInt(), 3);
+    EXPECT_EQ(delivered[0].rows.value(0, 0).toInt(), 3);
 }
 
 TEST_F(QueryRunnerTest, AResultForAClosedWindowIsDropped)
@@ -160,7 +160,7 @@ TEST_F(QueryRunnerTest, AResultForAClosedWindowIsDropped)
     EXPECT_EQ(delivered, 0);
 }
 
-TEST_F(QueryRunnerTest, RowsAreTheValuesTheDatabaseGivesWithRepeatedTextsShared)
+TEST_F(QueryRunnerTest, RowsAreTheValuesTheDatabaseGives)
 {
     {
         Database db = Database::open(path());
@@ -176,11 +176,11 @@ TEST_F(QueryRunnerTest, RowsAreTheValuesTheDatabaseGivesWithRepeatedTextsShared)
     const RowSet expected = Database::openReadOnly(path()).query(sql);
     const QueryRunner::Result got = QueryRunner::execute(path(), sql, {}, nullptr);
     ASSERT_TRUE(got.ok) << got.error.toStdString();
-    ASSERT_EQ(got.rows.columns->names(), expected.columns->names());
-    ASSERT_EQ(got.rows.size(), expected.size());
+    ASSERT_EQ(got.rows.columns()->names(), expected.columns->names());
+    ASSERT_EQ(got.rows.rowCount(), expected.size());
     for (int r = 0; r < expected.size(); ++r)
         for (int c = 0; c < expected.columns->count(); ++c) {
-            const QVariant& a = got.rows[r].at(c);
+            const QVariant a = got.rows.value(r, c);
             const QVariant& b = expected[r].at(c);
             EXPECT_EQ(a.typeId(), b.typeId()) << r << ' ' << c;
             EXPECT_EQ(a, b) << r << ' ' << c;
@@ -189,9 +189,6 @@ TEST_F(QueryRunnerTest, RowsAreTheValuesTheDatabaseGivesWithRepeatedTextsShared)
                 EXPECT_EQ(a.toString().isNull(), b.toString().isNull()) << r << ' ' << c;
             }
         }
-    // Rows 295 and 299 both read "男": one string, not two.
-    EXPECT_EQ(got.rows[295].at(1).toString(), QStringLiteral("男"));
-    EXPECT_EQ(got.rows[295].at(1).toString().constData(), got.rows[299].at(1).toString().constData());
 }
 
 TEST_F(QueryRunnerTest, TheKeptConnectionIsReusedAndReopenedForANewFile)
@@ -201,7 +198,7 @@ TEST_F(QueryRunnerTest, TheKeptConnectionIsReusedAndReopenedForANewFile)
     QueryRunner::Result first = QueryRunner::execute(connection, path(), sql, {}, nullptr);
     ASSERT_TRUE(first.ok) << first.error.toStdString();
     sqlite3* const handle = connection.to(path()).handle();
-    EXPECT_EQ(QueryRunner::execute(connection, path(), sql, {}, nullptr).rows[0].at(0).toInt(), 3);
+    EXPECT_EQ(QueryRunner::execute(connection, path(), sql, {}, nullptr).rows.value(0, 0).toInt(), 3);
     EXPECT_EQ(connection.to(path()).handle(), handle);
 
     // A restore that put another file in place: the kept connection must not
@@ -218,7 +215,7 @@ TEST_F(QueryRunnerTest, TheKeptConnectionIsReusedAndReopenedForANewFile)
     ASSERT_TRUE(QFile::rename(other, path()));
     const QueryRunner::Result after = QueryRunner::execute(connection, path(), sql, {}, nullptr);
     ASSERT_TRUE(after.ok) << after.error.toStdString();
-    EXPECT_EQ(after.rows[0].at(0).toInt(), 1);
+    EXPECT_EQ(after.rows.value(0, 0).toInt(), 1);
 
     // A file that is gone: the error names it and the connection is closed.
     ASSERT_TRUE(QFile::remove(path()));
