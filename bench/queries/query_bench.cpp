@@ -32,6 +32,8 @@ struct Case
     QueryCriteria criteria;
 };
 
+volatile qint64 g_sink = 0;
+
 // Reads every column of every row, as the least any reader must do.
 qint64 bareRows(sqlite3* db, const QByteArray& sql)
 {
@@ -42,7 +44,7 @@ qint64 bareRows(sqlite3* db, const QByteArray& sql)
     }
     qint64 rows = 0;
     const int columns = sqlite3_column_count(st);
-    volatile qint64 sink = 0;
+    qint64 sink = 0;
     while (sqlite3_step(st) == SQLITE_ROW) {
         for (int c = 0; c < columns; ++c) {
             switch (sqlite3_column_type(st, c)) {
@@ -63,6 +65,7 @@ qint64 bareRows(sqlite3* db, const QByteArray& sql)
         ++rows;
     }
     sqlite3_finalize(st);
+    g_sink = sink; // keeps the reads from being optimised away
     return rows;
 }
 

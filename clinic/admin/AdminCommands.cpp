@@ -229,7 +229,7 @@ int queryCommand(const QStringList& args, QTextStream& out, QTextStream& err)
         err << result.error << '\n';
         return 1;
     }
-    out << CsvOfRows(result.rows);
+    WriteCsvRows(out, result.rows);
     return 0;
 }
 

@@ -3,21 +3,38 @@
 #include <QFile>
 #include <QSaveFile>
 
+namespace {
+
+// Adds one field to a line, quoted when it holds a comma, a quote or a line
+// break.
+void appendField(QString& line, const QString& field)
+{
+    const bool quote = field.contains(QLatin1Char(',')) || field.contains(QLatin1Char('"'))
+        || field.contains(QLatin1Char('\n')) || field.contains(QLatin1Char('\r'));
+    if (!quote) {
+        line += field;
+        return;
+    }
+    line += QLatin1Char('"');
+    for (const QChar ch : field) {
+        if (ch == QLatin1Char('"'))
+            line += QLatin1Char('"');
+        line += ch;
+    }
+    line += QLatin1Char('"');
+}
+
+} // namespace
+
 QString CsvLine(const QStringList& fields)
 {
-    QStringList quoted;
-    quoted.reserve(fields.size());
-    for (const QString& field : fields) {
-        if (field.contains(QLatin1Char(',')) || field.contains(QLatin1Char('"')) || field.contains(QLatin1Char('\n'))
-            || field.contains(QLatin1Char('\r'))) {
-            QString q = field;
-            q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-            quoted << QLatin1Char('"') + q + QLatin1Char('"');
-        } else {
-            quoted << field;
-        }
+    QString line;
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        if (i > 0)
+            line += QLatin1Char(',');
+        appendField(line, fields[i]);
     }
-    return quoted.join(QLatin1Char(',')) + QStringLiteral("\r\n");
+    return line + QStringLiteral("\r\n");
 }
 
 QString CsvText(const QStringList& header, const QList<QStringList>& rows)
@@ -28,17 +45,20 @@ QString CsvText(const QStringList& header, const QList<QStringList>& rows)
     return text;
 }
 
-QString CsvOfRows(const PackedRows& rows)
+void WriteCsvRows(QTextStream& out, const PackedRows& rows)
 {
-    QString text = CsvLine(rows.columns()->names());
-    QStringList fields;
+    out << CsvLine(rows.columns()->names());
+    QString line;
     for (int r = 0; r < rows.rowCount(); ++r) {
-        fields.clear();
-        for (int c = 0; c < rows.columnCount(); ++c)
-            fields << valueText(rows.value(r, c));
-        text += CsvLine(fields);
+        line.clear();
+        for (int c = 0; c < rows.columnCount(); ++c) {
+            if (c > 0)
+                line += QLatin1Char(',');
+            appendField(line, valueText(rows.value(r, c)));
+        }
+        line += QStringLiteral("\r\n");
+        out << line;
     }
-    return text;
 }
 
 QString WriteCsvFile(const QString& path, const QString& csvText)

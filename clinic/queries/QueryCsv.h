@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QTextStream>
 
 // Query results as CSV: a header line, then one line per row; fields holding
 // a comma, a quote or a line break are quoted, quotes doubled. Lines end in
@@ -11,8 +12,8 @@
 QString CsvLine(const QStringList& fields);
 QString CsvText(const QStringList& header, const QList<QStringList>& rows);
 
-// The rows of a result set as CSV texts, all columns in order.
-QString CsvOfRows(const PackedRows& rows);
+// The rows of a result as CSV, all columns in order, written row by row.
+void WriteCsvRows(QTextStream& out, const PackedRows& rows);
 
 // Writes CSV text as UTF-8 with a byte-order mark, so that spreadsheet
 // programs on Chinese desktops read it. The message when the file cannot be

@@ -108,4 +108,38 @@ TEST(AdminTool, CommandsAndExitStatus)
     EXPECT_NE(status, 0);
 }
 
+// `query` prints the rows as CSV: a header, then one line per row, a field
+// with a comma, a quote or a line break quoted; a bad criterion prints a
+// message and no rows.
+TEST(AdminTool, QueryPrintsCsv)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("OK.db");
+    int status = -1;
+    runAdmin({"init-db", path}, &status);
+    ASSERT_EQ(status, 0);
+    {
+        Database db = Database::open(path);
+        db.execute("insert into 病历表 (病历编号, 姓名, 年龄, 主诉, 诊断) values (?, ?, ?, ?, ?)",
+            {"T1", "张三", 30, "头痛,发热", "感冒 \"风寒\"\n三日"});
+        db.execute("insert into 病历表 (病历编号, 姓名) values ('T2', '李四')");
+    }
+    const QString csv = runAdmin({"query", "records", path, "病人姓名=张"}, &status);
+    EXPECT_EQ(status, 0);
+    const QStringList lines = csv.split("\r\n");
+    ASSERT_EQ(lines.size(), 3) << csv.toStdString(); // header, one row, the empty rest
+    EXPECT_TRUE(lines[0].startsWith("ID,病历编号,姓名,性别,年龄,"));
+    EXPECT_TRUE(lines[1].startsWith("1,T1,张三,,30,"));
+    EXPECT_TRUE(lines[1].contains(",\"头痛,发热\","));
+    EXPECT_TRUE(lines[1].contains(",\"感冒 \"\"风寒\"\"\n三日\","));
+
+    EXPECT_EQ(runAdmin({"query", "records", path, "病人姓名=王"}, &status).count("\r\n"), 1);
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(runAdmin({"query", "records", path, "姓名=张"}, &status).contains("未知的查询条件：姓名=张"));
+    EXPECT_EQ(status, 2);
+    const QString refused = runAdmin({"query", "history", path, "剂数=1 or 1=1"}, &status);
+    EXPECT_EQ(status, 1);
+    EXPECT_FALSE(refused.contains("\r\n"));
+}
+
 } // namespace
