@@ -12,10 +12,10 @@
 struct GridColumn
 {
     QString field;        // the DataSet column shown; empty for a column with no field
-    QString title;        // header text; empty: the field name
+    QString title{};      // header text; empty: the field name
     int displayWidth = 0; // width in characters; 0: the view decides
     // Display text of a value; empty: the value as text (a memo shows its whole text).
-    std::function<QString(const QVariant&)> format;
+    std::function<QString(const QVariant&)> format{};
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
     bool editable = false; // typed values go into the set (when the model is not read-only)
 };
