@@ -211,6 +211,7 @@ RunnerTimes timeRunner(const QString& path, qint64* checksum)
 
 int main(int argc, char* argv[])
 {
+    PrepareMemoryForQueryResults(); // as Mazurel's main does
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     QString mode = QStringLiteral("all");
