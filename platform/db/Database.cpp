@@ -243,11 +243,7 @@ RowSet Database::query(const QString& sql, const QList<QVariant>& params)
     st.bind(params);
     RowSet result;
     const int n = st.columnCount();
-    QStringList names;
-    names.reserve(n);
-    for (int i = 0; i < n; ++i)
-        names << st.columnName(i);
-    result.columns = QSharedPointer<const Columns>::create(names);
+    result.columns = QSharedPointer<const Columns>::create(st.columnNames());
     while (st.step()) {
         std::vector<QVariant> values;
         values.reserve(size_t(n));
@@ -392,6 +388,16 @@ int Statement::columnCount() const
 QString Statement::columnName(int i) const
 {
     return QString::fromUtf8(sqlite3_column_name(m_stmt, i));
+}
+
+QStringList Statement::columnNames() const
+{
+    QStringList names;
+    const int n = columnCount();
+    names.reserve(n);
+    for (int i = 0; i < n; ++i)
+        names << columnName(i);
+    return names;
 }
 
 QString Statement::originTable(int i) const

@@ -97,6 +97,7 @@ public:
     bool step(); // true while a row is available
     int columnCount() const;
     QString columnName(int i) const;
+    QStringList columnNames() const;
     // The table and column a result column comes from ("" for expressions).
     QString originTable(int i) const;
     QString originColumn(int i) const;

@@ -101,22 +101,22 @@ struct PackedRows::Storage
     }
 };
 
+// Every empty set of rows shares one storage: a default result costs no allocation.
 PackedRows::PackedRows()
 {
-    auto storage = std::make_shared<Storage>();
-    storage->columns = QSharedPointer<const Columns>::create();
-    m_storage = std::move(storage);
+    static const std::shared_ptr<const Storage> none = [] {
+        auto storage = std::make_shared<Storage>();
+        storage->columns = QSharedPointer<const Columns>::create();
+        return storage;
+    }();
+    m_storage = none;
 }
 
 PackedRows PackedRows::read(Statement& statement)
 {
     auto storage = std::make_shared<Storage>();
     const int n = statement.columnCount();
-    QStringList names;
-    names.reserve(n);
-    for (int i = 0; i < n; ++i)
-        names << statement.columnName(i);
-    storage->columns = QSharedPointer<const Columns>::create(names);
+    storage->columns = QSharedPointer<const Columns>::create(statement.columnNames());
     storage->columnCount = n;
     sqlite3_stmt* const st = statement.handle();
     while (statement.step()) {
@@ -217,14 +217,4 @@ Row PackedRows::row(int r) const
     for (int c = 0; c < columnCount(); ++c)
         values.push_back(value(r, c));
     return Row(columns(), std::move(values));
-}
-
-RowSet PackedRows::toRowSet() const
-{
-    RowSet set;
-    set.columns = columns();
-    set.rows.reserve(size_t(rowCount()));
-    for (int r = 0; r < rowCount(); ++r)
-        set.rows.push_back(row(r));
-    return set;
 }

@@ -41,9 +41,8 @@ public:
     // The stored bytes of a text or blob; empty for other types.
     std::string_view bytes(int row, int column) const;
 
-    // One row, or all of them, as ordinary rows.
+    // One row as an ordinary row.
     Row row(int r) const;
-    RowSet toRowSet() const;
 
 private:
     struct Cell;

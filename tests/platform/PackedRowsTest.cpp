@@ -54,7 +54,7 @@ TEST(PackedRowsTest, ValuesMatchTheEngineAcrossChunksAndBlocks)
     // Copies share the rows; a row comes out whole.
     const PackedRows copy = packed;
     EXPECT_EQ(copy.row(2999).values(), expected[2999].values());
-    EXPECT_EQ(copy.toRowSet().size(), 3000);
+    EXPECT_EQ(copy.rowCount(), 3000);
 }
 
 TEST(PackedRowsTest, AnEmptyResultKeepsItsColumns)
