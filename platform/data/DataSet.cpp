@@ -10,24 +10,11 @@ namespace {
 
 const QString kIdColumn = QStringLiteral("ID");
 
-bool isNumber(const QVariant& v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::Double:
-    case QMetaType::Bool:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool sameValue(const QVariant& a, const QVariant& b)
 {
     if (a.isNull() || b.isNull())
         return a.isNull() && b.isNull();
-    if (isNumber(a) || isNumber(b)) {
+    if (isNumberValue(a) || isNumberValue(b)) {
         bool okA = false, okB = false;
         const double x = a.toDouble(&okA);
         const double y = b.toDouble(&okB);
@@ -69,10 +56,7 @@ void DataSet::openWith(Database& db, const QString& sql, const QString& table)
         close();
         throw;
     }
-    m_current = isEmpty() ? -1 : 0;
-    setState(State::Browse);
-    emit rowsReset();
-    emit currentRowChanged(m_current);
+    startBrowsing();
 }
 
 void DataSet::refresh()
@@ -94,23 +78,22 @@ void DataSet::openInMemory(const QStringList& columns)
     close();
     m_columns = QSharedPointer<const Columns>::create(columns);
     m_tableColumnOf = QStringList(columns.size(), QString());
-    setState(State::Browse);
-    emit rowsReset();
-    emit currentRowChanged(m_current);
+    startBrowsing();
 }
 
 void DataSet::assign(RowSet rows, const QString& sql)
 {
     close();
+    m_columns = rows.columns ? rows.columns : QSharedPointer<const Columns>::create();
     m_rows = std::move(rows.rows);
-    adopt(rows.columns, sql);
+    adopt(sql);
 }
 
 void DataSet::assign(PackedRows rows, const QString& sql)
 {
     close();
     setPacked(std::move(rows));
-    adopt(m_columns, sql);
+    adopt(sql);
 }
 
 void DataSet::setPacked(PackedRows rows)
@@ -122,11 +105,17 @@ void DataSet::setPacked(PackedRows rows)
     m_packed = std::move(rows);
 }
 
-void DataSet::adopt(const QSharedPointer<const Columns>& columns, const QString& sql)
+// Rows fetched elsewhere never write: no result column maps to a table.
+void DataSet::adopt(const QString& sql)
 {
-    m_columns = columns ? columns : QSharedPointer<const Columns>::create();
     m_tableColumnOf = QStringList(m_columns->count(), QString());
     m_sql = sql;
+    startBrowsing();
+}
+
+// The rows are in place: the first is current, and views re-read them.
+void DataSet::startBrowsing()
+{
     m_current = isEmpty() ? -1 : 0;
     setState(State::Browse);
     emit rowsReset();

@@ -179,7 +179,8 @@ signals:
 
 private:
     void setState(State state);
-    void adopt(const QSharedPointer<const Columns>& columns, const QString& sql);
+    void adopt(const QString& sql);
+    void startBrowsing();
     void setPacked(PackedRows rows);
     QVariant cell(int row, int column) const;
     void unpack();

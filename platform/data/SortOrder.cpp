@@ -1,5 +1,7 @@
 #include "platform/data/SortOrder.h"
 
+#include "platform/db/Row.h"
+
 #include <QCollator>
 #include <QHash>
 #include <QLocale>
@@ -20,18 +22,7 @@ Kind kindOf(const QVariant& v)
 {
     if (v.isNull())
         return Null;
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Bool:
-        return Number;
-    default:
-        return Text;
-    }
+    return isNumberValue(v) ? Number : Text;
 }
 
 QCollator chineseCollator()

@@ -75,6 +75,22 @@ bool valueBoolean(const QVariant& value)
     return value.toDouble() != 0.0;
 }
 
+bool isNumberValue(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Bool:
+        return true;
+    default:
+        return false;
+    }
+}
+
 Row::Row(QSharedPointer<const Columns> columns, std::vector<QVariant> values)
     : m_columns(std::move(columns))
     , m_values(std::move(values))

@@ -33,6 +33,8 @@ QString valueText(const QVariant& value);
 qint64 valueInteger(const QVariant& value);
 Decimal4 valueDecimal(const QVariant& value);
 bool valueBoolean(const QVariant& value);
+// True for a value held as a number (integer, real or boolean), not as text.
+bool isNumberValue(const QVariant& value);
 
 // One row of a result: values in column order, read by column name.
 // Asking for a column the row does not have throws ProgrammingError.
