@@ -24,17 +24,24 @@ void appendField(QString& line, const QString& field)
     line += QLatin1Char('"');
 }
 
+// Adds one line of `count` fields, the text of each given by `field(i)`.
+template <typename FieldText> void appendLine(QString& line, qsizetype count, FieldText field)
+{
+    for (qsizetype i = 0; i < count; ++i) {
+        if (i > 0)
+            line += QLatin1Char(',');
+        appendField(line, field(i));
+    }
+    line += QStringLiteral("\r\n");
+}
+
 } // namespace
 
 QString CsvLine(const QStringList& fields)
 {
     QString line;
-    for (qsizetype i = 0; i < fields.size(); ++i) {
-        if (i > 0)
-            line += QLatin1Char(',');
-        appendField(line, fields[i]);
-    }
-    return line + QStringLiteral("\r\n");
+    appendLine(line, fields.size(), [&](qsizetype i) { return fields[i]; });
+    return line;
 }
 
 QString CsvText(const QStringList& header, const QList<QStringList>& rows)
@@ -51,12 +58,7 @@ void WriteCsvRows(QTextStream& out, const PackedRows& rows)
     QString line;
     for (int r = 0; r < rows.rowCount(); ++r) {
         line.clear();
-        for (int c = 0; c < rows.columnCount(); ++c) {
-            if (c > 0)
-                line += QLatin1Char(',');
-            appendField(line, valueText(rows.value(r, c)));
-        }
-        line += QStringLiteral("\r\n");
+        appendLine(line, rows.columnCount(), [&](qsizetype c) { return valueText(rows.value(r, int(c))); });
         out << line;
     }
 }
