@@ -431,8 +431,9 @@ int checkQuotations(const QString& where, const QString& text, const QHash<QStri
     Citations citations = Citations::AllQuoted)
 {
     static const QRegularExpression quotation(u"《素问·([^》]+)》：“([^”]*)”"_s);
-    if (citations == Citations::AllQuoted)
+    if (citations == Citations::AllQuoted) {
         EXPECT_EQ(text.count(u"《素问·"_s), text.count(quotation)) << where.toStdString() << ": " << text.toStdString();
+    }
     int checked = 0;
     for (const QRegularExpressionMatch& m : quotation.globalMatch(text)) {
         const QString chapter = m.captured(1);
