@@ -124,16 +124,18 @@ QueryController::QueryController(QWidget* window, const QueryKind& kind, const Q
     });
 }
 
-QSplitter* QueryController::makeSplitter(QWidget* resultSide)
+void QueryController::layOutWindow(QWidget* resultSide)
 {
     auto* splitter = new QSplitter(Qt::Horizontal, m_window);
     splitter->setObjectName(QStringLiteral("Splitter1"));
     splitter->addWidget(m_criteriaPanel);
-    splitter->addWidget(resultSide);
+    splitter->addWidget(resultSide ? resultSide : m_resultPanel);
     splitter->setStretchFactor(0, 0);
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({kCriteriaPanelWidth, 775});
-    return splitter;
+    auto* layout = new QVBoxLayout(m_window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(splitter);
 }
 
 void QueryController::addActionButton(QAbstractButton* button)

@@ -19,7 +19,6 @@ class QHBoxLayout;
 class QLabel;
 class QProgressBar;
 class QPushButton;
-class QSplitter;
 class QTimer;
 class QWidget;
 
@@ -51,8 +50,9 @@ public:
     // databaseFile: the clinic file the query runs on (its own connection).
     QueryController(QWidget* window, const QueryKind& kind, const QString& databaseFile);
 
-    // Left panel and result panel side by side, for the window's layout.
-    QSplitter* makeSplitter(QWidget* resultSide);
+    // Fills the window: the criteria panel and the result side (the result
+    // panel unless a window wraps it, as in pages) side by side in a splitter.
+    void layOutWindow(QWidget* resultSide = nullptr);
     // The result panel: the button strip over the grid.
     QWidget* resultPanel() const { return m_resultPanel; }
 

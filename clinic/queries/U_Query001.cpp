@@ -8,7 +8,6 @@
 #include "platform/widgets/DataGrid.h"
 
 #include <QSplitter>
-#include <QVBoxLayout>
 
 TfrmQuery001::TfrmQuery001(QWidget* parent)
     : QWidget(parent)
@@ -21,9 +20,7 @@ TfrmQuery001::TfrmQuery001(QWidget* parent)
     m_query->grid()->setAlternatingRowColors(true);
     m_query->grid()->setFooterLabel(QStringLiteral("药品名"), QStringLiteral("合计："));
     m_query->grid()->setFooterSums({QStringLiteral("总数量"), QStringLiteral("总金额")});
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_query->makeSplitter(m_query->resultPanel()));
+    m_query->layOutWindow();
     connect(m_query, &QueryController::queryFinished, this, &TfrmQuery001::ADOQuery3AfterOpen);
 }
 

@@ -8,7 +8,6 @@
 
 #include <QPushButton>
 #include <QSplitter>
-#include <QVBoxLayout>
 
 TfrmgoodsQuery::TfrmgoodsQuery(QWidget* parent)
     : QWidget(parent)
@@ -25,9 +24,7 @@ TfrmgoodsQuery::TfrmgoodsQuery(QWidget* parent)
     m_query->setColumns({textColumn("药品名", 14), textColumn("单位", 5), textColumn("规格", 12), textColumn("品种", 8),
         moneyColumn("买入单价", 9), moneyColumn("卖出单价", 9), textColumn("说明", 30), numberColumn("库存量", 9),
         textColumn("输入码", 8), textColumn("类别名称", 9), textColumn("一级科目名", 10)});
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_query->makeSplitter(m_query->resultPanel()));
+    m_query->layOutWindow();
     connect(locate, &QPushButton::clicked, this, &TfrmgoodsQuery::bsSkinButton2Click);
     connect(add, &QPushButton::clicked, this, &TfrmgoodsQuery::bsSkinButton3Click);
 }

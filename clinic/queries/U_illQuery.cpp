@@ -14,7 +14,6 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QSplitter>
-#include <QVBoxLayout>
 
 TfrmillQuery::TfrmillQuery(QWidget* parent)
     : QWidget(parent)
@@ -32,9 +31,7 @@ TfrmillQuery::TfrmillQuery(QWidget* parent)
     m_query->setColumns({textColumn("姓名", 10), textColumn("性别", 4), textColumn("身份证号", 25),
         textColumn("病历编号", 19), textColumn("首诊日期", 23), textColumn("年龄", 5), textColumn("药物过敏史", 15),
         textColumn("联系方式", 14), textColumn("主诉", 20), textColumn("诊断", 16)});
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_query->makeSplitter(m_query->resultPanel()));
+    m_query->layOutWindow();
     connect(m_returnButton, &QPushButton::clicked, this, &TfrmillQuery::bsSkinButton14Click);
     connect(open, &QPushButton::clicked, this, &TfrmillQuery::bsSkinButton2Click);
     connect(remove, &QPushButton::clicked, this, &TfrmillQuery::bsSkinButton4Click);

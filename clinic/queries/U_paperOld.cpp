@@ -50,9 +50,7 @@ TfrmpaperOld::TfrmpaperOld(QWidget* parent)
     m_query->resultPanel()->setObjectName(QStringLiteral("TabSheet1"));
     m_pages->addTab(m_query->resultPanel(), QStringLiteral("药方名"));
     m_pages->addTab(m_linesPage, QStringLiteral("药方项"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_query->makeSplitter(m_pages));
+    m_query->layOutWindow(m_pages);
 
     connect(add, &QPushButton::clicked, this, &TfrmpaperOld::bsSkinButton14Click);
     connect(record, &QPushButton::clicked, this, &TfrmpaperOld::bsSkinButton2Click);

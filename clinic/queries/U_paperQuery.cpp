@@ -10,7 +10,6 @@
 
 #include <QPushButton>
 #include <QSplitter>
-#include <QVBoxLayout>
 
 TfrmpaperQuery::TfrmpaperQuery(QWidget* parent)
     : QWidget(parent)
@@ -25,9 +24,7 @@ TfrmpaperQuery::TfrmpaperQuery(QWidget* parent)
     for (QPushButton* button : {returnId, locate, add})
         m_query->addActionButton(button);
     m_query->setColumns({textColumn("药方名", 24), textColumn("一级科目名", 12), textColumn("说明", 30)});
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_query->makeSplitter(m_query->resultPanel()));
+    m_query->layOutWindow();
     connect(locate, &QPushButton::clicked, this, &TfrmpaperQuery::bsSkinButton2Click);
     connect(add, &QPushButton::clicked, this, &TfrmpaperQuery::bsSkinButton3Click);
 }
