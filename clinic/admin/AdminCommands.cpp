@@ -3,6 +3,7 @@
 #include "clinic/admin/DemoDatabase.h"
 #include "clinic/common/InputCode.h"
 #include "clinic/db/ClinicSchema.h"
+#include "clinic/db/ParentRows.h"
 #include "clinic/maintenance/BackupOps.h"
 #include "clinic/maintenance/DatabaseUseLock.h"
 #include "clinic/queries/QueryBuilders.h"
@@ -64,6 +65,15 @@ int checkDb(const QStringList& args, QTextStream& out, QTextStream& err)
             out << problem << '\n';
         if (!problems.isEmpty())
             return 1;
+        // Rows whose parent another program deleted while they were typed
+        // (older versions saved them without looking).
+        const QStringList orphans = findOrphanRows(db);
+        if (!orphans.isEmpty()) {
+            out << "以下数据的上级记录已不存在：\n";
+            for (const QString& orphan : orphans)
+                out << "  " << orphan << '\n';
+            return 1;
+        }
     } catch (const DatabaseError& e) {
         err << e.message() << '\n';
         return 1;

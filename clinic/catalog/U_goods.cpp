@@ -1,4 +1,6 @@
 #include "clinic/catalog/U_goods.h"
+
+#include "clinic/db/ParentRows.h"
 #include "clinic/common/Openers.h"
 
 #include "clinic/db/TDM.h"
@@ -72,6 +74,7 @@ TfrmGoods::TfrmGoods(QWidget* parent)
     setWindowTitle(QStringLiteral("存货管理"));
     Database& db = TDM::instance().ADOmain();
     ADOQuery3->openForEditing(db, kNoDrugsSql, kDrugTable);
+    ADOQuery3->setWriteCheck(requireCategory());
     // A new drug starts with zero prices and stock, never with missing
     // numbers that later arithmetic on stock would turn into nothing.
     ADOQuery3->setNewRowDefaults([](DataSet& drugs) {

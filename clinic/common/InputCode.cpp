@@ -28,11 +28,13 @@ QString InputCodeOf(const QString& text)
 
 void FillMissingInputCodes(Database& db)
 {
+    // Read inside the writing transaction: no other program can fill or
+    // change a code between the read and the write.
+    Transaction transaction(db);
     DataSet drugs;
     drugs.openForEditing(db, "select * from 药品表  where 输入码 is null or trim(输入码)=''", "药品表");
     if (drugs.isEmpty())
         return;
-    Transaction transaction(db);
     for (int row = 0; row < drugs.rowCount(); ++row) {
         drugs.setCurrentRow(row);
         drugs.edit();

@@ -1,5 +1,7 @@
 #include "clinic/library/U_paper.h"
 
+#include "clinic/db/ParentRows.h"
+
 #include "clinic/catalog/U_paperclass.h"
 #include "clinic/common/MaintenanceController.h"
 #include "clinic/common/MaintenanceLayout.h"
@@ -89,6 +91,8 @@ Tfrmpaper::Tfrmpaper(QWidget* parent)
     Database& db = TDM::instance().ADOmain();
     ADOQuery3->openForEditing(db, kNoTemplatesSql, kTemplateTable);
     ADOQueryD->openForEditing(db, kNoTemplateLinesSql, kTemplateLineTable);
+    ADOQuery3->setWriteCheck(requireCategory());
+    ADOQueryD->setWriteCheck(requireTemplate());
     ADOQueryD->setNewRowDefaults(
         [](DataSet& lines) { lines.setValue(QStringLiteral("数量"), QVariant::fromValue(Decimal4())); });
     ADOQuery1->open(db, libraryCategoriesSql());

@@ -1,5 +1,7 @@
 #include "clinic/prescription/PrescriptionForm.h"
 
+#include "clinic/db/ParentRows.h"
+
 #include "clinic/common/MaintenanceController.h"
 #include "clinic/common/Openers.h"
 #include "clinic/db/TDM.h"
@@ -324,7 +326,15 @@ void PrescriptionForm::bsSkinButton14Click()
 
 void PrescriptionForm::saveAsNewHistoryPrescription(const QList<PrescriptionLine>& lines)
 {
-    const SaveResult result = SaveToHistory(db(), header(), lines);
+    SaveResult result = SaveToHistory(db(), header(), lines);
+    if (result.recordMissing && askToSaveWithoutRecord()) {
+        PrescriptionHeader unlinked = header();
+        unlinked.recordId.clear();
+        unlinked.recordNumber.clear();
+        result = SaveToHistory(db(), unlinked, lines);
+        if (result.ok)
+            showHeader(unlinked);
+    }
     Messages::show(this, result.message);
     if (!result.ok)
         return;
@@ -335,7 +345,25 @@ void PrescriptionForm::saveAsNewHistoryPrescription(const QList<PrescriptionLine
 
 void PrescriptionForm::saveBackOverHistoryPrescription()
 {
-    Messages::show(this, SaveBackToHistory(db(), header(), m_prescriptionId).message);
+    SaveResult result = SaveBackToHistory(db(), header(), m_prescriptionId, m_storedHeader);
+    if (result.recordMissing && askToSaveWithoutRecord()) {
+        PrescriptionHeader unlinked = header();
+        unlinked.recordId.clear();
+        unlinked.recordNumber.clear();
+        result = SaveBackToHistory(db(), unlinked, m_prescriptionId, m_storedHeader);
+        if (result.ok)
+            showHeader(unlinked);
+    }
+    Messages::show(this, result.message);
+}
+
+// The linked record was deleted by another window or program while this
+// prescription was written. Its lines and header stay in the window whatever
+// the answer.
+bool PrescriptionForm::askToSaveWithoutRecord()
+{
+    return Messages::askYesNo(this, QStringLiteral("关联的病历已被删除"),
+        missingRecordMessage(bsSkinEdit7->text()) + QStringLiteral("\n是否不关联病历，保存这张药方？"));
 }
 
 void PrescriptionForm::bsSkinButton15Click()

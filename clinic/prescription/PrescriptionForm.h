@@ -117,11 +117,13 @@ protected:
     // What bsSkinButton14 does beyond the checks.
     void saveAsNewHistoryPrescription(const QList<PrescriptionLine>& lines);
     void saveBackOverHistoryPrescription();
+    bool askToSaveWithoutRecord();
 
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     QString m_prescriptionId;          // the old prescription's 药方主表.ID
+    StoredHeader m_storedHeader;       // its header as read (or as last saved)
     QPointer<QWidget> m_savedListener; // told of a save to the history
 
     // widgets (PrescriptionFormWidgets.cpp)

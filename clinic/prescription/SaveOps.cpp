@@ -1,6 +1,7 @@
 #include "clinic/prescription/SaveOps.h"
 
 #include "clinic/common/SharedValues.h"
+#include "clinic/db/ParentRows.h"
 #include "clinic/prescription/LineOps.h"
 
 #include <functional>
@@ -115,7 +116,12 @@ SaveResult SaveToHistory(Database& db, const PrescriptionHeader& header, const Q
     const QString problem = lineWidthProblem(lines, true);
     if (!problem.isEmpty())
         return failed(kHistoryFailed, problem);
-    return inTransaction(db, kHistoryDone, kHistoryFailed, [&] {
+    bool recordMissing = false;
+    SaveResult result = inTransaction(db, kHistoryDone, kHistoryFailed, [&] {
+        if (!recordExists(db, recordIdValue(header.recordId))) {
+            recordMissing = true;
+            throw DatabaseError(missingRecordMessage(header.recordNumber));
+        }
         db.execute(QStringLiteral("insert into 药方主表 (%1) values (%2)").arg(kHeaderColumns, placeholders(15)),
             headerValues(header));
         const qint64 id = db.lastInsertId();
@@ -126,22 +132,68 @@ SaveResult SaveToHistory(Database& db, const PrescriptionHeader& header, const Q
                     line.remark.trimmed(), line.quantity.toDouble(), line.price.toDouble(), line.subtotal.toDouble()});
         return id;
     });
+    result.recordMissing = recordMissing;
+    return result;
 }
 
-SaveResult SaveBackToHistory(Database& db, const PrescriptionHeader& header, const QString& prescriptionId)
+QStringList prescriptionHeaderColumns()
 {
-    return inTransaction(db, kSaveBackDone, kSaveBackFailed, [&] {
-        QStringList assignments;
-        for (const QString& column : kHeaderColumns.split(QStringLiteral(", ")))
-            assignments << column + QStringLiteral(" = ?");
-        QList<QVariant> values = headerValues(header);
-        values << prescriptionId.trimmed();
+    return kHeaderColumns.split(QStringLiteral(", "));
+}
+
+StoredHeader storedHeaderFromRow(const Row& row, PrescriptionHeader header)
+{
+    StoredHeader stored{std::move(header), {}};
+    for (const QString& column : prescriptionHeaderColumns())
+        stored.values << row.value(column);
+    return stored;
+}
+
+SaveResult SaveBackToHistory(
+    Database& db, const PrescriptionHeader& header, const QString& prescriptionId, StoredHeader& asRead)
+{
+    const QStringList columns = prescriptionHeaderColumns();
+    const QList<QVariant> typed = headerValues(header);
+    const QList<QVariant> shown = headerValues(asRead.header);
+    // Only the fields the user changed are written, each over its value as read.
+    QStringList assignments;
+    QStringList conditions{QStringLiteral("ID = ?")};
+    QList<QVariant> values;
+    QList<QVariant> asReadValues{prescriptionId.trimmed()};
+    QList<int> written;
+    for (int i = 0; i < columns.size(); ++i) {
+        if (typed[i] == shown[i] && typed[i].typeId() == shown[i].typeId())
+            continue;
+        assignments << columns[i] + QStringLiteral(" = ?");
+        values << typed[i];
+        conditions << db.sameValueCondition(columns[i]);
+        asReadValues << (i < asRead.values.size() ? asRead.values[i] : QVariant());
+        written << i;
+    }
+    const bool linksRecord = !header.recordId.trimmed().isEmpty() && header.recordId != asRead.header.recordId;
+    bool recordMissing = false;
+    SaveResult result = inTransaction(db, kSaveBackDone, kSaveBackFailed, [&] {
+        if (linksRecord && !recordExists(db, recordIdValue(header.recordId))) {
+            recordMissing = true;
+            throw DatabaseError(missingRecordMessage(header.recordNumber));
+        }
         const int changed = db.execute(
-            QStringLiteral("update 药方主表 set %1 where ID = ?").arg(assignments.join(QStringLiteral(", "))), values);
+            QStringLiteral("update 药方主表 set %1 where %2")
+                .arg(assignments.isEmpty() ? QStringLiteral("ID = ID") : assignments.join(QStringLiteral(", ")),
+                    conditions.join(QStringLiteral(" and "))),
+            values + asReadValues);
         if (changed == 0)
-            throw DatabaseError(QStringLiteral("这张药方已被删除。"));
+            throw DatabaseError(staleRowMessage());
         return prescriptionId.toLongLong();
     });
+    result.recordMissing = recordMissing;
+    if (result.ok) {
+        if (asRead.values.size() == columns.size())
+            for (int i : written)
+                asRead.values[i] = typed[i];
+        asRead.header = header;
+    }
+    return result;
 }
 
 LibraryAnswers libraryAnswersFromSharedValues()

@@ -16,6 +16,9 @@ struct SaveResult
     bool ok = false;
     QString message; // the completion message, or the failure message and its reason
     qint64 id = 0;   // the new 药方主表.ID of a saved prescription or template
+    // The save was refused only because the linked medical record is no
+    // longer there; the window may offer to save without the link.
+    bool recordMissing = false;
 };
 
 // Lowers 药品表.库存量 by 数量 × doses for each line whose first matching drug
@@ -26,12 +29,29 @@ SaveResult DeductStock(Database& db, const QList<PrescriptionLine>& lines, int d
 
 // A new history prescription: one 药方主表 row with the header and one
 // 药方从表 row per line, its texts trimmed. An over-long text is refused
-// before anything is written.
+// before anything is written. A linked record that another window or program
+// deleted meanwhile refuses the save (recordMissing) and nothing is written.
 SaveResult SaveToHistory(Database& db, const PrescriptionHeader& header, const QList<PrescriptionLine>& lines);
 
-// Writes the header over a saved prescription's 药方主表 row (日期 and 单据号
-// as the header holds them); its lines are not touched.
-SaveResult SaveBackToHistory(Database& db, const PrescriptionHeader& header, const QString& prescriptionId);
+// A saved prescription's header as the window read it: the header its boxes
+// were filled from, and the row's stored values of the header columns.
+struct StoredHeader
+{
+    PrescriptionHeader header;
+    QList<QVariant> values; // in the order of prescriptionHeaderColumns()
+};
+// The 药方主表 columns a prescription header is saved in.
+QStringList prescriptionHeaderColumns();
+StoredHeader storedHeaderFromRow(const Row& row, PrescriptionHeader header);
+
+// Writes the header's changed fields over a saved prescription's 药方主表 row
+// (日期 and 单据号 as the header holds them); its lines are not touched. Only
+// over the row as it was read: a field that another window or program
+// changed or a row it deleted meanwhile refuses the save (staleRowMessage())
+// and nothing is written. After a save `asRead` holds what was written, so
+// the window can save again.
+SaveResult SaveBackToHistory(
+    Database& db, const PrescriptionHeader& header, const QString& prescriptionId, StoredHeader& asRead);
 
 // The save-to-library dialog's answers (savelib001 … savelib003).
 struct LibraryAnswers

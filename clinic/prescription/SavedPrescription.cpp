@@ -1,6 +1,7 @@
 #include "clinic/prescription/SavedPrescription.h"
 
 #include "clinic/prescription/RecordLink.h"
+#include "clinic/prescription/SaveOps.h"
 
 PrescriptionHeader prescriptionHeaderFromRow(const Row& row)
 {
@@ -30,6 +31,7 @@ std::optional<SavedPrescription> loadSavedPrescription(Database& db, const QStri
         return std::nullopt;
     SavedPrescription saved;
     saved.header = prescriptionHeaderFromRow(master[0]);
+    saved.storedHeaderValues = storedHeaderFromRow(master[0], {}).values;
     if (!saved.header.recordId.isEmpty())
         if (const std::optional<RecordPatient> record = loadRecordPatient(db, saved.header.recordId))
             saved.header.recordNumber = record->number;

@@ -12,6 +12,9 @@
 struct SavedPrescription
 {
     PrescriptionHeader header;
+    // The row's stored values of the header columns, as a later save back
+    // compares them (see StoredHeader in SaveOps.h).
+    QList<QVariant> storedHeaderValues;
     QString linesSql;
     RowSet lines;
 };

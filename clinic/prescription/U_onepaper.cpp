@@ -21,6 +21,8 @@ void TfrmOnePaper::loadPrescription(const QString& prescriptionId)
                                      .toStdString());
     m_prescriptionId = prescriptionId.trimmed();
     showHeader(saved->header);
+    // What the boxes read back before any change is the header as read.
+    m_storedHeader = StoredHeader{header(), saved->storedHeaderValues};
     lineSet().rows().assign(std::move(saved->lines), saved->linesSql);
 }
 

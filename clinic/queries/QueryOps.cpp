@@ -24,7 +24,7 @@ QString DeleteMedicalRecord(Database& db, qint64 recordId)
     if (!db.query(QStringLiteral("select * from 药方主表  where 病历ID=") + id + QStringLiteral(" limit 1")).isEmpty())
         return QStringLiteral("此病历有关联药方存在，不可以删除！");
     if (db.execute(QStringLiteral("delete from 病历表  where ID=") + id) != 1)
-        throw DatabaseError(QStringLiteral("该记录已被其他用户删除。"));
+        throw DatabaseError(staleRowMessage());
     transaction.commit();
     return {};
 }

@@ -385,8 +385,17 @@ void DataSet::post()
 {
     if (!isEditing())
         return;
-    if (m_db && !m_writeTable.isEmpty())
-        writeThrough(); // throws on failure; the state and the typed values stay
+    if (m_db && !m_writeTable.isEmpty()) {
+        // Throws on failure; the state and the typed values stay.
+        Transaction transaction(*m_db);
+        if (m_writeCheck) {
+            const QString problem = m_writeCheck(*m_db, *this);
+            if (!problem.isEmpty())
+                throw DatabaseError(problem);
+        }
+        writeThrough();
+        transaction.commit();
+    }
     m_beforeEdit.reset();
     setState(State::Browse);
     emit rowChanged(m_current);
@@ -397,6 +406,7 @@ void DataSet::writeThrough()
     const Row& row = m_rows[size_t(m_current)];
     QStringList columns;
     QList<QVariant> values;
+    std::vector<int> written; // result columns whose values are written
     for (int i = 0; i < m_tableColumnOf.size(); ++i) {
         const QString& column = m_tableColumnOf[i];
         if (column.isEmpty() || column.compare(kIdColumn, Qt::CaseInsensitive) == 0)
@@ -406,6 +416,7 @@ void DataSet::writeThrough()
             continue; // unchanged: leave what another user may have written
         columns << column;
         values << row.at(i);
+        written.push_back(i);
     }
     if (m_state == State::Insert) {
         insertRow(columns, values);
@@ -416,12 +427,21 @@ void DataSet::writeThrough()
     QStringList sets;
     for (const QString& c : columns)
         sets << quotedIdentifier(c) + QStringLiteral("=?");
-    const QVariant id = m_beforeEdit ? m_beforeEdit->value(kIdColumn) : row.value(kIdColumn);
-    values << id;
+    // The row as it was read: its ID and the old value of every column written.
+    QStringList conditions{QStringLiteral("ID=?")};
+    values << (m_beforeEdit ? m_beforeEdit->value(kIdColumn) : row.value(kIdColumn));
+    if (m_beforeEdit) {
+        for (int i : written) {
+            conditions << m_db->sameValueCondition(quotedIdentifier(m_tableColumnOf[i]));
+            values << m_beforeEdit->at(i);
+        }
+    }
     const int changed = m_db->execute(
-        QStringLiteral("update %1 set %2 where \"ID\"=?").arg(quotedIdentifier(m_writeTable), sets.join(u',')), values);
+        QStringLiteral("update %1 set %2 where %3")
+            .arg(quotedIdentifier(m_writeTable), sets.join(u','), conditions.join(QStringLiteral(" and "))),
+        values);
     if (changed == 0)
-        throw DatabaseError(QStringLiteral("该记录已被其他用户删除，无法保存。"));
+        throw DatabaseError(staleRowMessage());
 }
 
 // One statement inserts the row and hands back the row as stored (its new
@@ -491,7 +511,7 @@ void DataSet::remove()
         const int removed = m_db->execute(
             QStringLiteral("delete from %1 where \"ID\"=?").arg(quotedIdentifier(m_writeTable)), {value(kIdColumn)});
         if (removed == 0)
-            throw DatabaseError(QStringLiteral("该记录已被其他用户删除。"));
+            throw DatabaseError(staleRowMessage());
     }
     removeRowAt(m_current);
     emit currentRowChanged(m_current);

@@ -136,16 +136,20 @@ public:
     // new row becomes current. Returns the new row's number.
     int appendRow(const QVariantHash& values);
     // Stores the typed values; a write-through set writes them to its table
-    // (an insert learns the new `ID` and the table's defaults from the insert
-    // statement itself). On a DatabaseError the set stays in its editing
-    // state with the typed values and the error propagates; an UPDATE that
-    // changes no row is such an error ("该记录已被其他用户删除，无法保存。").
+    // in one transaction (an insert learns the new `ID` and the table's
+    // defaults from the insert statement itself). An update writes only the
+    // columns that changed, and only over the row as it was read: its `where`
+    // holds the `ID` and each changed column's value as read, so a row that
+    // another window or program changed or deleted meanwhile changes nothing
+    // and the save is refused (staleRowMessage()). On a DatabaseError the set
+    // stays in its editing state with the typed values and the error
+    // propagates. After a save the values written count as read.
     void post();
     // Throws away the typed values (and a row being inserted).
     void cancel();
     // Deletes the current row (from the table as well, when written through).
     // A DELETE that removes no row is a DatabaseError
-    // ("该记录已被其他用户删除。") and the row stays in the set.
+    // (staleRowMessage()) and the row stays in the set.
     void remove();
 
     // Moves to the first row whose field equals the value (texts compared
@@ -156,6 +160,13 @@ public:
     // case). Sort keys are computed once per sort. The current row stays on
     // the same record; views are reset.
     void sortBy(const QString& field, bool ascending);
+
+    // A check run inside the transaction that writes a row, just before the
+    // write (a parent row that must still be there). An empty text lets the
+    // write go on; any other text is thrown as a DatabaseError and nothing is
+    // written.
+    using WriteCheck = std::function<QString(Database& db, const DataSet& rows)>;
+    void setWriteCheck(WriteCheck check) { m_writeCheck = std::move(check); }
 
     // Fills a new row's defaults on append() (and edit() of an empty set).
     void setNewRowDefaults(std::function<void(DataSet&)> hook) { m_newRowDefaults = std::move(hook); }
@@ -210,4 +221,5 @@ private:
     // comes from another table or an expression and is never written.
     QStringList m_tableColumnOf;
     std::function<void(DataSet&)> m_newRowDefaults;
+    WriteCheck m_writeCheck;
 };

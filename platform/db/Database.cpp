@@ -56,23 +56,29 @@ quint32 bigEndian32(const QByteArray& bytes, int at)
         | (quint32(quint8(bytes[at + 2])) << 8) | quint32(quint8(bytes[at + 3]));
 }
 
-// Damage seen in a file's first bytes before the engine touches it: an empty
-// file (the engine would quietly start a new database in it) or a file
+// Damage seen in a file's first bytes before the engine reads it: a file
 // shorter than its header says (cut short by a copy or a full disk). A file
 // with a write-ahead log or a journal beside it is left to the engine, which
 // may still need them to complete it. Throws DatabaseError.
-void refuseDamagedFile(const QString& path)
+//
+// The header is read through the descriptor the engine has just opened, never
+// through one of our own: closing any descriptor of a file drops every lock
+// this process holds on it, the engine's included, and another program would
+// then take this one's log for abandoned and delete it.
+void refuseTruncatedFile(sqlite3* db, const QString& path)
 {
-    const QFileInfo info(path);
-    if (info.size() == 0)
-        throw DatabaseError(QStringLiteral("文件 %1 是空的，不是可用的数据库。").arg(path), SQLITE_NOTADB);
     if (QFileInfo(path + QStringLiteral("-wal")).size() > 0 || QFileInfo::exists(path + QStringLiteral("-journal")))
         return;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods)
+        return;
+    sqlite3_int64 size = 0;
+    if (file->pMethods->xFileSize(file, &size) != SQLITE_OK)
         return; // the engine reports why
-    const QByteArray header = file.read(100);
-    if (header.size() < 100 || !header.startsWith(QByteArrayLiteral("SQLite format 3\0")))
+    QByteArray header(100, '\0');
+    if (size < 100 || file->pMethods->xRead(file, header.data(), 100, 0) != SQLITE_OK)
+        return;
+    if (!header.startsWith(QByteArrayLiteral("SQLite format 3\0")))
         return; // not a database at all: the engine says so
     const quint32 pageSizeField = (quint32(quint8(header[16])) << 8) | quint8(header[17]);
     const qint64 pageSize = pageSizeField == 1 ? 65536 : pageSizeField;
@@ -81,8 +87,16 @@ void refuseDamagedFile(const QString& path)
     // stamped it (the version number at 92 equals the change counter at 24).
     if (pages == 0 || bigEndian32(header, 92) != bigEndian32(header, 24))
         return;
-    if (pageSize * pages > info.size())
+    if (pageSize * pages > size)
         throw DatabaseError(QStringLiteral("文件 %1 不完整（比它记录的长度短），已损坏。").arg(path), SQLITE_CORRUPT);
+}
+
+// An empty file would quietly become a new, empty database in the engine's
+// hands. Its size is read by name, which opens nothing.
+void refuseEmptyFile(const QString& path)
+{
+    if (QFileInfo(path).size() == 0)
+        throw DatabaseError(QStringLiteral("文件 %1 是空的，不是可用的数据库。").arg(path), SQLITE_NOTADB);
 }
 
 } // namespace
@@ -145,7 +159,7 @@ Database::~Database()
         sqlite3_close_v2(m_db);
 }
 
-Database Database::openWithFlags(const QString& path, int flags, int busyTimeoutMs)
+Database Database::openWithFlags(const QString& path, int flags, int busyTimeoutMs, bool checkHeader)
 {
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr);
@@ -162,6 +176,14 @@ Database Database::openWithFlags(const QString& path, int flags, int busyTimeout
         throw DatabaseError(
             QStringLiteral("无法打开数据库文件 %1：%2").arg(path, databaseErrorMessage(SQLITE_READONLY, QString())),
             SQLITE_READONLY);
+    }
+    if (checkHeader) {
+        try {
+            refuseTruncatedFile(db, path);
+        } catch (...) {
+            sqlite3_close_v2(db);
+            throw;
+        }
     }
     sqlite3_busy_timeout(db, busyTimeoutMs);
     sqlite3_extended_result_codes(db, 1);
@@ -185,16 +207,16 @@ Database Database::open(const QString& path, int busyTimeoutMs)
 {
     if (!QFileInfo(path).isFile())
         throw DatabaseError(QStringLiteral("数据库文件不存在：%1").arg(QFileInfo(path).absoluteFilePath()));
-    refuseDamagedFile(path);
-    return openWithFlags(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, busyTimeoutMs);
+    refuseEmptyFile(path);
+    return openWithFlags(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, busyTimeoutMs, true);
 }
 
 Database Database::openReadOnly(const QString& path, int busyTimeoutMs)
 {
     if (!QFileInfo(path).isFile())
         throw DatabaseError(QStringLiteral("数据库文件不存在：%1").arg(QFileInfo(path).absoluteFilePath()));
-    refuseDamagedFile(path);
-    return openWithFlags(path, SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX, busyTimeoutMs);
+    refuseEmptyFile(path);
+    return openWithFlags(path, SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX, busyTimeoutMs, true);
 }
 
 Database Database::create(const QString& path)
@@ -278,6 +300,13 @@ void Database::useWriteAheadLog()
 QString Database::journalMode()
 {
     return scalar(QStringLiteral("PRAGMA journal_mode")).toString().toLower();
+}
+
+QString Database::sameValueCondition(const QString& column) const
+{
+    // IS compares null with null; the collation on the bound side makes
+    // texts compare byte for byte even in a column that ignores case.
+    return column + QStringLiteral(" IS ? COLLATE BINARY");
 }
 
 void Database::begin()

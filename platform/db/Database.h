@@ -55,6 +55,12 @@ public:
 
     qint64 lastInsertId() const;
 
+    // The condition "this column still holds the value bound to its ?",
+    // true for null against null as well and exact for texts (no case
+    // folding): how an update makes sure it writes over the row as it was
+    // read. `column` is given quoted.
+    QString sameValueCondition(const QString& column) const;
+
     // Switches the file to write-ahead logging, which the file keeps: readers
     // on other connections then never block a commit and a commit never
     // blocks them. Only for files on a local disk used by programs on the
@@ -76,7 +82,8 @@ public:
 
 private:
     explicit Database(sqlite3* db, QString fileName);
-    static Database openWithFlags(const QString& path, int flags, int busyTimeoutMs = kDefaultBusyTimeoutMs);
+    static Database openWithFlags(
+        const QString& path, int flags, int busyTimeoutMs = kDefaultBusyTimeoutMs, bool checkHeader = false);
     [[noreturn]] void fail(const QString& what) const;
 
     friend class Statement;

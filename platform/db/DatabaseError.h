@@ -55,6 +55,13 @@ private:
 // text itself.
 QString databaseErrorMessage(int code, const QString& engineText);
 
+// What a save is told when the row it would write is no longer as it was
+// read: another window or program changed or deleted it meanwhile.
+inline QString staleRowMessage()
+{
+    return QStringLiteral("该记录已被另一个窗口或程序修改或删除，请刷新后再试。");
+}
+
 // A mistake in the program, not in the data: a field name the row set does
 // not have, a write to a set that is not editing, a row number out of range,
 // a transaction begun inside another. Tests must never see one; the program

@@ -49,7 +49,8 @@ protected:
             " (3, '1', '甘草', '片', '克', 0.2, 100, 'GC', ''),"
             " (4, '1', '甘草', '粉', '克', 0.25, 100, 'GC', ''),"
             " (5, '1', '干姜', '', '克', 0.3, 100, 'GJ', ''),"
-            " (6, '1', '人参', '', 'g', 12, 3, 'RS', '');");
+            " (6, '1', '人参', '', 'g', 12, 3, 'RS', '');"
+            "insert into 病历表 (ID, 病历编号, 姓名) values (12, 'T12', '张三'), (99, 'T99', '张三');");
     }
 
     double stockOf(int id)
@@ -342,17 +343,23 @@ TEST_F(PrescriptionDatabase, FailedSavesWriteNothing)
     EXPECT_EQ(db.scalar("select count(*) from 药方从表").toInt(), 0);
 }
 
+StoredHeader readBack(Database& db, qint64 id, const PrescriptionHeader& shown)
+{
+    return storedHeaderFromRow(db.query("select * from 药方主表 where ID=?", {id}).firstOrEmpty(), shown);
+}
+
 TEST_F(PrescriptionDatabase, SaveBackRewritesTheHeaderOnly)
 {
     const SaveResult saved = SaveToHistory(db, sampleHeader(), {line("当归", "", "克", "1")});
     ASSERT_TRUE(saved.ok);
+    StoredHeader asRead = readBack(db, saved.id, sampleHeader());
     PrescriptionHeader header = sampleHeader();
     header.recordId = QStringLiteral("99");
     header.age.clear();
     header.deductionCount = 2;
     header.doses = 3;
-    const SaveResult result = SaveBackToHistory(db, header, QString::number(saved.id));
-    EXPECT_TRUE(result.ok);
+    const SaveResult result = SaveBackToHistory(db, header, QString::number(saved.id), asRead);
+    EXPECT_TRUE(result.ok) << result.message.toStdString();
     EXPECT_EQ(result.message, QStringLiteral("保存回原来的历史药方完成"));
     const Row master = db.query("select * from 药方主表 where ID=?", {saved.id}).firstOrEmpty();
     EXPECT_EQ(master.integer("病历ID"), 99);
@@ -361,9 +368,73 @@ TEST_F(PrescriptionDatabase, SaveBackRewritesTheHeaderOnly)
     EXPECT_EQ(master.text("单据号"), QStringLiteral("C20261212093000"));
     EXPECT_EQ(db.scalar("select count(*) from 药方从表").toInt(), 1);
 
-    const SaveResult gone = SaveBackToHistory(db, header, QStringLiteral("12345"));
+    // The window never reads the row again: a second change saves over the first.
+    header.doses = 4;
+    EXPECT_TRUE(SaveBackToHistory(db, header, QString::number(saved.id), asRead).ok);
+    EXPECT_EQ(db.scalar("select 剂数 from 药方主表 where ID=?", {saved.id}).toInt(), 4);
+
+    StoredHeader noRow = asRead;
+    const SaveResult gone = SaveBackToHistory(db, header, QStringLiteral("12345"), noRow);
     EXPECT_FALSE(gone.ok);
-    EXPECT_TRUE(gone.message.startsWith(QStringLiteral("保存回原来的历史药方失败")));
+    EXPECT_EQ(gone.message, QStringLiteral("保存回原来的历史药方失败\n") + staleRowMessage());
+}
+
+// Two old-prescription windows on one prescription: the later save of a
+// field the earlier one changed is refused and writes nothing; a field only
+// the later one changed is written and leaves the earlier one's change.
+TEST_F(PrescriptionDatabase, SaveBackOverAHeaderChangedMeanwhileIsRefused)
+{
+    const SaveResult saved = SaveToHistory(db, sampleHeader(), {line("当归", "", "克", "1")});
+    ASSERT_TRUE(saved.ok);
+    const QString id = QString::number(saved.id);
+    StoredHeader firstWindow = readBack(db, saved.id, sampleHeader());
+    StoredHeader secondWindow = readBack(db, saved.id, sampleHeader());
+
+    PrescriptionHeader first = sampleHeader();
+    first.advice = QStringLiteral("忌辛辣");
+    ASSERT_TRUE(SaveBackToHistory(db, first, id, firstWindow).ok);
+
+    PrescriptionHeader second = sampleHeader();
+    second.advice = QStringLiteral("饭后服");
+    const SaveResult refused = SaveBackToHistory(db, second, id, secondWindow);
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.message, QStringLiteral("保存回原来的历史药方失败\n") + staleRowMessage());
+    EXPECT_EQ(db.scalar("select 医嘱 from 药方主表 where ID=?", {saved.id}).toString(), QStringLiteral("忌辛辣"));
+
+    PrescriptionHeader other = sampleHeader();
+    other.doctor = QStringLiteral("王医师");
+    EXPECT_TRUE(SaveBackToHistory(db, other, id, secondWindow).ok);
+    EXPECT_EQ(
+        db.scalar("select 医师||医嘱 from 药方主表 where ID=?", {saved.id}).toString(), QStringLiteral("王医师忌辛辣"));
+}
+
+// A record deleted while the prescription was written: the save is refused
+// with the record named, nothing is written, and the same save without the
+// link goes through.
+TEST_F(PrescriptionDatabase, SavingWithALinkToADeletedRecordIsRefused)
+{
+    db.execute("delete from 病历表 where ID=12");
+    PrescriptionHeader header = sampleHeader();
+    header.recordNumber = QStringLiteral("T12");
+    SaveResult result = SaveToHistory(db, header, {line("当归", "", "克", "1")});
+    EXPECT_FALSE(result.ok);
+    EXPECT_TRUE(result.recordMissing);
+    EXPECT_TRUE(result.message.contains(QStringLiteral("病历编号 T12"))) << result.message.toStdString();
+    EXPECT_EQ(db.scalar("select count(*) from 药方主表").toInt(), 0);
+    EXPECT_EQ(db.scalar("select count(*) from 药方从表").toInt(), 0);
+
+    header.recordId.clear();
+    result = SaveToHistory(db, header, {line("当归", "", "克", "1")});
+    ASSERT_TRUE(result.ok);
+    EXPECT_FALSE(result.recordMissing);
+
+    // Linking an old prescription to a record that is gone is refused the same way.
+    StoredHeader asRead = readBack(db, result.id, header);
+    header.recordId = QStringLiteral("12");
+    const SaveResult linked = SaveBackToHistory(db, header, QString::number(result.id), asRead);
+    EXPECT_FALSE(linked.ok);
+    EXPECT_TRUE(linked.recordMissing);
+    EXPECT_TRUE(db.scalar("select 病历ID from 药方主表 where ID=?", {result.id}).isNull());
 }
 
 TEST_F(PrescriptionDatabase, SaveToLibraryFilesUnderTheFirstCategoryOfThatName)

@@ -152,6 +152,36 @@ private slots:
         QCOMPARE(lineText(&window, "bsSkinDBNumericEdit1"), QString("80.50"));
     }
 
+    // Another copy deducted stock while this window's stock was being typed:
+    // the typed stock is refused, nothing is written, and it stays in the box.
+    void aStockTypedOverADeductionMadeMeanwhileIsRefused()
+    {
+        TfrmGoods window;
+        auto* stock = child<QLineEdit>(&window, "bsSkinDBNumericEdit1");
+        stock->selectAll();
+        typeText(stock, "600");
+        m_folder->open().execute("update 药品表 set 库存量=库存量-30 where 药品名='麻黄'");
+        click(&window, "bsSkinButton5");
+        QCOMPARE(lastMessage(), staleRowMessage());
+        QCOMPARE(stored("麻黄")[0].decimal("库存量"), Decimal4::fromInteger(70));
+        QCOMPARE(drugs(&window)->state(), DataSet::State::Edit);
+        QCOMPARE(lineText(&window, "bsSkinDBNumericEdit1"), QString("600"));
+    }
+
+    // The category shown was deleted by another copy while a drug was typed.
+    void aDrugUnderACategoryDeletedMeanwhileIsRefused()
+    {
+        TfrmGoods window;
+        click(&window, "bsSkinButton2");
+        typeInto(&window, "bsSkinDBEdit1", "紫苏叶");
+        m_folder->open().execute("delete from 类别表 where ID=1");
+        click(&window, "bsSkinButton5");
+        QVERIFY2(lastMessage().contains("类别（ID 1）"), qPrintable(lastMessage()));
+        QCOMPARE(drugs(&window)->state(), DataSet::State::Insert);
+        QCOMPARE(lineText(&window, "bsSkinDBEdit1"), QString("紫苏叶"));
+        QCOMPARE(stored("紫苏叶").size(), 0);
+    }
+
     void aNewDrugGetsTheInputCodeOfItsNameUnlessOneWasTyped_data()
     {
         QTest::addColumn<QString>("name");
