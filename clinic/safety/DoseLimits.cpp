@@ -220,7 +220,8 @@ DoseReport CheckDoses(const QList<DoseLine>& lines, const QList<DoseLimit>& limi
 
 QString doseFindingText(const DoseFinding& finding)
 {
-    const QString dose = QStringLiteral("【%1】%2%3").arg(finding.nameAsWritten, finding.quantity.toString(), finding.unit);
+    const QString dose
+        = QStringLiteral("【%1】%2%3").arg(finding.nameAsWritten, finding.quantity.toString(), finding.unit);
     const DoseLimit& limit = finding.limit;
     QString range;
     if (limit.hasOralRange())

@@ -60,8 +60,8 @@ QList<DoseLimit> loadDoseLimits(Database& db);
 // table 本院用量 when it is missing; lowest and highest are typed texts in
 // grams. Returns why it cannot be set (a drug the table does not hold, a
 // number that does not read, lowest above highest), or "" when it was set.
-QString setLocalDoseLimit(Database& db, const QString& name, const QString& lowest, const QString& highest,
-    const QString& note);
+QString setLocalDoseLimit(
+    Database& db, const QString& name, const QString& lowest, const QString& highest, const QString& note);
 // Removes the clinic's own range of a drug: the built-in range applies again.
 void deleteLocalDoseLimit(Database& db, const QString& name);
 

@@ -54,9 +54,8 @@ DrugNameTable parseDrugNames(const QString& text)
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const DrugNameRow* target = table.find(rows[i].name);
         if (!target || target->name != rows[i].name)
-            throw RuleFileError(QStringLiteral("药名对照第%1行：药名“%2”须有一行写法与药名都是它。")
-                                    .arg(lineOf[i])
-                                    .arg(rows[i].name));
+            throw RuleFileError(
+                QStringLiteral("药名对照第%1行：药名“%2”须有一行写法与药名都是它。").arg(lineOf[i]).arg(rows[i].name));
     }
     return table;
 }

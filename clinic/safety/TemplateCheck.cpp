@@ -27,8 +27,8 @@ QList<LibraryTemplate> readLibraryTemplates(Database& db)
                                   " where 药方主表ID in (select cast(ID as text) from 药方主表 where 单据号 is null)"
                                   " order by ID"));
     for (const Row& row : lines.rows)
-        linesOf[row.text(QStringLiteral("药方主表ID"))] << DoseLine{row.text(QStringLiteral("药品名")),
-            row.decimal(QStringLiteral("数量")), row.text(QStringLiteral("单位"))};
+        linesOf[row.text(QStringLiteral("药方主表ID"))] << DoseLine{
+            row.text(QStringLiteral("药品名")), row.decimal(QStringLiteral("数量")), row.text(QStringLiteral("单位"))};
 
     QList<LibraryTemplate> templates;
     const RowSet heads
@@ -70,8 +70,7 @@ QList<TemplateConflict> checkLibraryTemplates(Database& db, const QList<Incompat
 
 QString templateConflictLine(const TemplateConflict& conflict)
 {
-    return tabSeparated(
-        {conflict.templateId, conflict.templateName, conflict.nameA, conflict.nameB, conflict.group});
+    return tabSeparated({conflict.templateId, conflict.templateName, conflict.nameA, conflict.nameB, conflict.group});
 }
 
 QList<TemplateDoseFinding> checkLibraryTemplateDoses(Database& db, const QList<DoseLimit>& limits)
@@ -91,8 +90,7 @@ QString templateDoseLine(const TemplateDoseFinding& found)
         range = QStringLiteral("%1～%2克").arg(f.limit.lowest->toString(), f.limit.highest->toString());
     else
         range = f.limit.externalOnly ? QStringLiteral("只供外用") : QStringLiteral("未列内服用量");
-    return tabSeparated(
-        {found.templateId, found.templateName, f.nameAsWritten, f.quantity.toString() + f.unit, range});
+    return tabSeparated({found.templateId, found.templateName, f.nameAsWritten, f.quantity.toString() + f.unit, range});
 }
 
 } // namespace clinic

@@ -96,7 +96,8 @@ TfrmIncompatibility::TfrmIncompatibility(QWidget* parent)
             {.field = QStringLiteral("药典最高"), .displayWidth = 8},
             {.field = QStringLiteral("本院最低"), .displayWidth = 8},
             {.field = QStringLiteral("本院最高"), .displayWidth = 8},
-            {.field = QStringLiteral("只外用"), .displayWidth = 6}, {.field = QStringLiteral("备注"), .displayWidth = 30},
+            {.field = QStringLiteral("只外用"), .displayWidth = 6},
+            {.field = QStringLiteral("备注"), .displayWidth = 30},
             {.field = QStringLiteral("出处"), .displayWidth = 24}});
     DBGridEh2->setReadOnly(true);
     DBGridEh2->setTitleClickSort(true);
@@ -157,10 +158,11 @@ QWidget* TfrmIncompatibility::buildDosePage()
         buttons->addWidget(button);
     buttons->addStretch();
 
-    auto* note = new QLabel(QStringLiteral("《中国药典》2020年版一部标明有毒的药，一剂的数量（克、毫克）超过最高用量时，"
-                                           "处方计价、打印、保存和扣减库存前会提醒。本院用量代替药典用量，"
-                                           "药典用量保留不改。"),
-        page);
+    auto* note
+        = new QLabel(QStringLiteral("《中国药典》2020年版一部标明有毒的药，一剂的数量（克、毫克）超过最高用量时，"
+                                    "处方计价、打印、保存和扣减库存前会提醒。本院用量代替药典用量，"
+                                    "药典用量保留不改。"),
+            page);
     note->setWordWrap(true);
 
     auto* layout = new QVBoxLayout(page);
@@ -239,8 +241,8 @@ void TfrmIncompatibility::btnRefreshClick()
 
 void TfrmIncompatibility::rereadDoses()
 {
-    const QString keep = ADOQuery2->isOpen() && ADOQuery2->currentRow() >= 0 ? ADOQuery2->text(QStringLiteral("药名"))
-                                                                              : QString();
+    const QString keep
+        = ADOQuery2->isOpen() && ADOQuery2->currentRow() >= 0 ? ADOQuery2->text(QStringLiteral("药名")) : QString();
     ADOQuery2->assign(doseLimitListRows(TDM::instance().ADOmain()));
     if (!keep.isEmpty())
         ADOQuery2->locate(QStringLiteral("药名"), keep);
@@ -260,8 +262,8 @@ void TfrmIncompatibility::DBGridEh2CellClick()
 void TfrmIncompatibility::btnSetDoseClick()
 {
     runShowingErrors(this, [&] {
-        const QString refusal = setLocalDoseLimit(TDM::instance().ADOmain(), edDoseName->text(),
-            edDoseLowest->text(), edDoseHighest->text(), edDoseNote->text());
+        const QString refusal = setLocalDoseLimit(TDM::instance().ADOmain(), edDoseName->text(), edDoseLowest->text(),
+            edDoseHighest->text(), edDoseNote->text());
         if (!refusal.isEmpty())
             return Messages::show(this, refusal);
         rereadDoses();

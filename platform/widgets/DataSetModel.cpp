@@ -209,6 +209,5 @@ void DataSetModel::setRowToolTip(std::function<QString(int row)> toolTipOf)
 void DataSetModel::refreshRowColours()
 {
     if (rowCount() > 0 && columnCount() > 0)
-        emit dataChanged(
-            index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::ForegroundRole, Qt::ToolTipRole});
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::ForegroundRole, Qt::ToolTipRole});
 }

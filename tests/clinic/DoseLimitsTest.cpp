@@ -98,8 +98,8 @@ TEST(DoseLimits, OneWarningNamesTheConflictsAndTheDosesAndEachRedLineItsReason)
     EXPECT_TRUE(report.reasonsOf(0).startsWith(QStringLiteral("十八反·甘草反甘遂：【炙草】与【甘遂】")));
     EXPECT_EQ(report.reasonsOf(1), QStringLiteral("【附子】30克，药典用量3～15克（有毒）"));
     EXPECT_EQ(report.reasonsOf(2).count(QLatin1Char('\n')), 1); // the conflict and its dose
-    EXPECT_TRUE(CheckPrescriptionSafety({{"附子", Decimal4::fromInteger(9), "克"}}, {}, builtInIncompatibilityRules(),
-        builtInDoseLimits())
+    EXPECT_TRUE(CheckPrescriptionSafety(
+        {{"附子", Decimal4::fromInteger(9), "克"}}, {}, builtInIncompatibilityRules(), builtInDoseLimits())
                     .isEmpty());
 }
 
@@ -110,8 +110,9 @@ TEST(DoseLimits, TheTableCoversTheToxicDrugsAndItsSourceRefusesMalformedRows)
     QStringList names;
     for (const DoseLimit& limit : limits)
         names << limit.name;
-    for (const char* drug : {"川乌", "草乌", "马钱子", "巴豆", "巴豆霜", "斑蝥", "天仙子", "闹羊花", "红粉", "附子", "半夏",
-             "天南星", "白附子", "甘遂", "京大戟", "芫花", "商陆", "朱砂", "雄黄", "轻粉", "蟾酥", "细辛", "吴茱萸", "苦杏仁"})
+    for (const char* drug :
+        {"川乌", "草乌", "马钱子", "巴豆", "巴豆霜", "斑蝥", "天仙子", "闹羊花", "红粉", "附子", "半夏", "天南星",
+            "白附子", "甘遂", "京大戟", "芫花", "商陆", "朱砂", "雄黄", "轻粉", "蟾酥", "细辛", "吴茱萸", "苦杏仁"})
         EXPECT_TRUE(names.contains(QString::fromUtf8(drug))) << drug;
 
     const struct
@@ -144,7 +145,8 @@ TEST(DoseLimits, TheClinicsOwnRangeReplacesTheBuiltInOneAndIsKeptApart)
     EXPECT_EQ(loadDoseLimits(db).size(), builtInDoseLimits().size());
     EXPECT_EQ(db.scalar("select count(*) from sqlite_master where name='本院用量'").toInt(), 0);
 
-    EXPECT_EQ(setLocalDoseLimit(db, "甘草", "1", "10", ""), QStringLiteral("药典用量表中没有“甘草”：只核对药典标明有毒的药。"));
+    EXPECT_EQ(setLocalDoseLimit(db, "甘草", "1", "10", ""),
+        QStringLiteral("药典用量表中没有“甘草”：只核对药典标明有毒的药。"));
     EXPECT_EQ(setLocalDoseLimit(db, "附子", "3", "abc", ""), QStringLiteral("本院最高用量须是大于0的克数，如 3。"));
     EXPECT_EQ(setLocalDoseLimit(db, "附子", "", "30", ""), QStringLiteral("本院最低用量须是大于0的克数，如 1.5。"));
     EXPECT_EQ(setLocalDoseLimit(db, "附子", "31", "30", ""), QStringLiteral("本院最低用量不能大于最高用量。"));
@@ -192,9 +194,10 @@ TEST(DoseLimits, CheckDosesListsEveryTemplateLineOverItsRangeAndOnlyReads)
     QTextStream in(&input), out(&output), err(&errors);
     ASSERT_EQ(runAdminCommand({"check-doses", path}, in, out, err), 0) << errors.toStdString();
     out.flush();
-    EXPECT_EQ(output, QStringLiteral("7\t四逆汤\t附子\t30克\t3～15克\n"
-                                     "8\t旧方\t细辛\t6克\t1～3克\n"
-                                     "9\t颗粒方\t红粉\t1袋\t只供外用\n"));
+    EXPECT_EQ(output,
+        QStringLiteral("7\t四逆汤\t附子\t30克\t3～15克\n"
+                       "8\t旧方\t细辛\t6克\t1～3克\n"
+                       "9\t颗粒方\t红粉\t1袋\t只供外用\n"));
     Database db = Database::open(path);
     EXPECT_EQ(db.scalar("select count(*) from sqlite_master where name='本院用量'").toInt(), 0);
     EXPECT_EQ(db.scalar("select count(*) from 药方从表 where 药方主表ID='8'").toInt(), 0);

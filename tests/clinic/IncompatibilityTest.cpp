@@ -213,28 +213,15 @@ namespace {
 // Writings a clinic types as its books write them, each with a drug of the
 // other side of its rule; and names of other drugs that only look alike.
 const PairCase kWritingCases[] = {
-    {"附子", "栝蒌实", "十八反"},
-    {"附子", "栝楼实", "十八反"},
-    {"附子", "栝蒌根", "十八反"},
-    {"附子", "栝楼根", "十八反"},
-    {"藜芦", "白芍药", "十八反"},
-    {"炙草", "甘遂", "十八反"},
-    {"清炙草", "海藻", "十八反"},
-    {"大附子", "半夏", "十八反"},
-    {"黑附块", "法半夏", "十八反"},
-    {"象贝", "制川乌", "十八反"},
-    {"白敛", "草乌", "十八反"},
-    {"别直参", "藜芦", "十八反"},
-    {"别直参", "五灵脂", "十九畏"},
-    {"肉桂心", "赤石脂", "十九畏"},
-    {"元参", "藜芦", "十八反"},
-    {"黑丑", "巴豆霜", "十九畏"},
-    {"白附子", "栝楼实", ""}, // 禹白附 is not 附子
-    {"制白附子", "象贝", ""},
-    {"土贝母", "大附子", ""}, // 土贝母 is not 贝母
-    {"狼牙", "密陀僧", ""},   // 狼牙 is not 狼毒
-    {"关白附", "半夏", ""},
-    {"炒附子块", "半夏", ""}, // a writing the table does not hold means only itself
+    {"附子", "栝蒌实", "十八反"}, {"附子", "栝楼实", "十八反"}, {"附子", "栝蒌根", "十八反"},
+    {"附子", "栝楼根", "十八反"}, {"藜芦", "白芍药", "十八反"}, {"炙草", "甘遂", "十八反"},
+    {"清炙草", "海藻", "十八反"}, {"大附子", "半夏", "十八反"}, {"黑附块", "法半夏", "十八反"},
+    {"象贝", "制川乌", "十八反"}, {"白敛", "草乌", "十八反"}, {"别直参", "藜芦", "十八反"},
+    {"别直参", "五灵脂", "十九畏"}, {"肉桂心", "赤石脂", "十九畏"}, {"元参", "藜芦", "十八反"},
+    {"黑丑", "巴豆霜", "十九畏"}, {"白附子", "栝楼实", ""}, // 禹白附 is not 附子
+    {"制白附子", "象贝", ""}, {"土贝母", "大附子", ""},     // 土贝母 is not 贝母
+    {"狼牙", "密陀僧", ""},                                 // 狼牙 is not 狼毒
+    {"关白附", "半夏", ""}, {"炒附子块", "半夏", ""},       // a writing the table does not hold means only itself
 };
 
 } // namespace
@@ -270,12 +257,12 @@ TEST(Incompatibilities, ARuleOfTheClinicWrittenWithAnyWritingMatchesEveryWriting
     rule.name = QStringLiteral("本院：花粉畏象贝");
     rule.sideA = {QStringLiteral("花粉")};
     rule.sideB = {QStringLiteral("象贝"), QStringLiteral("自制丸")};
-    const IncompatibilityReport report
-        = CheckIncompatibilities({"栝楼根", "浙贝母", "自制丸", "土贝母"}, {}, {rule});
+    const IncompatibilityReport report = CheckIncompatibilities({"栝楼根", "浙贝母", "自制丸", "土贝母"}, {}, {rule});
     ASSERT_EQ(report.conflicts.size(), 2);
     EXPECT_EQ(report.conflicts[0].nameB, QStringLiteral("浙贝母"));
     EXPECT_EQ(report.conflicts[1].nameB, QStringLiteral("自制丸"));
-    EXPECT_EQ(conflictRuleText(report.conflicts[0]), QStringLiteral("十九畏·本院：花粉畏象贝：【栝楼根】与【浙贝母】（）"));
+    EXPECT_EQ(
+        conflictRuleText(report.conflicts[0]), QStringLiteral("十九畏·本院：花粉畏象贝：【栝楼根】与【浙贝母】（）"));
 }
 
 TEST(DrugNames, EveryNameOfTheRulesAndTheDoseTableIsAWritingOfTheTable)

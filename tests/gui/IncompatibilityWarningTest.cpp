@@ -17,6 +17,7 @@
 
 #include <QComboBox>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -65,7 +66,7 @@ private slots:
             " ('1', '甘草', '', '克', 0.2, 100, 'GC'), ('1', '甘遂', '', '克', 1.5, 100, 'GS'),"
             " ('1', '当归', '', '克', 0.5, 100, 'DG'), ('1', '桃仁', '', '克', 0.8, 100, 'TR'),"
             " ('1', '炙草', '', '克', 0.2, 100, 'ZC'), ('1', '附子', '', '克', 0.3, 100, 'FZ'),"
-            " ('1', '附子', '', '袋', 2, 100, 'FZ');");
+            " ('1', '附子', '', '袋', 2, 100, 'FZ'), ('1', '黑顺片', '', '克', 0.3, 100, 'HSP');");
         m_dm = std::make_unique<TDM>(kClinicDatabaseFile);
         m_area = std::make_unique<QMdiArea>();
         m_area->resize(1100, 800);
@@ -154,7 +155,7 @@ private slots:
     void aToxicDrugOverItsDoseIsRedAndWarnedInTheSameBox()
     {
         TfrmOpenPaper* w
-            = openWithLines({{"附子", "", "30", "克"}, {"当归", "", "10", "克"}, {"附子", "", "15", "克"}});
+            = openWithLines({{"附子", "", "30", "克"}, {"当归", "", "10", "克"}, {"黑顺片", "", "15", "克"}});
         QCOMPARE(textColour(w, 0), QColor(Qt::red));
         QCOMPARE(toolTip(w, 0), QString("【附子】30克，药典用量3～15克（有毒）"));
         QVERIFY(!textColour(w, 1).isValid());
@@ -166,7 +167,8 @@ private slots:
         QCOMPARE(asked.kind, Messages::Kind::Question);
         QCOMPARE(asked.title, QString("处方中有药超过药典用量，是否继续？"));
         QCOMPARE(asked.text, QString("超过药典用量：\n【附子】30克，药典用量3～15克（有毒）\n\n是否继续"));
-        QCOMPARE(m_folder->open().scalar("select 库存量 from 药品表 where 药品名='附子' and 单位='克'").toDouble(), 100.0);
+        QCOMPARE(
+            m_folder->open().scalar("select 库存量 from 药品表 where 药品名='附子' and 单位='克'").toDouble(), 100.0);
 
         // A line in 袋 is not checked; a box shown for another finding counts it.
         AddLinesToOpenPrescription(w, {{"附子", "", "2", "袋"}, {"甘草", "", "6", "克"}, {"甘遂", "", "1", "克"}});

@@ -47,6 +47,7 @@ private slots:
     void theBuiltInRulesAreListedOnAFreshDatabase()
     {
         TfrmIncompatibility window;
+        window.show(); // the pages of a tab widget are laid out when shown
         QCOMPARE(window.windowTitle(), QString("配伍禁忌"));
         QCOMPARE(rules(&window)->rowCount(), int(clinic::builtInIncompatibilityRules().size()));
         QCOMPARE(rules(&window)->text("内置"), QString("是"));
@@ -55,6 +56,7 @@ private slots:
     void aRuleOfTheClinicIsAddedSwitchedOffAndDeleted()
     {
         TfrmIncompatibility window;
+        window.show(); // the pages of a tab widget are laid out when shown
         child<QComboBox>(&window, "cbGroup")->setCurrentText("十九畏");
         child<QLineEdit>(&window, "edName")->setText("本院：甲乙");
         child<QLineEdit>(&window, "edSideA")->setText("甲药、 丙药");
@@ -76,6 +78,7 @@ private slots:
     void aRuleWithoutItsOtherSideOrABuiltInDeletionIsRefused()
     {
         TfrmIncompatibility window;
+        window.show(); // the pages of a tab widget are laid out when shown
         child<QComboBox>(&window, "cbGroup")->setCurrentText("十八反");
         child<QLineEdit>(&window, "edName")->setText("缺乙方");
         child<QLineEdit>(&window, "edSideA")->setText("甲药");
@@ -93,6 +96,7 @@ private slots:
     void theSecondPageSetsTheClinicsOwnDoseApartFromThePharmacopoeias()
     {
         TfrmIncompatibility window;
+        window.show(); // the pages of a tab widget are laid out when shown
         auto* pages = child<QTabWidget>(&window, "PageControl1");
         QCOMPARE(pages->count(), 2);
         QCOMPARE(pages->tabText(1), QString("有毒药用量"));
