@@ -1,9 +1,10 @@
 // Shows one catalogue window on a small sample database, dressed in the
 // default skin, for looking at it (screenshots under Xvfb):
 //
-//   catalog_screens goods|goodsclass|paperclass|userinfo|incompatibility|main OUT.png [--edit]
+//   catalog_screens goods|goodsclass|paperclass|userinfo|incompatibility|doses|main OUT.png [--edit]
 //
-// "main" shows the main window with the inventory opened from its menu.
+// "main" shows the main window with the inventory opened from its menu;
+// "doses" the window 配伍禁忌 on its page of the toxic drugs' doses.
 //
 // The window is grabbed into OUT.png after it has been laid out and stays
 // on the screen for two more seconds (for `import -window root`). --edit
@@ -23,6 +24,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QTabWidget>
 #include <memory>
 
 namespace {
@@ -75,9 +77,11 @@ int main(int argc, char* argv[])
         window = std::make_unique<TfrmGoodsClass>();
     else if (which == "paperclass")
         window = std::make_unique<TfrmPaperClass>();
-    else if (which == "incompatibility")
+    else if (which == "incompatibility" || which == "doses") {
         window = std::make_unique<TfrmIncompatibility>();
-    else
+        if (which == "doses")
+            window->findChild<QTabWidget*>(QStringLiteral("PageControl1"))->setCurrentIndex(1);
+    } else
         window = std::make_unique<TfrmUserinfo>();
     if (which != "main") {
         ApplySkin(window.get());

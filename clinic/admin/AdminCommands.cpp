@@ -34,7 +34,9 @@ const char* const kUsage
       "                                      按查询窗口的条件查询并以 CSV 输出；KIND 为 drugs、templates、\n"
       "                                      history、usage 或 records，名称为条件行的标签（如 开方日期起=2024-01-01）\n"
       "  mazurel-admin check-templates DB    检查药方库每个药方的十八反、十九畏，每个冲突输出一行：\n"
-      "                                      药方ID、药方名、两个药名、组别（以制表符分隔）\n";
+      "                                      药方ID、药方名、两个药名、组别（以制表符分隔）\n"
+      "  mazurel-admin check-doses DB        检查药方库每个药方中有毒药的用量，每个超出药典用量的药品项输出一行：\n"
+      "                                      药方ID、药方名、药名、用量和单位、药典用量（以制表符分隔；只读）\n";
 
 int initDb(const QStringList& args, QTextStream& out, QTextStream& err)
 {
@@ -261,6 +263,25 @@ int checkTemplates(const QStringList& args, QTextStream& out, QTextStream& err)
     return 0;
 }
 
+int checkDoses(const QStringList& args, QTextStream& out, QTextStream& err)
+{
+    if (args.size() != 2) {
+        err << kUsage;
+        return 2;
+    }
+    try {
+        // Only reads: a read-only connection, so nothing can be written.
+        Database db = Database::openReadOnly(args[1]);
+        for (const clinic::TemplateDoseFinding& found :
+            clinic::checkLibraryTemplateDoses(db, clinic::loadDoseLimits(db)))
+            out << clinic::templateDoseLine(found) << '\n';
+    } catch (const DatabaseError& e) {
+        err << e.message() << '\n';
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int runAdminCommand(const QStringList& args, QTextStream& in, QTextStream& out, QTextStream& err)
@@ -282,6 +303,8 @@ int runAdminCommand(const QStringList& args, QTextStream& in, QTextStream& out, 
         return queryCommand(args, out, err);
     if (command == QLatin1String("check-templates"))
         return checkTemplates(args, out, err);
+    if (command == QLatin1String("check-doses"))
+        return checkDoses(args, out, err);
     err << kUsage;
     return 2;
 }

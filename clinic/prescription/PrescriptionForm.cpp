@@ -12,6 +12,7 @@
 #include "clinic/prescription/PrintPreview.h"
 #include "clinic/prescription/RecordLink.h"
 #include "clinic/prescription/TfrmURL001.h"
+#include "clinic/safety/DoseLimits.h"
 #include "clinic/safety/IncompatibilityRules.h"
 #include "clinic/safety/IncompatibilityWarning.h"
 #include "platform/widgets/DataGrid.h"
@@ -132,25 +133,29 @@ std::optional<QList<PrescriptionLine>> PrescriptionForm::linesForAction(Incompat
         return std::nullopt;
     }
     if (incompatibilityCheck == IncompatibilityCheck::Ask
-        && !clinic::confirmDespiteIncompatibilities(this, incompatibilities(lines)))
+        && !clinic::confirmDespiteFindings(this, incompatibilities(lines)))
         return std::nullopt;
     return lines;
 }
 
-clinic::IncompatibilityReport PrescriptionForm::incompatibilities(const QList<PrescriptionLine>& lines) const
+clinic::SafetyReport PrescriptionForm::incompatibilities(const QList<PrescriptionLine>& lines) const
 {
-    QStringList names;
+    QList<clinic::DoseLine> doseLines;
     for (const PrescriptionLine& line : lines)
-        names << line.name;
-    return clinic::CheckIncompatibilities(names, {bsSkinComboBox1->currentText()}, m_rules);
+        doseLines << clinic::DoseLine{line.name, line.quantity, line.unit};
+    return clinic::CheckPrescriptionSafety(doseLines, {bsSkinComboBox1->currentText()}, m_rules, m_doseLimits);
 }
 
 void PrescriptionForm::watchIncompatibilities()
 {
     // Without its rules the window still works; it just marks nothing.
-    runShowingErrors(this, [&] { m_rules = clinic::loadIncompatibilityRules(db()); });
+    runShowingErrors(this, [&] {
+        m_rules = clinic::loadIncompatibilityRules(db());
+        m_doseLimits = clinic::loadDoseLimits(db());
+    });
     DBGridEhD->dataModel()->setRowColour(
         [this](int row) { return m_incompatibleRows.contains(row) ? QColor(Qt::red) : QColor(); });
+    DBGridEhD->dataModel()->setRowToolTip([this](int row) { return m_findings.reasonsOf(row); });
     DataSet& rows = m_lines->rows();
     connect(&rows, &DataSet::rowsReset, this, &PrescriptionForm::markIncompatibleLines);
     connect(&rows, &DataSet::rowsInserted, this, &PrescriptionForm::markIncompatibleLines);
@@ -166,10 +171,8 @@ void PrescriptionForm::markIncompatibleLines()
     QList<PrescriptionLine> lines;
     for (int row = 0; row < rows.rowCount(); ++row)
         lines << lineAt(rows, row);
-    const QList<int> flagged = incompatibilities(lines).flaggedLines();
-    if (flagged == m_incompatibleRows)
-        return;
-    m_incompatibleRows = flagged;
+    m_findings = incompatibilities(lines);
+    m_incompatibleRows = m_findings.flaggedLines();
     DBGridEhD->dataModel()->refreshRowColours();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "clinic/safety/IncompatibilityCheck.h"
+#include "clinic/safety/SafetyCheck.h"
 
 #include "clinic/prescription/PrescriptionTypes.h"
 #include "clinic/prescription/SaveOps.h"
@@ -185,12 +185,13 @@ private:
     // The lines for an action: posted and re-read; for the writing window
     // checked too (a message is shown and nothing comes back). With
     // IncompatibilityCheck::Ask the writing window then asks whether to go on
-    // when the lines hold a 配伍禁忌 (nothing comes back on 否).
+    // when the lines hold a 配伍禁忌 or a toxic drug over its dose (nothing
+    // comes back on 否).
     enum class IncompatibilityCheck { Skip, Ask };
     std::optional<QList<PrescriptionLine>> linesForAction(IncompatibilityCheck check = IncompatibilityCheck::Skip);
-    // The 配伍禁忌 findings of the lines as they stand, for the patient's sex.
-    clinic::IncompatibilityReport incompatibilities(const QList<PrescriptionLine>& lines) const;
-    // Shows the lines that take part in a finding in red.
+    // The 配伍禁忌 and dose findings of the lines as they stand, for the patient's sex.
+    clinic::SafetyReport incompatibilities(const QList<PrescriptionLine>& lines) const;
+    // Shows the lines that take part in a finding in red, the finding as the tooltip.
     void watchIncompatibilities();
     void markIncompatibleLines();
     void setLinesFrozen(bool frozen);
@@ -205,5 +206,7 @@ private:
     int m_tabSwitches = 0;
     QString m_linkKey;
     QList<clinic::IncompatibilityRule> m_rules; // read once when the window opens
+    QList<clinic::DoseLimit> m_doseLimits;      // read once when the window opens
     QList<int> m_incompatibleRows;
+    clinic::SafetyReport m_findings; // of the lines as they stand
 };

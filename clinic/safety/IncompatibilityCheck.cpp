@@ -1,5 +1,6 @@
 #include "clinic/safety/IncompatibilityCheck.h"
 
+#include <QSet>
 #include <algorithm>
 
 namespace clinic {
@@ -16,28 +17,37 @@ QList<int> IncompatibilityReport::flaggedLines() const
     return lines;
 }
 
-IncompatibilityReport CheckIncompatibilities(
-    const QStringList& lineNames, const PatientForCheck& patient, const QList<IncompatibilityRule>& rules)
+IncompatibilityReport CheckIncompatibilities(const QStringList& lineNames, const PatientForCheck& patient,
+    const QList<IncompatibilityRule>& rules, const DrugNameTable& drugNames)
 {
     QStringList names;
     names.reserve(lineNames.size());
     for (const QString& name : lineNames)
-        names << name.trimmed();
+        names << drugNames.nameOf(name);
+    // A rule's sides as 药名 too, so a rule may be written with any writing.
+    const auto namesOfSide = [&](const QStringList& side) {
+        QSet<QString> set;
+        for (const QString& name : side)
+            set.insert(drugNames.nameOf(name));
+        return set;
+    };
 
     IncompatibilityReport report;
     const bool woman = patient.sex.trimmed() == QStringLiteral("女");
     for (const IncompatibilityRule& rule : rules) {
         if (!rule.enabled)
             continue;
+        const QSet<QString> sideA = namesOfSide(rule.sideA);
         if (rule.isPair()) {
+            const QSet<QString> sideB = namesOfSide(rule.sideB);
             for (int a = 0; a < names.size(); ++a) {
                 if (names[a].isEmpty())
                     continue;
                 for (int b = a + 1; b < names.size(); ++b) {
                     if (names[b].isEmpty())
                         continue;
-                    const bool forward = rule.sideA.contains(names[a]) && rule.sideB.contains(names[b]);
-                    const bool backward = rule.sideB.contains(names[a]) && rule.sideA.contains(names[b]);
+                    const bool forward = sideA.contains(names[a]) && sideB.contains(names[b]);
+                    const bool backward = sideB.contains(names[a]) && sideA.contains(names[b]);
                     if (forward || backward)
                         report.conflicts << IncompatibilityConflict{
                             a, b, lineNames[a].trimmed(), lineNames[b].trimmed(), rule.group, rule.name, rule.source};
@@ -45,7 +55,7 @@ IncompatibilityReport CheckIncompatibilities(
             }
         } else if (woman) {
             for (int a = 0; a < names.size(); ++a)
-                if (!names[a].isEmpty() && rule.sideA.contains(names[a]))
+                if (!names[a].isEmpty() && sideA.contains(names[a]))
                     report.pregnancyCautions << IncompatibilityConflict{
                         a, -1, lineNames[a].trimmed(), QString(), rule.group, rule.name, rule.source};
         }
@@ -62,6 +72,13 @@ QString conflictText(const IncompatibilityConflict& conflict)
     const QString who = conflict.nameB.isEmpty() ? QStringLiteral("【%1】").arg(conflict.nameA)
                                                  : QStringLiteral("【%1】与【%2】").arg(conflict.nameA, conflict.nameB);
     return QStringLiteral("%1：%2（%3）").arg(who, conflict.group, conflict.source);
+}
+
+QString conflictRuleText(const IncompatibilityConflict& conflict)
+{
+    const QString who = conflict.nameB.isEmpty() ? QStringLiteral("【%1】").arg(conflict.nameA)
+                                                 : QStringLiteral("【%1】与【%2】").arg(conflict.nameA, conflict.nameB);
+    return QStringLiteral("%1·%2：%3（%4）").arg(conflict.group, conflict.ruleName, who, conflict.source);
 }
 
 QString incompatibilityWarningText(const IncompatibilityReport& report)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "clinic/safety/DrugNames.h"
 #include "clinic/safety/IncompatibilityRules.h"
 
 #include <QList>
@@ -41,14 +42,19 @@ struct PatientForCheck
 
 // Every pair of lines that a rule joins (each pair once per rule, the earlier
 // line first), and, for a woman patient, every line on a pregnancy list. A
-// line's name matches a rule name when the two are equal after trimming; an
-// empty name matches nothing.
-IncompatibilityReport CheckIncompatibilities(
-    const QStringList& lineNames, const PatientForCheck& patient, const QList<IncompatibilityRule>& rules);
+// line's name matches a rule name when both mean the same 药名 in the table of
+// drug names (炙草 and 炙甘草 both mean 甘草); a name the table does not hold
+// means itself, trimmed. An empty name matches nothing.
+IncompatibilityReport CheckIncompatibilities(const QStringList& lineNames, const PatientForCheck& patient,
+    const QList<IncompatibilityRule>& rules, const DrugNameTable& names = builtInDrugNames());
 
 // One finding as a line of the warning: "【甘草】与【甘遂】：十八反（…）" or
 // "【桃仁】：妊娠慎用（…）".
 QString conflictText(const IncompatibilityConflict& conflict);
+
+// The rule behind a finding, for the tooltip of a red line:
+// "十八反·甘草反甘遂：【甘草】与【甘遂】（…）".
+QString conflictRuleText(const IncompatibilityConflict& conflict);
 
 // The text of the warning box: every conflict, then the pregnancy cautions
 // under their own heading. Empty when the report is empty.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "clinic/safety/DoseLimits.h"
 #include "clinic/safety/IncompatibilityCheck.h"
 #include "platform/db/Database.h"
 
@@ -26,5 +27,23 @@ QList<TemplateConflict> checkLibraryTemplates(Database& db, const QList<Incompat
 // One conflict as the tab-separated line the admin tool prints:
 // template ID, template name, the two names, the group.
 QString templateConflictLine(const TemplateConflict& conflict);
+
+// A line of a library template over its drug's range (or of a drug without
+// an oral dose), found by the dose check.
+struct TemplateDoseFinding
+{
+    QString templateId;
+    QString templateName;
+    DoseFinding finding;
+};
+
+// Checks the doses of every library template's lines (or line text, read,
+// never written), as the prescription windows check a prescription's.
+QList<TemplateDoseFinding> checkLibraryTemplateDoses(Database& db, const QList<DoseLimit>& limits);
+
+// One finding as the tab-separated line the admin tool prints: template ID,
+// template name, the drug as written, dose and unit ("30克"), the range
+// ("3～15克", "只供外用" or "未列内服用量").
+QString templateDoseLine(const TemplateDoseFinding& found);
 
 } // namespace clinic

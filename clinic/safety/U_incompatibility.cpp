@@ -3,6 +3,7 @@
 #include "clinic/common/MdiWindows.h"
 #include "clinic/common/Openers.h"
 #include "clinic/db/TDM.h"
+#include "clinic/safety/DoseLimits.h"
 #include "clinic/safety/IncompatibilityRules.h"
 #include "platform/data/DataSet.h"
 #include "platform/widgets/DataGrid.h"
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 using namespace clinic;
@@ -50,10 +52,60 @@ TfrmIncompatibility::TfrmIncompatibility(QWidget* parent)
     , btnToggle(makeButton(this, QStringLiteral("btnToggle"), QStringLiteral("停用/启用")))
     , btnDelete(makeButton(this, QStringLiteral("btnDelete"), QStringLiteral("删除")))
     , btnRefresh(makeButton(this, QStringLiteral("btnRefresh"), QStringLiteral("刷新")))
+    , PageControl1(new QTabWidget(this))
+    , ADOQuery2(new DataSet(this))
+    , DBGridEh2(new DataGrid(this))
+    , edDoseName(makeEdit(this, QStringLiteral("edDoseName"), QStringLiteral("药典用量表中的药名")))
+    , edDoseLowest(makeEdit(this, QStringLiteral("edDoseLowest"), QStringLiteral("克")))
+    , edDoseHighest(makeEdit(this, QStringLiteral("edDoseHighest"), QStringLiteral("克")))
+    , edDoseNote(makeEdit(this, QStringLiteral("edDoseNote")))
+    , btnSetDose(makeButton(this, QStringLiteral("btnSetDose"), QStringLiteral("设定本院用量")))
+    , btnResetDose(makeButton(this, QStringLiteral("btnResetDose"), QStringLiteral("恢复药典用量")))
 {
     setObjectName(QStringLiteral("frmIncompatibility"));
     setWindowTitle(QStringLiteral("配伍禁忌"));
     resize(900, 560);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    PageControl1->addTab(buildRulesPage(), QStringLiteral("配伍禁忌规则"));
+    PageControl1->addTab(buildDosePage(), QStringLiteral("有毒药用量"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(PageControl1);
+
+    connect(btnAdd, &QPushButton::clicked, this, &TfrmIncompatibility::btnAddClick);
+    connect(btnToggle, &QPushButton::clicked, this, &TfrmIncompatibility::btnToggleClick);
+    connect(btnDelete, &QPushButton::clicked, this, &TfrmIncompatibility::btnDeleteClick);
+    connect(btnRefresh, &QPushButton::clicked, this, &TfrmIncompatibility::btnRefreshClick);
+    connect(btnSetDose, &QPushButton::clicked, this, &TfrmIncompatibility::btnSetDoseClick);
+    connect(btnResetDose, &QPushButton::clicked, this, &TfrmIncompatibility::btnResetDoseClick);
+    connect(DBGridEh2, &DataGrid::cellClicked, this, &TfrmIncompatibility::DBGridEh2CellClick);
+
+    reread();
+    DBGridEh1->setDataSet(ADOQuery1,
+        {{.field = QStringLiteral("组别"), .displayWidth = 8}, {.field = QStringLiteral("规则名"), .displayWidth = 14},
+            {.field = QStringLiteral("甲方"), .displayWidth = 30},
+            {.field = QStringLiteral("乙方"), .displayWidth = 30}, {.field = QStringLiteral("启用"), .displayWidth = 4},
+            {.field = QStringLiteral("内置"), .displayWidth = 4},
+            {.field = QStringLiteral("出处"), .displayWidth = 40}});
+    DBGridEh1->setReadOnly(true);
+    DBGridEh1->setTitleClickSort(true);
+
+    rereadDoses();
+    DBGridEh2->setDataSet(ADOQuery2,
+        {{.field = QStringLiteral("药名"), .displayWidth = 10}, {.field = QStringLiteral("毒性"), .displayWidth = 6},
+            {.field = QStringLiteral("药典最低"), .displayWidth = 8},
+            {.field = QStringLiteral("药典最高"), .displayWidth = 8},
+            {.field = QStringLiteral("本院最低"), .displayWidth = 8},
+            {.field = QStringLiteral("本院最高"), .displayWidth = 8},
+            {.field = QStringLiteral("只外用"), .displayWidth = 6},
+            {.field = QStringLiteral("备注"), .displayWidth = 30},
+            {.field = QStringLiteral("出处"), .displayWidth = 24}});
+    DBGridEh2->setReadOnly(true);
+    DBGridEh2->setTitleClickSort(true);
+}
+
+QWidget* TfrmIncompatibility::buildRulesPage()
+{
+    auto* page = new QWidget(this);
     ADOQuery1->setObjectName(QStringLiteral("ADOQuery1"));
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
     cbGroup->setObjectName(QStringLiteral("cbGroup"));
@@ -65,7 +117,7 @@ TfrmIncompatibility::TfrmIncompatibility(QWidget* parent)
     form->addRow(QStringLiteral("甲方药名："), edSideA);
     form->addRow(QStringLiteral("乙方药名："), edSideB);
     form->addRow(QStringLiteral("出处："), edSource);
-    auto* newRule = new QGroupBox(QStringLiteral("新增本院规则"), this);
+    auto* newRule = new QGroupBox(QStringLiteral("新增本院规则"), page);
     newRule->setLayout(form);
 
     auto* buttons = new QHBoxLayout;
@@ -73,30 +125,52 @@ TfrmIncompatibility::TfrmIncompatibility(QWidget* parent)
         buttons->addWidget(button);
     buttons->addStretch();
 
-    auto* note = new QLabel(
-        QStringLiteral("药品名与规则中的药名去掉首尾空格后完全相同才算匹配；内置规则不能删除，只能停用。"), this);
+    auto* note = new QLabel(QStringLiteral("药品名按药名对照表认药：别名、古籍写法和炮制品（如栝楼根、炙草、象贝）"
+                                           "与规则中的药名同指一药才算匹配，不拆字、不猜；白附子不是附子，"
+                                           "土贝母不是贝母。内置规则不能删除，只能停用。"),
+        page);
     note->setWordWrap(true);
 
-    auto* layout = new QVBoxLayout(this);
+    auto* layout = new QVBoxLayout(page);
     layout->addWidget(DBGridEh1, 1);
     layout->addWidget(note);
     layout->addWidget(newRule);
     layout->addLayout(buttons);
+    return page;
+}
 
-    connect(btnAdd, &QPushButton::clicked, this, &TfrmIncompatibility::btnAddClick);
-    connect(btnToggle, &QPushButton::clicked, this, &TfrmIncompatibility::btnToggleClick);
-    connect(btnDelete, &QPushButton::clicked, this, &TfrmIncompatibility::btnDeleteClick);
-    connect(btnRefresh, &QPushButton::clicked, this, &TfrmIncompatibility::btnRefreshClick);
+QWidget* TfrmIncompatibility::buildDosePage()
+{
+    auto* page = new QWidget(this);
+    ADOQuery2->setObjectName(QStringLiteral("ADOQuery2"));
+    DBGridEh2->setObjectName(QStringLiteral("DBGridEh2"));
 
-    reread();
-    DBGridEh1->setDataSet(ADOQuery1,
-        {{.field = QStringLiteral("组别"), .displayWidth = 8}, {.field = QStringLiteral("规则名"), .displayWidth = 14},
-            {.field = QStringLiteral("甲方"), .displayWidth = 30},
-            {.field = QStringLiteral("乙方"), .displayWidth = 30}, {.field = QStringLiteral("启用"), .displayWidth = 4},
-            {.field = QStringLiteral("内置"), .displayWidth = 4},
-            {.field = QStringLiteral("出处"), .displayWidth = 40}});
-    DBGridEh1->setReadOnly(true);
-    DBGridEh1->setTitleClickSort(true);
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("药名："), edDoseName);
+    form->addRow(QStringLiteral("本院最低用量（克）："), edDoseLowest);
+    form->addRow(QStringLiteral("本院最高用量（克）："), edDoseHighest);
+    form->addRow(QStringLiteral("备注："), edDoseNote);
+    auto* own = new QGroupBox(QStringLiteral("本院用量"), page);
+    own->setLayout(form);
+
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* button : {btnSetDose, btnResetDose})
+        buttons->addWidget(button);
+    buttons->addStretch();
+
+    auto* note
+        = new QLabel(QStringLiteral("《中国药典》2020年版一部标明有毒的药，一剂的数量（克、毫克）超过最高用量时，"
+                                    "处方计价、打印、保存和扣减库存前会提醒。本院用量代替药典用量，"
+                                    "药典用量保留不改。"),
+            page);
+    note->setWordWrap(true);
+
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(DBGridEh2, 1);
+    layout->addWidget(note);
+    layout->addWidget(own);
+    layout->addLayout(buttons);
+    return page;
 }
 
 void TfrmIncompatibility::reread()
@@ -163,6 +237,48 @@ void TfrmIncompatibility::btnDeleteClick()
 void TfrmIncompatibility::btnRefreshClick()
 {
     runShowingErrors(this, [&] { reread(); });
+}
+
+void TfrmIncompatibility::rereadDoses()
+{
+    const QString keep
+        = ADOQuery2->isOpen() && ADOQuery2->currentRow() >= 0 ? ADOQuery2->text(QStringLiteral("药名")) : QString();
+    ADOQuery2->assign(doseLimitListRows(TDM::instance().ADOmain()));
+    if (!keep.isEmpty())
+        ADOQuery2->locate(QStringLiteral("药名"), keep);
+}
+
+void TfrmIncompatibility::DBGridEh2CellClick()
+{
+    if (!ADOQuery2->isOpen() || ADOQuery2->currentRow() < 0)
+        return;
+    const bool own = !ADOQuery2->text(QStringLiteral("本院最高")).isEmpty();
+    edDoseName->setText(ADOQuery2->text(QStringLiteral("药名")));
+    edDoseLowest->setText(ADOQuery2->text(own ? QStringLiteral("本院最低") : QStringLiteral("药典最低")));
+    edDoseHighest->setText(ADOQuery2->text(own ? QStringLiteral("本院最高") : QStringLiteral("药典最高")));
+    edDoseNote->setText(own ? ADOQuery2->text(QStringLiteral("备注")) : QString());
+}
+
+void TfrmIncompatibility::btnSetDoseClick()
+{
+    runShowingErrors(this, [&] {
+        const QString refusal = setLocalDoseLimit(TDM::instance().ADOmain(), edDoseName->text(), edDoseLowest->text(),
+            edDoseHighest->text(), edDoseNote->text());
+        if (!refusal.isEmpty())
+            return Messages::show(this, refusal);
+        rereadDoses();
+        ADOQuery2->locate(QStringLiteral("药名"), edDoseName->text().trimmed());
+    });
+}
+
+void TfrmIncompatibility::btnResetDoseClick()
+{
+    if (edDoseName->text().trimmed().isEmpty())
+        return Messages::show(this, QStringLiteral("请先选择药名"));
+    runShowingErrors(this, [&] {
+        deleteLocalDoseLimit(TDM::instance().ADOmain(), edDoseName->text());
+        rereadDoses();
+    });
 }
 
 bool OpenIncompatibilityRules()

@@ -7,10 +7,14 @@ class DataSet;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
+class QTabWidget;
 
 // The window "配伍禁忌" (MDI child, menu 药房管理): the rules a prescription
-// is checked against.
+// is checked against, on two pages.
 //
+//   PageControl1   "配伍禁忌规则" and "有毒药用量"
+//
+// Page "配伍禁忌规则":
 //   ADOQuery1      every rule, built-in ones first, in the read-only grid DBGridEh1
 //   cbGroup        组别 of a new rule: 十八反 十九畏 妊娠禁用 妊娠慎用
 //   edName         规则名
@@ -22,6 +26,15 @@ class QPushButton;
 //   btnDelete      "删除": deletes a rule of the clinic's own (built-in ones
 //                  can only be switched off)
 //   btnRefresh     "刷新"
+//
+// Page "有毒药用量" (the dose check):
+//   ADOQuery2      every drug of the pharmacopoeia's dose table, its range and,
+//                  apart from it, the clinic's own, in the read-only grid DBGridEh2
+//   edDoseName     药名 (filled from the current row)
+//   edDoseLowest   本院最低 (克)     edDoseHighest  本院最高 (克)
+//   edDoseNote     备注
+//   btnSetDose     "设定本院用量": the typed range replaces the built-in one
+//   btnResetDose   "恢复药典用量": removes the clinic's own range
 class TfrmIncompatibility : public QWidget
 {
     Q_OBJECT
@@ -34,9 +47,15 @@ public:
     void btnToggleClick();
     void btnDeleteClick();
     void btnRefreshClick();
+    void btnSetDoseClick();
+    void btnResetDoseClick();
+    void DBGridEh2CellClick();
 
 private:
+    QWidget* buildRulesPage();
+    QWidget* buildDosePage();
     void reread();
+    void rereadDoses();
     qint64 currentRuleId() const;
 
     DataSet* ADOQuery1;
@@ -50,4 +69,13 @@ private:
     QPushButton* btnToggle;
     QPushButton* btnDelete;
     QPushButton* btnRefresh;
+    QTabWidget* PageControl1;
+    DataSet* ADOQuery2;
+    DataGrid* DBGridEh2;
+    QLineEdit* edDoseName;
+    QLineEdit* edDoseLowest;
+    QLineEdit* edDoseHighest;
+    QLineEdit* edDoseNote;
+    QPushButton* btnSetDose;
+    QPushButton* btnResetDose;
 };

@@ -140,6 +140,13 @@ QVariant DataSetModel::data(const QModelIndex& index, int role) const
                 return colour;
         }
         return QVariant();
+    case Qt::ToolTipRole:
+        if (m_rowToolTip) {
+            const QString tip = m_rowToolTip(index.row());
+            if (!tip.isEmpty())
+                return tip;
+        }
+        return QVariant();
     default:
         return QVariant();
     }
@@ -193,8 +200,14 @@ void DataSetModel::setRowColour(std::function<QColor(int row)> colourOf)
     refreshRowColours();
 }
 
+void DataSetModel::setRowToolTip(std::function<QString(int row)> toolTipOf)
+{
+    m_rowToolTip = std::move(toolTipOf);
+    refreshRowColours();
+}
+
 void DataSetModel::refreshRowColours()
 {
     if (rowCount() > 0 && columnCount() > 0)
-        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::ForegroundRole});
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::ForegroundRole, Qt::ToolTipRole});
 }

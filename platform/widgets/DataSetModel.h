@@ -61,9 +61,11 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
-    // The text colour of a row (an invalid QColor: the view's own). Call
-    // refreshRowColours() when what the function answers has changed.
+    // The text colour of a row (an invalid QColor: the view's own) and the
+    // tooltip of its cells (empty: none). Call refreshRowColours() when what
+    // the functions answer has changed.
     void setRowColour(std::function<QColor(int row)> colourOf);
+    void setRowToolTip(std::function<QString(int row)> toolTipOf);
     void refreshRowColours();
 
 private:
@@ -75,4 +77,5 @@ private:
     bool m_automaticColumns = true;
     bool m_readOnly = false;
     std::function<QColor(int row)> m_rowColour;
+    std::function<QString(int row)> m_rowToolTip;
 };

@@ -1,5 +1,6 @@
 #include "clinic/admin/AdminCommands.h"
 #include "clinic/db/ClinicSchema.h"
+#include "clinic/safety/DoseLimits.h"
 #include "clinic/safety/IncompatibilityCheck.h"
 #include "clinic/safety/IncompatibilityRules.h"
 
@@ -205,4 +206,111 @@ TEST(Incompatibilities, CheckTemplatesPrintsEachConflictOfTheLibraryFromLinesAnd
     EXPECT_EQ(output, QStringLiteral("7\t甘遂半夏汤\t甘遂\t炙甘草\t十八反\n8\t旧方\t制附子\t浙贝母\t十八反\n"));
     Database db = Database::open(path);
     EXPECT_EQ(db.scalar("select count(*) from 药方从表 where 药方主表ID='8'").toInt(), 0); // read, never written
+}
+
+namespace {
+
+// Writings a clinic types as its books write them, each with a drug of the
+// other side of its rule; and names of other drugs that only look alike.
+const PairCase kWritingCases[] = {
+    {"附子", "栝蒌实", "十八反"}, {"附子", "栝楼实", "十八反"}, {"附子", "栝蒌根", "十八反"},
+    {"附子", "栝楼根", "十八反"}, {"藜芦", "白芍药", "十八反"}, {"炙草", "甘遂", "十八反"},
+    {"清炙草", "海藻", "十八反"}, {"大附子", "半夏", "十八反"}, {"黑附块", "法半夏", "十八反"},
+    {"象贝", "制川乌", "十八反"}, {"白敛", "草乌", "十八反"}, {"别直参", "藜芦", "十八反"},
+    {"别直参", "五灵脂", "十九畏"}, {"肉桂心", "赤石脂", "十九畏"}, {"元参", "藜芦", "十八反"},
+    {"黑丑", "巴豆霜", "十九畏"}, {"白附子", "栝楼实", ""}, // 禹白附 is not 附子
+    {"制白附子", "象贝", ""}, {"土贝母", "大附子", ""},     // 土贝母 is not 贝母
+    {"狼牙", "密陀僧", ""},                                 // 狼牙 is not 狼毒
+    {"关白附", "半夏", ""}, {"炒附子块", "半夏", ""},       // a writing the table does not hold means only itself
+};
+
+} // namespace
+
+TEST(Incompatibilities, WritingsOfTheBooksMeanTheirDrugAndLookAlikesStayOtherDrugs)
+{
+    const QList<IncompatibilityRule>& rules = builtInIncompatibilityRules();
+    for (const PairCase& c : kWritingCases) {
+        for (const bool swapped : {false, true}) {
+            const QString first = QString::fromUtf8(swapped ? c.b : c.a);
+            const QString second = QString::fromUtf8(swapped ? c.a : c.b);
+            SCOPED_TRACE((first + " + " + second).toStdString());
+            const IncompatibilityReport report
+                = CheckIncompatibilities({first, QStringLiteral(" 陈皮"), " " + second + " "}, {}, rules);
+            if (QString::fromUtf8(c.group).isEmpty()) {
+                EXPECT_TRUE(report.isEmpty());
+                continue;
+            }
+            ASSERT_EQ(report.conflicts.size(), 1);
+            EXPECT_EQ(report.conflicts[0].group, QString::fromUtf8(c.group));
+            // The warning names the lines as written.
+            EXPECT_EQ(report.conflicts[0].nameA, first);
+            EXPECT_EQ(report.conflicts[0].nameB, second);
+            EXPECT_EQ(report.flaggedLines(), (QList<int>{0, 2}));
+        }
+    }
+}
+
+TEST(Incompatibilities, ARuleOfTheClinicWrittenWithAnyWritingMatchesEveryWritingOfItsDrugs)
+{
+    IncompatibilityRule rule;
+    rule.group = kGroupNineteenFeared;
+    rule.name = QStringLiteral("本院：花粉畏象贝");
+    rule.sideA = {QStringLiteral("花粉")};
+    rule.sideB = {QStringLiteral("象贝"), QStringLiteral("自制丸")};
+    const IncompatibilityReport report = CheckIncompatibilities({"栝楼根", "浙贝母", "自制丸", "土贝母"}, {}, {rule});
+    ASSERT_EQ(report.conflicts.size(), 2);
+    EXPECT_EQ(report.conflicts[0].nameB, QStringLiteral("浙贝母"));
+    EXPECT_EQ(report.conflicts[1].nameB, QStringLiteral("自制丸"));
+    EXPECT_EQ(
+        conflictRuleText(report.conflicts[0]), QStringLiteral("十九畏·本院：花粉畏象贝：【栝楼根】与【浙贝母】（）"));
+}
+
+TEST(DrugNames, EveryNameOfTheRulesAndTheDoseTableIsAWritingOfTheTable)
+{
+    const DrugNameTable& names = builtInDrugNames();
+    for (const IncompatibilityRule& rule : builtInIncompatibilityRules())
+        for (const QString& name : rule.sideA + rule.sideB)
+            EXPECT_TRUE(names.find(name)) << rule.name.toStdString() << ": " << name.toStdString();
+    for (const DoseLimit& limit : builtInDoseLimits()) {
+        const DrugNameRow* row = names.find(limit.name);
+        ASSERT_TRUE(row) << limit.name.toStdString();
+        EXPECT_EQ(row->name, limit.name); // a 药名, not another writing
+    }
+    for (const DrugNameRow& row : names.rows())
+        EXPECT_FALSE(row.source.isEmpty()) << row.writing.toStdString();
+    // Processed forms are rows of their own; the look-alikes mean themselves.
+    const struct
+    {
+        const char* writing;
+        const char* name;
+    } cases[] = {{"炙甘草", "甘草"}, {"醋甘遂", "甘遂"}, {"炮附片", "附子"}, {"淡附片", "附子"}, {"盐附子", "附子"},
+        {"生川乌", "川乌"}, {"制川乌", "制川乌"}, {"法半夏", "法半夏"}, {"姜半夏", "姜半夏"}, {"清半夏", "清半夏"},
+        {"酒白芍", "白芍"}, {"蜜罂粟壳", "罂粟壳"}, {"白附子", "白附子"}, {"土贝母", "土贝母"}, {"狼牙", "狼牙"},
+        {"白附片", "附子"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(names.nameOf(QString::fromUtf8(c.writing)), QString::fromUtf8(c.name)) << c.writing;
+    EXPECT_EQ(names.nameOf(QStringLiteral(" 炙附子 ")), QStringLiteral("炙附子")); // nothing stripped
+}
+
+TEST(DrugNames, TheSourceRefusesMalformedRowsNamingTheLine)
+{
+    const struct
+    {
+        const char* text;
+        const char* fragment;
+    } cases[] = {
+        {"# c\n甘草\t甘草", "第2行：应有3个"},
+        {"\t甘草\t药典", "不能为空"},
+        {"甘草\t甘草\t药典\n甘草\t甘草\t药典", "第2行：写法“甘草”已在第1行出现"},
+        {"炙草\t炙甘草\t处方简写", "第1行：药名“炙甘草”须有一行"},
+        {"炙甘草\t甘草\t药典\n炙草\t炙甘草\t处方简写\n甘草\t甘草\t药典", "第2行：药名“炙甘草”"},
+    };
+    for (const auto& c : cases) {
+        try {
+            parseDrugNames(QString::fromUtf8(c.text));
+            ADD_FAILURE() << "accepted: " << c.text;
+        } catch (const RuleFileError& error) {
+            EXPECT_TRUE(error.message().contains(QString::fromUtf8(c.fragment))) << error.message().toStdString();
+        }
+    }
 }

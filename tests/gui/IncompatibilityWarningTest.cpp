@@ -1,6 +1,7 @@
-// The 配伍禁忌 check in the prescription windows: lines in a conflict turn
-// red as soon as they are added, and pricing, saving and deduction ask
-// whether to go on (是 goes on, 否 stops); pregnancy cautions for a woman.
+// The 配伍禁忌 and dose checks in the prescription windows: lines in a
+// conflict or over their dose turn red as soon as they are added, with the
+// reason as their tooltip, and pricing, saving and deduction ask whether to
+// go on (是 goes on, 否 stops, Enter answers 否); pregnancy cautions for a woman.
 #include "CatalogTestHelpers.h"
 #include "GuiTestSupport.h"
 #include "clinic/common/MdiWindows.h"
@@ -15,6 +16,9 @@
 #include "platform/widgets/MoneyBox.h"
 
 #include <QComboBox>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
@@ -42,6 +46,12 @@ private:
         return model->data(model->index(row, 0), Qt::ForegroundRole).value<QColor>();
     }
 
+    static QString toolTip(QWidget* window, int row, int column = 0)
+    {
+        QAbstractItemModel* model = child<DataGrid>(window, "DBGridEhD")->model();
+        return model->data(model->index(row, column), Qt::ToolTipRole).toString();
+    }
+
     int storedPrescriptions() { return m_folder->open().scalar("select count(*) from 药方主表").toInt(); }
 
 private slots:
@@ -54,7 +64,9 @@ private slots:
             "insert into 类别表 (ID, 类别名称, 一级科目名) values (1, '中药', '补益药');"
             "insert into 药品表 (类别ID, 药品名, 规格, 单位, 卖出单价, 库存量, 输入码) values"
             " ('1', '甘草', '', '克', 0.2, 100, 'GC'), ('1', '甘遂', '', '克', 1.5, 100, 'GS'),"
-            " ('1', '当归', '', '克', 0.5, 100, 'DG'), ('1', '桃仁', '', '克', 0.8, 100, 'TR');");
+            " ('1', '当归', '', '克', 0.5, 100, 'DG'), ('1', '桃仁', '', '克', 0.8, 100, 'TR'),"
+            " ('1', '炙草', '', '克', 0.2, 100, 'ZC'), ('1', '附子', '', '克', 0.3, 100, 'FZ'),"
+            " ('1', '附子', '', '袋', 2, 100, 'FZ'), ('1', '黑顺片', '', '克', 0.3, 100, 'HSP');");
         m_dm = std::make_unique<TDM>(kClinicDatabaseFile);
         m_area = std::make_unique<QMdiArea>();
         m_area->resize(1100, 800);
@@ -108,6 +120,62 @@ private slots:
         Messages::setNextAnswer(QMessageBox::Yes);
         click(w, "bsSkinButton14");
         QCOMPARE(storedPrescriptions(), 1);
+    }
+
+    void aRedLineShowsTheRuleThatMadeItRedAsItsTooltip()
+    {
+        TfrmOpenPaper* w = openWithLines({{"炙草", "", "6", "克"}, {"当归", "", "10", "克"}, {"甘遂", "", "1", "克"}});
+        QCOMPARE(textColour(w, 0), QColor(Qt::red));
+        QCOMPARE(textColour(w, 2), QColor(Qt::red));
+        QVERIFY2(toolTip(w, 0).startsWith("十八反·甘草反甘遂：【炙草】与【甘遂】（"), qPrintable(toolTip(w, 0)));
+        QCOMPARE(toolTip(w, 2, 3), toolTip(w, 0)); // every cell of the line
+        QVERIFY(toolTip(w, 1).isEmpty());
+        QVERIFY(!textColour(w, 1).isValid());
+    }
+
+    void enterNeverGoesOnThroughAWarning()
+    {
+        TfrmOpenPaper* w = openWithLines({{"甘草", "", "6", "克"}, {"甘遂", "", "1", "克"}});
+        Messages::setTestMode(false); // the real box, answered by the keyboard
+        bool defaultIsNo = false;
+        whenModalShown([&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            QVERIFY(box);
+            defaultIsNo = box->defaultButton() == box->button(QMessageBox::No);
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        click(w, "bsSkinButton5");
+        Messages::setTestMode(true);
+        QCOMPARE(pendingModalHandlers(), 0);
+        QVERIFY(defaultIsNo);
+        QCOMPARE(child<MoneyBox>(w, "bsSkinCurrencyEdit4")->value(), Decimal4());
+        QCOMPARE(Messages::lastShown()->kind, Messages::Kind::Question);
+    }
+
+    void aToxicDrugOverItsDoseIsRedAndWarnedInTheSameBox()
+    {
+        TfrmOpenPaper* w
+            = openWithLines({{"附子", "", "30", "克"}, {"当归", "", "10", "克"}, {"黑顺片", "", "15", "克"}});
+        QCOMPARE(textColour(w, 0), QColor(Qt::red));
+        QCOMPARE(toolTip(w, 0), QString("【附子】30克，药典用量3～15克（有毒）"));
+        QVERIFY(!textColour(w, 1).isValid());
+        QVERIFY(!textColour(w, 2).isValid()); // at the limit
+
+        Messages::setNextAnswer(QMessageBox::No);
+        click(w, "bsSkinButton15");
+        const Messages::Shown asked = *Messages::lastShown();
+        QCOMPARE(asked.kind, Messages::Kind::Question);
+        QCOMPARE(asked.title, QString("处方中有药超过药典用量，是否继续？"));
+        QCOMPARE(asked.text, QString("超过药典用量：\n【附子】30克，药典用量3～15克（有毒）\n\n是否继续"));
+        QCOMPARE(
+            m_folder->open().scalar("select 库存量 from 药品表 where 药品名='附子' and 单位='克'").toDouble(), 100.0);
+
+        // A line in 袋 is not checked; a box shown for another finding counts it.
+        AddLinesToOpenPrescription(w, {{"附子", "", "2", "袋"}, {"甘草", "", "6", "克"}, {"甘遂", "", "1", "克"}});
+        Messages::setNextAnswer(QMessageBox::No);
+        click(w, "bsSkinButton5");
+        QVERIFY2(Messages::lastShown()->text.contains("另有1味有毒药的单位不是克或毫克，未能核对用量。"),
+            qPrintable(Messages::lastShown()->text));
     }
 
     void aWomanPatientIsWarnedOfPregnancyCautions()

@@ -1,0 +1,116 @@
+#pragma once
+
+#include "clinic/safety/DrugNames.h"
+#include "platform/db/Database.h"
+#include "platform/text/Decimal4.h"
+
+#include <QList>
+#include <QString>
+#include <optional>
+
+// The dose check: a toxic drug (有大毒, 有毒, 有小毒) whose daily dose in a
+// line passes the pharmacopoeia's highest oral dose. The built-in table is
+// compiled in from data/clinic/dose_limits.tsv; a clinic may raise or lower a
+// drug's range for its own practice in the table 本院用量, kept apart from the
+// built-in rows.
+namespace clinic {
+
+inline const QString kToxicityGreat = QStringLiteral("有大毒");
+inline const QString kToxicityPlain = QStringLiteral("有毒");
+inline const QString kToxicityMild = QStringLiteral("有小毒");
+
+// The clinic's own ranges and their columns.
+inline const QString kLocalDoseTable = QStringLiteral("本院用量");
+namespace dosecol {
+inline const QString kId = QStringLiteral("ID");
+inline const QString kName = QStringLiteral("药名");
+inline const QString kLowest = QStringLiteral("最低");
+inline const QString kHighest = QStringLiteral("最高");
+inline const QString kNote = QStringLiteral("备注");
+} // namespace dosecol
+
+// One drug's daily oral range in grams, as the check uses it.
+struct DoseLimit
+{
+    QString name; // 药名, as the table of drug names writes it
+    std::optional<Decimal4> lowest;
+    std::optional<Decimal4> highest; // none: no oral dose (external use, or only after processing)
+    QString toxicity;                // 有大毒, 有毒 or 有小毒
+    bool externalOnly = false;       // 只外用
+    QString source;                  // the pharmacopoeia's edition and monograph
+    QString note;
+    bool local = false; // the range is the clinic's own (本院用量)
+
+    bool hasOralRange() const { return highest.has_value(); }
+};
+
+// Reads the tab-separated source: 药名, 最低, 最高, 毒性, 只外用, 出处, 备注;
+// "#" starts a comment line. Throws RuleFileError naming the line of a
+// malformed row.
+QList<DoseLimit> parseDoseLimits(const QString& text);
+// The table that comes with the program.
+const QList<DoseLimit>& builtInDoseLimits();
+
+// The built-in table with the clinic's own ranges put in place of the
+// built-in ones. Only reads: a file without the table 本院用量 gives the
+// built-in table.
+QList<DoseLimit> loadDoseLimits(Database& db);
+
+// Sets the clinic's own range of a drug of the built-in table, creating the
+// table 本院用量 when it is missing; lowest and highest are typed texts in
+// grams. Returns why it cannot be set (a drug the table does not hold, a
+// number that does not read, lowest above highest), or "" when it was set.
+QString setLocalDoseLimit(
+    Database& db, const QString& name, const QString& lowest, const QString& highest, const QString& note);
+// Removes the clinic's own range of a drug: the built-in range applies again.
+void deleteLocalDoseLimit(Database& db, const QString& name);
+
+// The list of the rules window: one row a drug of the built-in table, its
+// built-in range and, apart from it, the clinic's own (columns 药名, 毒性,
+// 药典最低, 药典最高, 本院最低, 本院最高, 只外用, 出处, 备注).
+RowSet doseLimitListRows(Database& db);
+
+// The line of a prescription as far as the check needs it.
+struct DoseLine
+{
+    QString name;      // 药品名
+    Decimal4 quantity; // 数量: one dose
+    QString unit;      // 单位
+};
+
+// A line over its drug's range, or a line of a drug without an oral dose.
+struct DoseFinding
+{
+    int line = -1;
+    QString nameAsWritten;
+    Decimal4 quantity;
+    QString unit;
+    DoseLimit limit;
+};
+
+struct DoseReport
+{
+    QList<DoseFinding> findings;
+    // Lines of a toxic drug in a unit that is no weight (袋, 片): not checked.
+    // They are told in a warning shown for findings, and ask nothing alone.
+    int uncheckedLines = 0;
+
+    bool isEmpty() const { return findings.isEmpty(); }
+    QList<int> flaggedLines() const;
+};
+
+// Checks every line whose drug the table holds: its 数量 in a weight unit
+// (g, 克, mg, 毫克) against the highest dose (a dose at the limit or below the
+// lowest is not warned); any line of a drug without an oral dose is a
+// finding whatever its unit. Other drugs are never checked.
+DoseReport CheckDoses(
+    const QList<DoseLine>& lines, const QList<DoseLimit>& limits, const DrugNameTable& names = builtInDrugNames());
+
+// One finding as a line of the warning:
+// "【附子】30克，药典用量3～15克（有毒）", "【红粉】1克，药典只供外用（有大毒）".
+QString doseFindingText(const DoseFinding& finding);
+// The dose part of the warning box: the findings and the count of lines
+// that could not be checked.
+QString doseWarningText(const DoseReport& report);
+
+} // namespace clinic
