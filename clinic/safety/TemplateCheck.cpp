@@ -3,6 +3,7 @@
 #include "clinic/library/LineText.h"
 
 #include <QHash>
+#include <QSet>
 #include <QRegularExpression>
 
 namespace clinic {
@@ -17,6 +18,12 @@ QList<TemplateConflict> checkLibraryTemplates(Database& db, const QList<Incompat
                                   " order by ID"));
     for (const Row& row : lines.rows)
         linesOf[row.text(QStringLiteral("药方主表ID"))] << row.text(QStringLiteral("药品名"));
+    // A converted template whose lines were all deleted holds no drug: its
+    // line text is never read again.
+    QSet<QString> converted;
+    if (!db.tableColumns(kLineTextConversionTable).isEmpty())
+        for (const Row& row : db.query(QStringLiteral("select 药方主表ID from 药方项转换表")).rows)
+            converted.insert(row.text(QStringLiteral("药方主表ID")));
 
     QList<TemplateConflict> found;
     const RowSet templates
@@ -24,7 +31,7 @@ QList<TemplateConflict> checkLibraryTemplates(Database& db, const QList<Incompat
     for (const Row& row : templates.rows) {
         const QString id = row.text(QStringLiteral("ID"));
         QStringList names = linesOf.value(id);
-        if (names.isEmpty())
+        if (names.isEmpty() && !converted.contains(id))
             for (const LineTextItem& item : ParseLineText(row.text(QStringLiteral("说明2"))))
                 names << item.name;
         for (const IncompatibilityConflict& c : CheckIncompatibilities(names, PatientForCheck{}, rules).conflicts)

@@ -213,32 +213,91 @@ TEST(PrescriptionLineFields, ALineWhoseQuantityIsNotANumberIsRefusedAndTheLinesB
     EXPECT_EQ(lines.state(), DataSet::State::Browse);
 }
 
-TEST(NumberText, ReadsWhatUsersTypeAndRefusesTheRest)
+// One plain decimal number: what a user may type into any number box. A
+// thousands separator used to be dropped ("1,5" read as 15), a second point
+// ignored and full-width digits lost; each is now a number or no number.
+TEST(NumberText, ReadsOnePlainNumberAndRefusesTheRest)
 {
     struct Case
     {
         const char* text;
-        std::optional<double> value;
+        std::optional<const char*> value; // when negatives are allowed
     };
     const Case cases[] = {
-        {"12", 12},
-        {" 12.5 ", 12.5},
-        {"￥1,234.50", 1234.5},
-        {"-￥3.00", -3},
-        {"0", 0},
+        {"12", "12"},
+        {" 12.5 ", "12.5"},
+        {"\t0.5\u3000", "0.5"},
+        {"０", "0"},
+        {"１２．５", "12.5"},
+        {"１２。５", "12.5"},
+        {"3.", "3"},
+        {".5", "0.5"},
+        {"-2", "-2"},
+        {"－2", "-2"},
+        {"−2.5", "-2.5"},
+        {"1,5", std::nullopt},
+        {"1，5", std::nullopt},
+        {"1,500", std::nullopt},
+        {"1.5.5", std::nullopt},
+        {"1e3", std::nullopt},
+        {"1 5", std::nullopt},
+        {"￥1,234.50", std::nullopt},
+        {"2-", std::nullopt},
+        {"--2", std::nullopt},
         {"12a", std::nullopt},
-        {"abc", std::nullopt},
-        {"1.2.3", std::nullopt},
         {"-", std::nullopt},
         {".", std::nullopt},
         {"", std::nullopt},
+        {"   ", std::nullopt},
+        {"99999999999999999999999", std::nullopt}, // beyond what an amount holds
     };
     for (const Case& c : cases) {
-        const std::optional<Decimal4> parsed = parseNumberText(QString::fromUtf8(c.text));
-        ASSERT_EQ(parsed.has_value(), c.value.has_value()) << c.text;
-        if (parsed) {
-            EXPECT_EQ(*parsed, Decimal4::fromDouble(*c.value)) << c.text;
+        const QString text = QString::fromUtf8(c.text);
+        const std::optional<Decimal4> read = readPlainNumber(text, true);
+        ASSERT_EQ(read.has_value(), c.value.has_value()) << c.text;
+        if (read) {
+            EXPECT_EQ(*read, *Decimal4::parse(QString::fromLatin1(*c.value))) << c.text;
+            // A minus only where a negative is allowed.
+            EXPECT_EQ(readPlainNumber(text, false).has_value(), *read >= Decimal4() && !text.contains(u'-')
+                    && !text.contains(u'－') && !text.contains(u'−'))
+                << c.text;
         }
+    }
+}
+
+TEST(NumberText, ProblemsNameTheBoxAndTheRange)
+{
+    const NumberRange quantity{*Decimal4::parse("-99999.9999"), *Decimal4::parse("99999.9999")};
+    const NumberRange doses{Decimal4::fromInteger(1), Decimal4::fromInteger(9999), true};
+    const NumberRange fee{Decimal4(), *Decimal4::parse("99999999.99")};
+    struct Case
+    {
+        const char* box;
+        NumberRange range;
+        const char* text;
+        const char* message; // empty: the text reads within range
+    };
+    const Case cases[] = {
+        {"数量", quantity, "99999.9999", ""},
+        {"数量", quantity, "-99999.9999", ""},
+        {"数量", quantity, "100000", "“数量”必须在-99999.9999到99999.9999之间，现在是“100000”。"},
+        {"数量", quantity, "1,5", "“数量”必须是一个数字（如 12 或 0.5，不带逗号），现在是“1,5”。"},
+        {"剂数", doses, "9999", ""},
+        {"剂数", doses, "１２", ""},
+        {"剂数", doses, "0", "“剂数”必须在1到9999之间，现在是“0”。"},
+        {"剂数", doses, "10000", "“剂数”必须在1到9999之间，现在是“10000”。"},
+        {"剂数", doses, "2.5", "“剂数”必须是整数，现在是“2.5”。"},
+        {"剂数", doses, "-1", "“剂数”不能是负数，现在是“-1”。"},
+        {"挂号费", fee, "99999999.99", ""},
+        {"挂号费", fee, "100000000", "“挂号费”必须在0到99999999.99之间，现在是“100000000”。"},
+        {"挂号费", fee, "－5", "“挂号费”不能是负数，现在是“－5”。"},
+        // The box's text may hold what a message would replace: shown as typed.
+        {"其它费", fee, "%1 %2 %L1", "“其它费”必须是一个数字（如 12 或 0.5，不带逗号），现在是“%1 %2 %L1”。"},
+    };
+    for (const Case& c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        EXPECT_EQ(numberProblem(QString::fromUtf8(c.box), text, c.range), QString::fromUtf8(c.message)) << c.text;
+        EXPECT_EQ(readNumberInRange(text, c.range).has_value(), *c.message == '\0') << c.text;
     }
 }
 
