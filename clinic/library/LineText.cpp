@@ -17,10 +17,11 @@ bool isItemSeparator(QChar c)
     return c == u'|' || c == u'｜' || c == u'，' || c == u'、' || c == u'；' || c == u'\n' || c == u'\r';
 }
 
-// Blanks: the other characters 1 to 32 and the full-width blank.
+// Blanks: the other characters 1 to 32 and every other space (the
+// full-width blank U+3000 among them).
 bool isBlank(QChar c)
 {
-    return (c.unicode() >= 1 && c.unicode() <= 32 && !isItemSeparator(c)) || c == QChar(0x3000);
+    return !isItemSeparator(c) && ((c.unicode() >= 1 && c.unicode() <= 32) || c.isSpace());
 }
 
 bool isDigit(QChar c)
@@ -108,9 +109,9 @@ QString trimBlanks(const QString& text)
 {
     qsizetype start = 0;
     qsizetype end = text.size();
-    while (start < end && (isBlank(text[start]) || text[start].isSpace()))
+    while (start < end && isBlank(text[start]))
         ++start;
-    while (end > start && (isBlank(text[end - 1]) || text[end - 1].isSpace()))
+    while (end > start && isBlank(text[end - 1]))
         --end;
     return text.mid(start, end - start);
 }

@@ -42,7 +42,7 @@ struct LineTextItem
 // breaks separate items; a blank separates them too, except next to the
 // dose (a blank before or after the quantity, or before a parenthesis, is
 // part of the item: "黄芪 30克", "附子90g (炮)"). Other characters 1 to 32
-// and the full-width blank count as blanks. Empty items are skipped. An item
+// and every other space (the full-width blank too) count as blanks. Empty items are skipped. An item
 // starting with a double quote runs to the closing quote, two quotes inside
 // standing for one, and is taken as it stands. Full-width digits and "．"
 // read as their ASCII forms.
