@@ -76,7 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const RowSet rows
         = db.query(QStringLiteral("select 药品名, 规格, 单位, 数量 from 药方从表 where 药方主表ID = '1' order by ID"));
-    const bool recorded = db.scalar(QStringLiteral("select count(*) from 药方项转换表 where 药方主表ID = '1'")).toInt() == 1;
+    const bool recorded
+        = db.scalar(QStringLiteral("select count(*) from 药方项转换表 where 药方主表ID = '1'")).toInt() == 1;
     if (written < 0) {
         FUZZ_CHECK(rows.rows.empty() && !recorded, shown + QStringLiteral(": a refused text left lines"));
         return 0;

@@ -23,7 +23,8 @@ const QStringList& upgradeStatements()
                 if (!line.trimmed().startsWith(QLatin1String("--")))
                     lines << line;
             const QString statement = lines.join(QLatin1Char('\n')).trimmed();
-            for (const char* start : {"CREATE TABLE IF NOT EXISTS", "CREATE INDEX IF NOT EXISTS", "DROP INDEX IF EXISTS"})
+            for (const char* start :
+                {"CREATE TABLE IF NOT EXISTS", "CREATE INDEX IF NOT EXISTS", "DROP INDEX IF EXISTS"})
                 if (statement.startsWith(QLatin1String(start), Qt::CaseInsensitive))
                     found << statement;
         }

@@ -92,7 +92,8 @@ void splitAtBlanks(const QString& chunk, QStringList& items)
             continue;
         const QChar before = current.back();
         const QChar after = chunk[pos];
-        const bool nextToDose = isDigit(before) || before == u'.' || isDigit(after) || after == u'.' || isOpening(after);
+        const bool nextToDose
+            = isDigit(before) || before == u'.' || isDigit(after) || after == u'.' || isOpening(after);
         if (nextToDose) {
             current += chunk.mid(blanks, pos - blanks); // kept: the item is shown as written
         } else {
@@ -222,8 +223,8 @@ LineTextItem ParseLineTextItem(const QString& item)
         ++pos;
     line.quantity = text.mid(quantityStart, pos - quantityStart);
     if (line.quantity.isEmpty()) {
-        line.fault = pos < text.size() && isClosing(text[pos]) ? QStringLiteral("的括号没有配对")
-                                                                : QStringLiteral("没有数量");
+        line.fault
+            = pos < text.size() && isClosing(text[pos]) ? QStringLiteral("的括号没有配对") : QStringLiteral("没有数量");
         return line;
     }
     const std::optional<Decimal4> quantity = Decimal4::parse(line.quantity);

@@ -78,7 +78,8 @@ QString ruleKey(const QString& group, const QString& name)
 
 bool hasRulesTable(Database& db)
 {
-    return db.scalar(QStringLiteral("select count(*) from sqlite_master where type='table' and name='配伍禁忌'")).toInt()
+    return db.scalar(QStringLiteral("select count(*) from sqlite_master where type='table' and name='配伍禁忌'"))
+               .toInt()
         > 0;
 }
 

@@ -46,7 +46,7 @@ protected:
 private:
     void showAmount(bool plain);
 
-    Decimal4 m_amount;     // the last amount the text stood for
+    Decimal4 m_amount;      // the last amount the text stood for
     bool m_readable = true; // the text stands for m_amount
     NumberRange m_range;
 };

@@ -10,7 +10,8 @@ namespace {
 // The largest amount with kMaxWholeDigits whole digits.
 NumberRange defaultRange()
 {
-    const Decimal4 max = *Decimal4::parse(QString(NumberBox::kMaxWholeDigits, QLatin1Char('9')) + QStringLiteral(".9999"));
+    const Decimal4 max
+        = *Decimal4::parse(QString(NumberBox::kMaxWholeDigits, QLatin1Char('9')) + QStringLiteral(".9999"));
     return {-max, max};
 }
 

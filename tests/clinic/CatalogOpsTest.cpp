@@ -211,6 +211,20 @@ TEST(PrescriptionLineFields, ALineWhoseQuantityIsNotANumberIsRefusedAndTheLinesB
     ASSERT_EQ(lines.rowCount(), 1);
     EXPECT_EQ(valueText(lines.valueAt(0, "药品名")), QStringLiteral("黄芪"));
     EXPECT_EQ(lines.state(), DataSet::State::Browse);
+
+    // Typed in the drug picker: full-width digits read, a comma or a
+    // quantity beyond the bounds of 数量 does not.
+    appendPrescriptionLines(lines, {{"川芎", "", "６", "克"}});
+    EXPECT_EQ(valueDecimal(lines.valueAt(1, "数量")), Decimal4::fromInteger(6));
+    for (const char* quantity : {"1,5", "100000"}) {
+        try {
+            appendPrescriptionLines(lines, {{"%1", "", quantity, "克"}});
+            ADD_FAILURE() << quantity << " was taken";
+        } catch (const LineQuantityError& error) {
+            EXPECT_TRUE(error.message().startsWith(QStringLiteral("药品【%1】的数量“") + quantity)) << quantity;
+        }
+    }
+    EXPECT_EQ(lines.rowCount(), 2);
 }
 
 // One plain decimal number: what a user may type into any number box. A
@@ -218,12 +232,7 @@ TEST(PrescriptionLineFields, ALineWhoseQuantityIsNotANumberIsRefusedAndTheLinesB
 // ignored and full-width digits lost; each is now a number or no number.
 TEST(NumberText, ReadsOnePlainNumberAndRefusesTheRest)
 {
-    struct Case
-    {
-        const char* text;
-        std::optional<const char*> value; // when negatives are allowed
-    };
-    const Case cases[] = {
+    const std::pair<const char*, const char*> numbers[] = {
         {"12", "12"},
         {" 12.5 ", "12.5"},
         {"\t0.5\u3000", "0.5"},
@@ -235,34 +244,20 @@ TEST(NumberText, ReadsOnePlainNumberAndRefusesTheRest)
         {"-2", "-2"},
         {"－2", "-2"},
         {"−2.5", "-2.5"},
-        {"1,5", std::nullopt},
-        {"1，5", std::nullopt},
-        {"1,500", std::nullopt},
-        {"1.5.5", std::nullopt},
-        {"1e3", std::nullopt},
-        {"1 5", std::nullopt},
-        {"￥1,234.50", std::nullopt},
-        {"2-", std::nullopt},
-        {"--2", std::nullopt},
-        {"12a", std::nullopt},
-        {"-", std::nullopt},
-        {".", std::nullopt},
-        {"", std::nullopt},
-        {"   ", std::nullopt},
-        {"99999999999999999999999", std::nullopt}, // beyond what an amount holds
     };
-    for (const Case& c : cases) {
-        const QString text = QString::fromUtf8(c.text);
-        const std::optional<Decimal4> read = readPlainNumber(text, true);
-        ASSERT_EQ(read.has_value(), c.value.has_value()) << c.text;
-        if (read) {
-            EXPECT_EQ(*read, *Decimal4::parse(QString::fromLatin1(*c.value))) << c.text;
-            // A minus only where a negative is allowed.
-            EXPECT_EQ(readPlainNumber(text, false).has_value(), *read >= Decimal4() && !text.contains(u'-')
-                    && !text.contains(u'－') && !text.contains(u'−'))
-                << c.text;
-        }
+    for (const auto& [text, value] : numbers) {
+        const std::optional<Decimal4> read = readPlainNumber(QString::fromUtf8(text), true);
+        ASSERT_TRUE(read.has_value()) << text;
+        EXPECT_EQ(*read, *Decimal4::parse(QString::fromLatin1(value))) << text;
+        // A minus only where a negative is allowed.
+        EXPECT_EQ(readPlainNumber(QString::fromUtf8(text), false).has_value(), *read >= Decimal4()) << text;
     }
+    const char* const noNumbers[] = {
+        "1,5", "1，5", "1,500", "1.5.5", "1e3", "1 5", "￥1,234.50", "2-", "--2", "12a", "-", ".", "", "   ",
+        "99999999999999999999999", // beyond what an amount holds
+    };
+    for (const char* text : noNumbers)
+        EXPECT_FALSE(readPlainNumber(QString::fromUtf8(text), true).has_value()) << text;
 }
 
 TEST(NumberText, ProblemsNameTheBoxAndTheRange)

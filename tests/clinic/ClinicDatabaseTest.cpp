@@ -96,9 +96,10 @@ TEST(AdminTool, ChecksOnlyReadAndWorkOnAReadOnlyFile)
         Database db = createClinicDatabase(path);
         // An older file: no rules table yet (made on first use), no record
         // of converted line texts; a template with only a line text.
-        db.execScript("drop table 药方项转换表;"
-                      "insert into 类别表 (ID, 类别名称, 一级科目名) values (1, '药方库', '经方');"
-                      "insert into 药方主表 (ID, 类别ID, 药方名, 说明2) values (8, '1', '旧方', '制附子10克|浙贝母9克');");
+        db.execScript(
+            "drop table 药方项转换表;"
+            "insert into 类别表 (ID, 类别名称, 一级科目名) values (1, '药方库', '经方');"
+            "insert into 药方主表 (ID, 类别ID, 药方名, 说明2) values (8, '1', '旧方', '制附子10克|浙贝母9克');");
     }
     auto contents = [&] {
         QFile file(path);
@@ -109,8 +110,9 @@ TEST(AdminTool, ChecksOnlyReadAndWorkOnAReadOnlyFile)
     for (const bool readOnly : {true, false}) {
         SCOPED_TRACE(readOnly ? "read-only file" : "writable file");
         ASSERT_TRUE(QFile::setPermissions(path,
-            readOnly ? QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther // 0444
-                     : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+            readOnly
+                ? QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther // 0444
+                : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
         int status = -1;
         EXPECT_EQ(runAdmin({"check-templates", path}, &status), QStringLiteral("8\t旧方\t制附子\t浙贝母\t十八反\n"));
         EXPECT_EQ(status, 0);

@@ -246,8 +246,8 @@ TEST_F(PrescriptionDatabase, FailedDeductionLeavesStockAsItWas)
 TEST_F(PrescriptionDatabase, DeductionBeyondTheAmountRangeFailsAndDeductsNothing)
 {
     // The first line is deducted before the second overflows: rolled back.
-    const SaveResult result = DeductStock(
-        db, {line("当归", "", "克", "1"), line("黄芪", "", "克", "100000000000000")}, 9999);
+    const SaveResult result
+        = DeductStock(db, {line("当归", "", "克", "1"), line("黄芪", "", "克", "100000000000000")}, 9999);
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(result.message, QStringLiteral("扣减库存出错！"));
     EXPECT_EQ(stockOf(2), 30);
