@@ -1,11 +1,13 @@
 // Shows a prescription window with ten lines on a small sample database,
 // dressed in the default skin, for looking at it (screenshots under Xvfb):
 //
-//   prescription_screens open|lines|old|deducted|conflict OUT.png
+//   prescription_screens open|lines|old|deducted|conflict|refused OUT.png
 //
 // open: 开药方 priced, header tab in front; lines: the same with the line
 // tab in front and a line being edited; deducted: after 扣减库存; old: the
-// saved prescription in 旧药方; conflict: 开药方 with a 十八反 pair added.
+// saved prescription in 旧药方; conflict: 开药方 with a 十八反 pair added;
+// refused: 剂数 typed as "1,5" and 处方计价 pressed a second after the window
+// shows, so that the message naming the box is on the screen (a real box).
 // The window is grabbed into OUT.png after it
 // has been laid out and stays on the screen two more seconds (for
 // `import -window root`).
@@ -28,6 +30,7 @@
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTimer>
 #include <memory>
 
 namespace {
@@ -82,7 +85,7 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     loadQtTranslations(app);
-    const auto args = readScreenArguments(app, "prescription_screens open|lines|old|deducted|conflict OUT.png");
+    const auto args = readScreenArguments(app, "prescription_screens open|lines|old|deducted|conflict|refused OUT.png");
     if (!args)
         return 2;
     const QString which = args->which;
@@ -108,6 +111,13 @@ int main(int argc, char* argv[])
     if (which == "lines") {
         window->findChild<QTabWidget*>("PageControl1")->setCurrentIndex(1);
         window->findChild<QAbstractButton*>("bsSkinButton10")->click();
+    }
+    if (which == "refused") {
+        window->findChild<QSpinBox*>("bsSkinNumericEdit1")->findChild<QLineEdit*>()->setText(QStringLiteral("1,5"));
+        QTimer::singleShot(1000, window.get(), [&window] {
+            Messages::setTestMode(false);
+            window->findChild<QAbstractButton*>("bsSkinButton5")->click();
+        });
     }
     ApplySkin(window.get());
     window->show();

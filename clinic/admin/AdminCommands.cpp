@@ -61,7 +61,8 @@ int checkDb(const QStringList& args, QTextStream& out, QTextStream& err)
         return 2;
     }
     try {
-        Database db = Database::open(args[1]);
+        // Only reads: works on a read-only file and changes nothing.
+        Database db = Database::openReadOnly(args[1]);
         const QStringList problems = checkClinicDatabase(db);
         for (const QString& problem : problems)
             out << problem << '\n';
@@ -252,8 +253,11 @@ int checkTemplates(const QStringList& args, QTextStream& out, QTextStream& err)
         return 2;
     }
     try {
-        Database db = Database::open(args[1]);
-        const QList<clinic::IncompatibilityRule> rules = clinic::loadIncompatibilityRules(db);
+        // Only reads: the rules come from the file without the missing ones
+        // being written to it (readIncompatibilityRules), so a read-only
+        // file works and nothing changes.
+        Database db = Database::openReadOnly(args[1]);
+        const QList<clinic::IncompatibilityRule> rules = clinic::readIncompatibilityRules(db);
         for (const clinic::TemplateConflict& conflict : clinic::checkLibraryTemplates(db, rules))
             out << clinic::templateConflictLine(conflict) << '\n';
     } catch (const DatabaseError& e) {

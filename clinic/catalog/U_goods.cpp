@@ -8,6 +8,7 @@
 #include "clinic/catalog/InventoryOps.h"
 #include "clinic/catalog/U_goodsclass.h"
 #include "clinic/common/MaintenanceController.h"
+#include "clinic/common/NumberLimits.h"
 #include "platform/widgets/FieldBinder.h"
 #include "clinic/common/MaintenanceLayout.h"
 #include "platform/widgets/NumberBox.h"
@@ -145,6 +146,8 @@ void TfrmGoods::buildWidgets()
         = named(new NumberBox(NumberBox::Format::Money, right), QStringLiteral("bsSkinDBCurrencyEdit1"));
     bsSkinDBNumericEdit1
         = named(new NumberBox(NumberBox::Format::Quantity, right), QStringLiteral("bsSkinDBNumericEdit1"));
+    bsSkinDBCurrencyEdit2->setRange(clinic::priceRange());
+    bsSkinDBCurrencyEdit1->setRange(clinic::priceRange());
     DBMemo1 = named(new QPlainTextEdit(right), QStringLiteral("DBMemo1"));
     DBMemo1->setTabChangesFocus(true);
     DBMemo1->setFixedHeight(DBMemo1->fontMetrics().lineSpacing() * 3 + 14);

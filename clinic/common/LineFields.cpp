@@ -1,14 +1,22 @@
 #include "clinic/common/LineFields.h"
 
+#include "clinic/common/NumberLimits.h"
 #include "platform/data/DataSet.h"
-#include "platform/text/Decimal4.h"
+#include "platform/text/NumberText.h"
 
 #include <QVariant>
 
 void appendPrescriptionLines(DataSet& lines, const QList<LineFields>& fields)
 {
     for (const LineFields& line : fields) {
-        const std::optional<Decimal4> quantity = Decimal4::parse(line.quantity.trimmed());
+        // The quantity is read as a typed one: one plain number within the
+        // bounds of 数量. Each message is built in one step.
+        const NumberRange& range = clinic::quantityRange();
+        const std::optional<Decimal4> quantity = readNumberInRange(line.quantity, range);
+        if (!quantity && readPlainNumber(line.quantity, true))
+            throw LineQuantityError(
+                QStringLiteral("药品【%1】的数量“%2”不在%3到%4之间，不能添加。")
+                    .arg(line.name, line.quantity.trimmed(), range.min.toString(), range.max.toString()));
         if (!quantity)
             throw LineQuantityError(
                 QStringLiteral("药品【%1】的数量“%2”不是数字，不能添加。").arg(line.name, line.quantity));

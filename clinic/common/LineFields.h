@@ -18,7 +18,8 @@ struct LineFields
     QString unit;     // 单位
 };
 
-// A line whose quantity text is not a number; its message names the drug.
+// A line whose quantity text is not one plain number within the bounds of
+// 数量 (clinic/common/NumberLimits.h); its message names the drug.
 class LineQuantityError : public std::runtime_error
 {
 public:
@@ -35,6 +36,6 @@ private:
 // Appends one line per entry to a prescription's line set and posts it,
 // setting 药品名, 规格, 数量 and 单位 in this order, so that the set's owner
 // evaluates it like a typed line. A line that cannot be posted (its quantity
-// is not a number, or the set refuses it) is dropped again and the error goes
+// is not a number within bounds, or the set refuses it) is dropped again and the error goes
 // on to the caller; the lines appended before it stay.
 void appendPrescriptionLines(DataSet& lines, const QList<LineFields>& fields);

@@ -7,7 +7,12 @@ void createClinicSchema(Database& db)
     db.execScript(QString::fromUtf8(kClinicSchemaSql));
 }
 
-void upgradeClinicSchema(Database& db)
+namespace {
+
+// The statements of the schema an older file is brought up with: every
+// "CREATE TABLE IF NOT EXISTS", "CREATE INDEX IF NOT EXISTS" and
+// "DROP INDEX IF EXISTS", in order.
+const QStringList& upgradeStatements()
 {
     static const QStringList statements = [] {
         QStringList found;
@@ -18,14 +23,38 @@ void upgradeClinicSchema(Database& db)
                 if (!line.trimmed().startsWith(QLatin1String("--")))
                     lines << line;
             const QString statement = lines.join(QLatin1Char('\n')).trimmed();
-            if (statement.startsWith(QLatin1String("CREATE INDEX IF NOT EXISTS"), Qt::CaseInsensitive)
-                || statement.startsWith(QLatin1String("DROP INDEX IF EXISTS"), Qt::CaseInsensitive))
-                found << statement;
+            for (const char* start :
+                {"CREATE TABLE IF NOT EXISTS", "CREATE INDEX IF NOT EXISTS", "DROP INDEX IF EXISTS"})
+                if (statement.startsWith(QLatin1String(start), Qt::CaseInsensitive))
+                    found << statement;
         }
         return found;
     }();
-    for (const QString& statement : statements)
+    return statements;
+}
+
+// The tables an older file gets when it is opened; the check does not count
+// them missing.
+const QStringList kTablesAddedOnOpen{QStringLiteral("药方项转换表")};
+
+} // namespace
+
+void upgradeClinicSchema(Database& db)
+{
+    // A file from before the side table of converted line texts: a template
+    // that already has lines never has its line text read again, so each
+    // such template is recorded as converted when the table is made.
+    const bool addsConversions = db.tableColumns(QStringLiteral("药方项转换表")).isEmpty();
+    Transaction transaction(db);
+    for (const QString& statement : upgradeStatements())
         db.execScript(statement);
+    if (addsConversions)
+        db.execute(QStringLiteral(
+            "insert into 药方项转换表 (药方主表ID, 项数)"
+            " select cast(a.ID as text), (select count(*) from 药方从表 where 药方主表ID=cast(a.ID as text))"
+            " from 药方主表 a where a.单据号 is null and coalesce(a.说明2, '') <> ''"
+            " and exists (select 1 from 药方从表 where 药方主表ID=cast(a.ID as text))"));
+    transaction.commit();
 }
 
 Database openClinicDatabase(const QString& path)
@@ -77,6 +106,8 @@ QStringList checkClinicDatabase(Database& db, IntegrityCheck depth)
     for (const Row& table : tables.rows) {
         const QString name = table.text(QStringLiteral("name"));
         const QStringList present = db.tableColumns(name);
+        if (present.isEmpty() && kTablesAddedOnOpen.contains(name))
+            continue; // made when Mazurel opens the file
         if (present.isEmpty()) {
             problems << QStringLiteral("缺少表：%1").arg(name);
             continue;

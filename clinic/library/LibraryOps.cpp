@@ -50,6 +50,7 @@ void DeleteTemplate(Database& db, DataSet& templates)
     const QString id = templates.text(QStringLiteral("ID"));
     Transaction transaction(db);
     db.execute("delete   from  药方从表  where 药方主表ID='" + escapeSql(id) + "'");
+    db.execute(QStringLiteral("delete from 药方项转换表 where 药方主表ID=?"), {id});
     templates.remove();
     try {
         transaction.commit();

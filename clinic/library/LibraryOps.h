@@ -36,8 +36,9 @@ QString loadTemplatesOfCategory(Database& db, DataSet& templates, const QString&
 // otherwise) and is filed under it. Empty result: post it.
 QString prepareTemplateForSave(DataSet& templates, const QString& currentCategoryId);
 
-// Deletes the current template and all its lines in one transaction, so
-// that no line is ever left without its template. On failure nothing is
+// Deletes the current template, all its lines and its record in
+// 药方项转换表 in one transaction, so that no line is ever left without its
+// template. On failure nothing is
 // deleted and the error goes on.
 void DeleteTemplate(Database& db, DataSet& templates);
 

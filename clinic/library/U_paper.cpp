@@ -6,6 +6,7 @@
 #include "clinic/common/MaintenanceController.h"
 #include "clinic/common/MaintenanceLayout.h"
 #include "clinic/common/MdiWindows.h"
+#include "clinic/common/NumberLimits.h"
 #include "clinic/common/OpenPrescription.h"
 #include "clinic/common/Openers.h"
 #include "clinic/common/TmpClass.h"
@@ -206,6 +207,7 @@ QWidget* Tfrmpaper::buildLinePage()
     bsSkinDBEdit4 = named(new QLineEdit(page), QStringLiteral("bsSkinDBEdit4"));
     bsSkinDBNumericEdit1
         = named(new NumberBox(NumberBox::Format::Quantity, page), QStringLiteral("bsSkinDBNumericEdit1"));
+    bsSkinDBNumericEdit1->setRange(clinic::quantityRange());
     DBMemo2 = makeMemo(QStringLiteral("DBMemo2"), 2, page);
     auto* panel = new QGridLayout;
     panel->setHorizontalSpacing(8);

@@ -1,7 +1,11 @@
 #include "clinic/prescription/LineCellDelegate.h"
 
+#include "clinic/common/NumberLimits.h"
+#include "clinic/prescription/PrescriptionTypes.h"
 #include "platform/data/DataSet.h"
 #include "platform/widgets/DataSetModel.h"
+#include "platform/widgets/Messages.h"
+#include "platform/widgets/NumberBox.h"
 
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
@@ -9,8 +13,7 @@
 QWidget* LineCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const
 {
     auto* editor = new QLineEdit(parent);
-    static const QRegularExpression number(QStringLiteral("^\\s*-?[0-9]*(\\.[0-9]*)?\\s*$"));
-    editor->setValidator(new QRegularExpressionValidator(number, editor));
+    editor->setValidator(new QRegularExpressionValidator(NumberBox::typingPattern(), editor));
     editor->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return editor;
 }
@@ -24,11 +27,21 @@ void LineCellDelegate::setEditorData(QWidget* editor, const QModelIndex& index) 
 
 void LineCellDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
 {
-    const QString text = static_cast<QLineEdit*>(editor)->text().trimmed();
+    auto* edit = static_cast<QLineEdit*>(editor);
+    const QString text = edit->text().trimmed();
     if (text.isEmpty()) {
         model->setData(index, QVariant::fromValue(Decimal4()));
         return;
     }
-    if (const std::optional<Decimal4> number = Decimal4::parse(text))
+    if (!edit->isModified())
+        return; // the value as shown, possibly stored outside the range
+    const auto* lines = qobject_cast<const DataSetModel*>(model);
+    const QString column = lines ? lines->fieldAt(index.column()) : LineColumn::Quantity;
+    const NumberRange& range = column == LineColumn::Price ? clinic::priceRange() : clinic::quantityRange();
+    if (const std::optional<Decimal4> number = readNumberInRange(text, range)) {
         model->setData(index, QVariant::fromValue(*number));
+        return;
+    }
+    // The cell keeps its value; the message names the column and the text.
+    Messages::show(editor->window(), numberProblem(column, text, range));
 }

@@ -2,9 +2,10 @@
 
 #include "platform/widgets/GridItemDelegate.h"
 
-// Edits a number cell of the line grid (数量, 单价): only digits, a point and
-// a leading minus can be typed, and a text that is still no number is not
-// stored (the cell keeps its value). An empty cell stores 0.
+// Edits a number cell of the line grid (数量, 单价): letters cannot be typed;
+// a text that is not one plain number within the column's range ("1,5",
+// "1.5.5", beyond ±99 999.9999) is not stored: the cell keeps its value and
+// a message names the column. An empty cell stores 0.
 class LineCellDelegate : public GridItemDelegate
 {
 public:

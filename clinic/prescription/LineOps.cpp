@@ -2,6 +2,8 @@
 
 #include "clinic/common/TextUtil.h"
 
+#include <stdexcept>
+
 namespace {
 
 QString matchOn(const QString& column, const QString& value)
@@ -93,6 +95,10 @@ PrescriptionLine EvaluateLine(Database& db, const PrescriptionLine& line, int do
         return applyStock(line, findStockRow(db, line), doses);
     } catch (const DatabaseError&) {
         return line; // abandoned silently; the next change evaluates it again
+    } catch (const std::out_of_range&) {
+        // 数量 × 单价 or 数量 × 剂数 beyond what an amount holds (values
+        // stored before the boxes had bounds): abandoned the same way.
+        return line;
     }
 }
 
@@ -112,9 +118,9 @@ LineCheck ValidateLines(const QList<PrescriptionLine>& lines)
         const int count = CountOccurrences(keys, duplicateKey(lines[row]));
         if (count >= 2) {
             const PrescriptionLine& line = lines[row];
+            // One arg() for all four: a "%1" inside a name stays as written.
             return {QStringLiteral("【%1,%2,%3】重复了%4次，请先合并才能继续！")
-                        .arg(line.name.trimmed(), line.grade.trimmed(), line.unit.trimmed())
-                        .arg(count),
+                        .arg(line.name.trimmed(), line.grade.trimmed(), line.unit.trimmed(), QString::number(count)),
                 row};
         }
     }

@@ -19,6 +19,7 @@
 #include "platform/widgets/ErrorGuard.h"
 #include "platform/widgets/Messages.h"
 #include "platform/widgets/MoneyBox.h"
+#include "platform/widgets/WholeNumberBox.h"
 
 #include <QCloseEvent>
 #include <QColor>
@@ -27,7 +28,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QTabWidget>
 
 PrescriptionFormKind writingFormKind()
@@ -122,6 +122,12 @@ void PrescriptionForm::showPatient(const RecordPatient& patient)
 
 std::optional<QList<PrescriptionLine>> PrescriptionForm::linesForAction(IncompatibilityCheck incompatibilityCheck)
 {
+    // A number box whose text is no number within its range is named
+    // before anything reads the header: nothing is priced, printed or saved.
+    if (const QString problem = headerNumberProblem(); !problem.isEmpty()) {
+        Messages::show(this, problem);
+        return std::nullopt;
+    }
     const QList<PrescriptionLine> lines = m_lines->linesForPass();
     if (!m_kind.writing)
         return lines;
@@ -136,6 +142,18 @@ std::optional<QList<PrescriptionLine>> PrescriptionForm::linesForAction(Incompat
         && !clinic::confirmDespiteFindings(this, incompatibilities(lines)))
         return std::nullopt;
     return lines;
+}
+
+QString PrescriptionForm::headerNumberProblem() const
+{
+    if (const QString problem = bsSkinNumericEdit1->problem(QStringLiteral("剂数")); !problem.isEmpty())
+        return problem;
+    const std::pair<const MoneyBox*, QString> fees[]
+        = {{bsSkinCurrencyEdit2, QStringLiteral("挂号费")}, {bsSkinCurrencyEdit3, QStringLiteral("其它费")}};
+    for (const auto& [box, caption] : fees)
+        if (const QString problem = box->problem(caption); !problem.isEmpty())
+            return problem;
+    return QString();
 }
 
 clinic::SafetyReport PrescriptionForm::incompatibilities(const QList<PrescriptionLine>& lines) const

@@ -23,7 +23,7 @@ class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
-class QSpinBox;
+class WholeNumberBox;
 class QTabWidget;
 struct InputCodeMatch;
 struct RecordPatient;
@@ -140,8 +140,8 @@ protected:
     QLineEdit* bsSkinEdit6 = nullptr;
     QLineEdit* bsSkinEdit7 = nullptr;
     QLineEdit* bsSkinEditillID = nullptr;
-    QSpinBox* bsSkinNumericEdit1 = nullptr;
-    QSpinBox* bsSkinNumericEdit2 = nullptr;
+    WholeNumberBox* bsSkinNumericEdit1 = nullptr;
+    WholeNumberBox* bsSkinNumericEdit2 = nullptr;
     MoneyBox* bsSkinCurrencyEdit1 = nullptr;
     MoneyBox* bsSkinCurrencyEdit2 = nullptr;
     MoneyBox* bsSkinCurrencyEdit3 = nullptr;
@@ -182,8 +182,9 @@ private:
 
     Database& db();
     int doses() const;
-    // The lines for an action: posted and re-read; for the writing window
-    // checked too (a message is shown and nothing comes back). With
+    // The lines for an action: the header's numbers checked first
+    // (headerNumberProblem), the lines posted and re-read; for the writing
+    // window checked too (a message is shown and nothing comes back). With
     // IncompatibilityCheck::Ask the writing window then asks whether to go on
     // when the lines hold a 配伍禁忌 or a toxic drug over its dose (nothing
     // comes back on 否).
@@ -191,6 +192,9 @@ private:
     std::optional<QList<PrescriptionLine>> linesForAction(IncompatibilityCheck check = IncompatibilityCheck::Skip);
     // The 配伍禁忌 and dose findings of the lines as they stand, for the patient's sex.
     clinic::SafetyReport incompatibilities(const QList<PrescriptionLine>& lines) const;
+    // The header's number boxes (剂数, 挂号费, 其它费): the message naming the
+    // first whose text is no number within its range; empty when all read.
+    QString headerNumberProblem() const;
     // Shows the lines that take part in a finding in red, the finding as the tooltip.
     void watchIncompatibilities();
     void markIncompatibleLines();

@@ -4,6 +4,7 @@
 
 #include "clinic/common/MaintenanceController.h"
 #include "clinic/common/MaintenanceLayout.h"
+#include "clinic/common/NumberLimits.h"
 #include "clinic/common/ProgramValues.h"
 #include "clinic/prescription/LineCellDelegate.h"
 #include "clinic/prescription/PrescriptionLineSet.h"
@@ -12,6 +13,7 @@
 #include "platform/widgets/FieldBinder.h"
 #include "platform/widgets/MoneyBox.h"
 #include "platform/widgets/NumberBox.h"
+#include "platform/widgets/WholeNumberBox.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -46,9 +48,9 @@ QLineEdit* readOnlyEdit(QWidget* parent, const char* name)
     return edit;
 }
 
-QSpinBox* wholeNumberBox(QWidget* parent, const char* name, int value, bool readOnly)
+WholeNumberBox* wholeNumberBox(QWidget* parent, const char* name, int value, bool readOnly)
 {
-    auto* box = named(new QSpinBox(parent), name);
+    auto* box = named(new WholeNumberBox(parent), name);
     box->setRange(readOnly ? 0 : 1, 9999);
     box->setValue(value);
     box->setReadOnly(readOnly);
@@ -135,6 +137,8 @@ QWidget* PrescriptionForm::buildHeaderTab()
     bsSkinCurrencyEdit2 = named(new MoneyBox(tab), "bsSkinCurrencyEdit2");
     bsSkinCurrencyEdit3 = named(new MoneyBox(tab), "bsSkinCurrencyEdit3");
     bsSkinCurrencyEdit4 = named(new MoneyBox(tab), "bsSkinCurrencyEdit4");
+    bsSkinCurrencyEdit2->setRange(clinic::feeRange());
+    bsSkinCurrencyEdit3->setRange(clinic::feeRange());
 
     auto* fields = new QGridLayout;
     fields->setHorizontalSpacing(8);
@@ -191,6 +195,8 @@ QWidget* PrescriptionForm::buildLineTab()
     bsSkinDBEdit4 = named(new QLineEdit(tab), "bsSkinDBEdit4");
     bsSkinDBNumericEdit1 = named(new NumberBox(NumberBox::Format::Quantity, tab), "bsSkinDBNumericEdit1");
     bsSkinDBNumericEdit2 = named(new NumberBox(NumberBox::Format::Quantity, tab), "bsSkinDBNumericEdit2");
+    bsSkinDBNumericEdit1->setRange(clinic::quantityRange());
+    bsSkinDBNumericEdit2->setRange(clinic::priceRange());
     DBMemo2 = named(new QPlainTextEdit(tab), "DBMemo2");
     DBMemo2->setTabChangesFocus(true);
     DBMemo2->setFixedHeight(DBMemo2->fontMetrics().lineSpacing() * 3 + 14);

@@ -5,6 +5,7 @@
 #include "clinic/prescription/LineOps.h"
 
 #include <functional>
+#include <stdexcept>
 
 namespace {
 
@@ -96,19 +97,25 @@ QString lineWidthProblem(const QList<PrescriptionLine>& lines, bool trimTexts)
 
 SaveResult DeductStock(Database& db, const QList<PrescriptionLine>& lines, int doses)
 {
-    return inTransaction(db, kDeductDone, kDeductFailed, [&] {
-        for (const PrescriptionLine& line : lines) {
-            const std::optional<StockRow> drug = findStockRow(db, line);
-            if (!drug)
-                continue;
-            const double quantity = (line.quantity * Decimal4::fromInteger(doses)).toDouble();
-            // Deducted whole or not at all; the test and the decrement are one step.
-            db.execute(QStringLiteral("update 药品表 set 库存量 = round(coalesce(库存量, 0) - ?, 4)"
-                                      " where ID = ? and coalesce(库存量, 0) >= ?"),
-                {quantity, drug->id, quantity});
-        }
-        return qint64(0);
-    });
+    try {
+        return inTransaction(db, kDeductDone, kDeductFailed, [&] {
+            for (const PrescriptionLine& line : lines) {
+                const std::optional<StockRow> drug = findStockRow(db, line);
+                if (!drug)
+                    continue;
+                const double quantity = (line.quantity * Decimal4::fromInteger(doses)).toDouble();
+                // Deducted whole or not at all; the test and the decrement are one step.
+                db.execute(QStringLiteral("update 药品表 set 库存量 = round(coalesce(库存量, 0) - ?, 4)"
+                                          " where ID = ? and coalesce(库存量, 0) >= ?"),
+                    {quantity, drug->id, quantity});
+            }
+            return qint64(0);
+        });
+    } catch (const std::out_of_range&) {
+        // 数量 × 剂数 beyond what an amount holds: a failed deduction, and the
+        // transaction has rolled back whatever it had deducted.
+        return failed(kDeductFailed, QString());
+    }
 }
 
 SaveResult SaveToHistory(Database& db, const PrescriptionHeader& header, const QList<PrescriptionLine>& lines)

@@ -142,8 +142,11 @@ QString BuildLibraryQuery(const QueryCriteria& c)
         if (!CriterionCounts(c, l))
             continue;
         const QString e = escapeSql(v(c, l));
-        sql += QStringLiteral(
-            " and ((exists (select 1 from 药方从表  where 药方主表ID=Cstr(a.ID) and 药品名='%1')) or (a.说明2 like '%%2%'))")
+        // The line text counts only for a template not yet converted: once
+        // its lines are written they alone say which drugs it holds.
+        sql += QStringLiteral(" and ((exists (select 1 from 药方从表  where 药方主表ID=Cstr(a.ID) and 药品名='%1'))"
+                              " or (a.说明2 like '%%2%'"
+                              " and not exists (select 1 from 药方项转换表 where 药方主表ID=Cstr(a.ID))))")
                    .arg(e, e);
     }
     if (CriterionCounts(c, QStringLiteral("药品备注")))

@@ -75,16 +75,19 @@ QString ruleKey(const QString& group, const QString& name)
 {
     return group + QLatin1Char('\t') + name;
 }
-} // namespace
 
-void ensureIncompatibilityRules(Database& db)
+bool hasRulesTable(Database& db)
 {
-    // Nothing is written when the table and every built-in rule are there, so
-    // a file that is only read (or read-only) is left alone.
-    QSet<QString> present;
-    const bool hasTable
-        = db.scalar(QStringLiteral("select count(*) from sqlite_master where type='table' and name='配伍禁忌'")).toInt()
+    return db.scalar(QStringLiteral("select count(*) from sqlite_master where type='table' and name='配伍禁忌'"))
+               .toInt()
         > 0;
+}
+
+// The built-in rules the table does not hold (by group and name); all of
+// them without a table.
+QList<IncompatibilityRule> builtInRulesMissing(Database& db, bool hasTable)
+{
+    QSet<QString> present;
     if (hasTable)
         for (const Row& row : db.query(QStringLiteral("select 组别, 规则名 from 配伍禁忌")).rows)
             present.insert(ruleKey(row.text(rulecol::kGroup), row.text(rulecol::kName)));
@@ -92,6 +95,17 @@ void ensureIncompatibilityRules(Database& db)
     for (const IncompatibilityRule& rule : builtInIncompatibilityRules())
         if (!present.contains(ruleKey(rule.group, rule.name)))
             missing << rule;
+    return missing;
+}
+
+} // namespace
+
+void ensureIncompatibilityRules(Database& db)
+{
+    // Nothing is written when the table and every built-in rule are there, so
+    // a file that is only read (or read-only) is left alone.
+    const bool hasTable = hasRulesTable(db);
+    const QList<IncompatibilityRule> missing = builtInRulesMissing(db, hasTable);
     if (hasTable && missing.isEmpty())
         return;
 
@@ -116,18 +130,30 @@ void ensureIncompatibilityRules(Database& db)
 QList<IncompatibilityRule> loadIncompatibilityRules(Database& db)
 {
     ensureIncompatibilityRules(db);
+    return readIncompatibilityRules(db);
+}
+
+QList<IncompatibilityRule> readIncompatibilityRules(Database& db)
+{
+    const bool hasTable = hasRulesTable(db);
     QList<IncompatibilityRule> rules;
-    const RowSet rows = db.query(QStringLiteral("select * from 配伍禁忌 where 启用<>0 order by ID"));
-    for (const Row& row : rows.rows) {
-        IncompatibilityRule rule;
-        rule.id = row.integer(rulecol::kId);
-        rule.group = row.text(rulecol::kGroup);
-        rule.name = row.text(rulecol::kName);
-        rule.sideA = splitRuleNames(row.text(rulecol::kSideA));
-        rule.sideB = splitRuleNames(row.text(rulecol::kSideB));
-        rule.source = row.text(rulecol::kSource);
-        rule.enabled = row.boolean(rulecol::kEnabled);
-        rule.builtIn = row.boolean(rulecol::kBuiltIn);
+    if (hasTable) {
+        const RowSet rows = db.query(QStringLiteral("select * from 配伍禁忌 where 启用<>0 order by ID"));
+        for (const Row& row : rows.rows) {
+            IncompatibilityRule rule;
+            rule.id = row.integer(rulecol::kId);
+            rule.group = row.text(rulecol::kGroup);
+            rule.name = row.text(rulecol::kName);
+            rule.sideA = splitRuleNames(row.text(rulecol::kSideA));
+            rule.sideB = splitRuleNames(row.text(rulecol::kSideB));
+            rule.source = row.text(rulecol::kSource);
+            rule.enabled = row.boolean(rulecol::kEnabled);
+            rule.builtIn = row.boolean(rulecol::kBuiltIn);
+            rules << rule;
+        }
+    }
+    for (IncompatibilityRule rule : builtInRulesMissing(db, hasTable)) {
+        rule.builtIn = true;
         rules << rule;
     }
     return rules;

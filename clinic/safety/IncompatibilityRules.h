@@ -81,6 +81,10 @@ void ensureIncompatibilityRules(Database& db);
 
 // The rules switched on (making the table first when it is missing).
 QList<IncompatibilityRule> loadIncompatibilityRules(Database& db);
+// The same rules without writing anything: the table's rules switched on,
+// then the built-in rules it does not hold yet (those the table would get),
+// or all built-in rules when the file has no table. For tools that only read.
+QList<IncompatibilityRule> readIncompatibilityRules(Database& db);
 
 // The list of the maintenance window: every rule, built-in ones first, with
 // 启用 and 内置 as "是"/"否".

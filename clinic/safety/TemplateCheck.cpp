@@ -3,6 +3,7 @@
 #include "clinic/library/LineText.h"
 
 #include <QHash>
+#include <QSet>
 #include <QRegularExpression>
 
 namespace clinic {
@@ -29,6 +30,12 @@ QList<LibraryTemplate> readLibraryTemplates(Database& db)
     for (const Row& row : lines.rows)
         linesOf[row.text(QStringLiteral("药方主表ID"))] << DoseLine{
             row.text(QStringLiteral("药品名")), row.decimal(QStringLiteral("数量")), row.text(QStringLiteral("单位"))};
+    // A converted template whose lines were all deleted holds no drug: its
+    // line text is never read again.
+    QSet<QString> converted;
+    if (!db.tableColumns(kLineTextConversionTable).isEmpty())
+        for (const Row& row : db.query(QStringLiteral("select 药方主表ID from 药方项转换表")).rows)
+            converted.insert(row.text(QStringLiteral("药方主表ID")));
 
     QList<LibraryTemplate> templates;
     const RowSet heads
@@ -36,7 +43,7 @@ QList<LibraryTemplate> readLibraryTemplates(Database& db)
     for (const Row& row : heads.rows) {
         LibraryTemplate t{row.text(QStringLiteral("ID")), row.text(QStringLiteral("药方名")), {}};
         t.lines = linesOf.value(t.id);
-        if (t.lines.isEmpty())
+        if (t.lines.isEmpty() && !converted.contains(t.id))
             for (const LineTextItem& item : ParseLineText(row.text(QStringLiteral("说明2"))))
                 t.lines << DoseLine{item.name, Decimal4::parse(item.quantity).value_or(Decimal4()), item.unit};
         templates << t;

@@ -69,6 +69,16 @@ CREATE TABLE 药方从表 (
 );
 CREATE INDEX 药方从表_药方主表ID ON 药方从表(药方主表ID);
 
+-- The templates whose line text (药方主表.说明2) was turned into lines, with
+-- the number of lines written, written in the conversion's transaction. A
+-- template listed here never has its line text read for lines again, and
+-- the library query no longer finds it by that text. Written "if not
+-- exists": upgradeClinicSchema() adds it to an older file.
+CREATE TABLE IF NOT EXISTS 药方项转换表 (
+  药方主表ID TEXT COLLATE NOCASE PRIMARY KEY,
+  项数 INTEGER
+);
+
 CREATE TABLE 病历表 (
   ID INTEGER PRIMARY KEY AUTOINCREMENT,
   病历编号 TEXT COLLATE NOCASE,

@@ -37,11 +37,55 @@ QString quantityText(Decimal4 value)
     return text;
 }
 
-std::optional<Decimal4> parseNumberText(const QString& text)
+std::optional<Decimal4> readPlainNumber(const QString& text, bool negativeAllowed)
 {
-    QString plain = text.trimmed();
-    plain.remove(QLatin1Char(','));
-    plain.remove(QStringLiteral("￥"));
-    plain.remove(QLatin1Char(' '));
+    // trimmed() also takes the full-width blank U+3000 off both ends.
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    QString plain;
+    plain.reserve(trimmed.size());
+    for (qsizetype i = 0; i < trimmed.size(); ++i) {
+        const char16_t c = trimmed[i].unicode();
+        if (c >= u'０' && c <= u'９')
+            plain += QChar(u'0' + (c - u'０'));
+        else if (c == u'．' || c == u'。')
+            plain += QLatin1Char('.');
+        else if (c == u'－' || c == u'−')
+            plain += QLatin1Char('-');
+        else if ((c >= u'0' && c <= u'9') || c == u'.' || c == u'-')
+            plain += QChar(c);
+        else
+            return std::nullopt; // separators, exponents, signs of money, letters
+    }
+    // A minus only in front; Decimal4::parse refuses a second point and a
+    // point without digits.
+    if (plain.lastIndexOf(QLatin1Char('-')) > 0 || (plain.startsWith(QLatin1Char('-')) && !negativeAllowed))
+        return std::nullopt;
     return Decimal4::parse(plain);
+}
+
+QString numberProblem(const QString& boxName, const QString& text, const NumberRange& range)
+{
+    const QString shown = text.trimmed().left(40);
+    const std::optional<Decimal4> number = readPlainNumber(text, range.allowsNegative());
+    // Each message is built in one step: the box's text may hold "%1" itself.
+    if (!number) {
+        if (!range.allowsNegative() && readPlainNumber(text, true))
+            return QStringLiteral("“%1”不能是负数，现在是“%2”。").arg(boxName, shown);
+        return QStringLiteral("“%1”必须是一个数字（如 12 或 0.5，不带逗号），现在是“%2”。").arg(boxName, shown);
+    }
+    if (range.wholeOnly && number->raw() % Decimal4::kScale != 0)
+        return QStringLiteral("“%1”必须是整数，现在是“%2”。").arg(boxName, shown);
+    if (!range.contains(*number))
+        return QStringLiteral("“%1”必须在%2到%3之间，现在是“%4”。")
+            .arg(boxName, range.min.toString(), range.max.toString(), shown);
+    return QString();
+}
+
+std::optional<Decimal4> readNumberInRange(const QString& text, const NumberRange& range)
+{
+    if (!numberProblem(QString(), text, range).isEmpty())
+        return std::nullopt;
+    return readPlainNumber(text, range.allowsNegative());
 }

@@ -11,8 +11,30 @@
 QString yuanText(Decimal4 value);
 //   quantityText(12) -> "12.00"   quantityText(0.125) -> "0.125"
 QString quantityText(Decimal4 value);
-// Reads what a user typed into a number box: blanks, the yuan sign and
-// thousands separators are allowed ("￥1,234.50", "-￥3", " 12 "). No value
-// when the text is not a number ("12a", "1.2.3"); empty text is not a number
-// either, the box treats it as "no value" itself.
-std::optional<Decimal4> parseNumberText(const QString& text);
+// The range a number box accepts: its least and greatest value, and whether
+// only whole numbers are meant (剂数). A negative number is read only when
+// the least value is below zero.
+struct NumberRange
+{
+    Decimal4 min;
+    Decimal4 max;
+    bool wholeOnly = false;
+
+    bool allowsNegative() const { return min < Decimal4(); }
+    bool contains(Decimal4 value) const { return min <= value && value <= max; }
+};
+
+// Reads one plain decimal number as a user types it: blanks around it are
+// ignored; full-width digits, "．" and "。" read as "0"-"9" and the point,
+// and "－" or "−" as the minus sign (only when negativeAllowed). Anything
+// else is no number: thousands separators ("1,5", "1,500"), a second point
+// ("1.5.5"), an exponent ("1e3"), the yuan sign, letters, an empty text.
+std::optional<Decimal4> readPlainNumber(const QString& text, bool negativeAllowed);
+
+// What a box holds that is no number within its range, as a message naming
+// the box ("“数量”必须是数字，现在是“1,5”。"); empty when the text reads
+// (readPlainNumber) as a number within range.
+QString numberProblem(const QString& boxName, const QString& text, const NumberRange& range);
+
+// readPlainNumber within the range; no value when numberProblem() has one.
+std::optional<Decimal4> readNumberInRange(const QString& text, const NumberRange& range);

@@ -65,20 +65,23 @@ void FieldBinder::bindNumber(NumberBox* box, const QString& field, const QString
 
 QString FieldBinder::commitNumbers()
 {
+    // Every box is read before any is written: one bad box writes nothing.
+    QList<std::pair<const Binding*, QVariant>> values;
     for (const Binding& binding : std::as_const(m_bindings)) {
         auto* box = qobject_cast<NumberBox*>(binding.control.data());
         if (!box || !box->isModified())
             continue;
         const std::optional<QVariant> value = box->typedValue();
-        if (!value && box->tooLarge())
-            return QStringLiteral("“%1”的数值太大，现在是“%2”。").arg(binding.caption, box->text().trimmed());
         if (!value)
-            return QStringLiteral("“%1”必须是数字，现在是“%2”。").arg(binding.caption, box->text().trimmed());
-        if (m_dataSet->isEditing()) {
-            m_typingInto = box;
-            m_dataSet->setValue(binding.field, *value);
-            m_typingInto = nullptr;
-        }
+            return box->problem(binding.caption);
+        values.append({&binding, *value});
+    }
+    if (!m_dataSet->isEditing())
+        return QString();
+    for (const auto& [binding, value] : values) {
+        m_typingInto = binding->control;
+        m_dataSet->setValue(binding->field, value);
+        m_typingInto = nullptr;
     }
     return QString();
 }

@@ -38,7 +38,8 @@ public:
     void bindNumber(NumberBox* box, const QString& field, const QString& caption);
 
     // Writes the typed numbers into the row. The message names the first box
-    // whose text is not a number; empty when all were written.
+    // whose text is not a number within its range (nothing is then written);
+    // empty when all were written.
     QString commitNumbers();
 
     // Shows the current row in every control (an empty set shows nothing).

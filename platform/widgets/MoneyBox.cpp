@@ -1,21 +1,26 @@
 #include "platform/widgets/MoneyBox.h"
 
-#include "platform/text/NumberText.h"
+#include "platform/widgets/NumberBox.h"
 
 #include <QRegularExpressionValidator>
+#include <limits>
 
 MoneyBox::MoneyBox(QWidget* parent)
     : QLineEdit(parent)
+    , m_range{Decimal4::fromRaw(std::numeric_limits<std::int64_t>::min() + 1),
+          Decimal4::fromRaw(std::numeric_limits<std::int64_t>::max())}
 {
-    static const QRegularExpression allowed(QStringLiteral("^\\s*-?\\s*￥?[0-9,]*(\\.[0-9]*)?\\s*$"));
-    setValidator(new QRegularExpressionValidator(allowed, this));
+    setValidator(new QRegularExpressionValidator(NumberBox::typingPattern(), this));
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    // Whatever is typed is taken as soon as it is a number.
+    // Whatever is typed is taken as soon as it is a number within range.
     connect(this, &QLineEdit::textEdited, this, [this](const QString& text) {
+        m_readable = true;
         if (text.trimmed().isEmpty())
             m_amount = Decimal4();
-        else if (const std::optional<Decimal4> number = parseNumberText(text))
+        else if (const std::optional<Decimal4> number = readNumberInRange(text, m_range))
             m_amount = toCents(*number);
+        else
+            m_readable = false;
     });
 }
 
@@ -32,7 +37,22 @@ Decimal4 MoneyBox::value() const
 void MoneyBox::setValue(Decimal4 amount)
 {
     m_amount = toCents(amount);
+    m_readable = true;
     showAmount(hasFocus() && !isReadOnly());
+}
+
+std::optional<Decimal4> MoneyBox::typedValue() const
+{
+    if (!m_readable)
+        return std::nullopt;
+    return m_amount;
+}
+
+QString MoneyBox::problem(const QString& caption) const
+{
+    if (m_readable)
+        return QString();
+    return numberProblem(caption, text(), m_range);
 }
 
 void MoneyBox::showAmount(bool plain)
@@ -45,7 +65,7 @@ void MoneyBox::showAmount(bool plain)
 
 void MoneyBox::focusInEvent(QFocusEvent* event)
 {
-    if (!isReadOnly())
+    if (!isReadOnly() && m_readable)
         showAmount(true);
     QLineEdit::focusInEvent(event);
 }
@@ -53,5 +73,6 @@ void MoneyBox::focusInEvent(QFocusEvent* event)
 void MoneyBox::focusOutEvent(QFocusEvent* event)
 {
     QLineEdit::focusOutEvent(event);
-    showAmount(false);
+    if (m_readable)
+        showAmount(false);
 }

@@ -5,14 +5,34 @@
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 
+namespace {
+
+// The largest amount with kMaxWholeDigits whole digits.
+NumberRange defaultRange()
+{
+    const Decimal4 max
+        = *Decimal4::parse(QString(NumberBox::kMaxWholeDigits, QLatin1Char('9')) + QStringLiteral(".9999"));
+    return {-max, max};
+}
+
+} // namespace
+
+const QRegularExpression& NumberBox::typingPattern()
+{
+    // Letters are refused as they are typed. Everything a number is written
+    // with may be typed, the full-width forms and separators too, so that a
+    // text like "1,5" reaches the check that names it instead of silently
+    // losing its comma.
+    static const QRegularExpression allowed(QStringLiteral("^[\\s0-9０-９.．。,，\\-－−￥]*$"));
+    return allowed;
+}
+
 NumberBox::NumberBox(Format format, QWidget* parent)
     : QLineEdit(parent)
     , m_format(format)
+    , m_range(defaultRange())
 {
-    // Digits, one point, a leading minus, and the yuan sign and separators
-    // of the formatted text; letters are refused as they are typed.
-    static const QRegularExpression allowed(QStringLiteral("^\\s*-?\\s*￥?[0-9,]*(\\.[0-9]*)?\\s*$"));
-    setValidator(new QRegularExpressionValidator(allowed, this));
+    setValidator(new QRegularExpressionValidator(typingPattern(), this));
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     showValue(QVariant());
 }
@@ -25,41 +45,39 @@ QString NumberBox::formatted(const QVariant& value) const
     return m_format == Format::Money ? yuanText(number) : quantityText(number);
 }
 
+void NumberBox::showFormatted(const QString& text, const QVariant& value)
+{
+    m_shownText = text;
+    m_shownValue = value;
+    setText(text);
+}
+
 void NumberBox::showValue(const QVariant& value)
 {
     if (hasFocus() && !isReadOnly())
-        setText(value.isNull() ? QString() : valueDecimal(value).toString());
+        showFormatted(value.isNull() ? QString() : valueDecimal(value).toString(), value);
     else
-        setText(formatted(value));
+        showFormatted(formatted(value), value);
     setModified(false);
-}
-
-bool NumberBox::tooLarge() const
-{
-    // Whole digits without leading zeros, separators or sign.
-    int digits = 0;
-    bool leading = true;
-    for (const QChar c : text()) {
-        if (c == QLatin1Char('.'))
-            break;
-        if (!c.isDigit() || (leading && c == QLatin1Char('0')))
-            continue;
-        leading = false;
-        ++digits;
-    }
-    return digits > kMaxWholeDigits;
 }
 
 std::optional<QVariant> NumberBox::typedValue() const
 {
+    if (text() == m_shownText && !m_shownText.isEmpty())
+        return m_shownValue;
     if (text().trimmed().isEmpty())
         return QVariant();
-    if (tooLarge())
-        return std::nullopt;
-    const std::optional<Decimal4> number = parseNumberText(text());
+    const std::optional<Decimal4> number = readNumberInRange(text(), m_range);
     if (!number)
         return std::nullopt;
     return QVariant::fromValue(*number);
+}
+
+QString NumberBox::problem(const QString& caption) const
+{
+    if (typedValue())
+        return QString();
+    return numberProblem(caption, text(), m_range);
 }
 
 void NumberBox::focusInEvent(QFocusEvent* event)
@@ -67,8 +85,8 @@ void NumberBox::focusInEvent(QFocusEvent* event)
     // Typing starts from the plain number, without sign or separators.
     if (!isReadOnly()) {
         const bool modified = isModified();
-        if (const std::optional<Decimal4> number = parseNumberText(text()))
-            setText(number->toString());
+        if (const std::optional<QVariant> value = typedValue(); value && !value->isNull())
+            showFormatted(valueDecimal(*value).toString(), *value);
         setModified(modified);
     }
     QLineEdit::focusInEvent(event);
@@ -77,8 +95,9 @@ void NumberBox::focusInEvent(QFocusEvent* event)
 void NumberBox::focusOutEvent(QFocusEvent* event)
 {
     QLineEdit::focusOutEvent(event);
+    // A text that is no number stays as typed, for the check to name it.
     const bool modified = isModified();
-    if (const std::optional<Decimal4> number = parseNumberText(text()))
-        setText(m_format == Format::Money ? yuanText(*number) : quantityText(*number));
+    if (const std::optional<QVariant> value = typedValue(); value && !value->isNull())
+        showFormatted(formatted(*value), *value);
     setModified(modified);
 }

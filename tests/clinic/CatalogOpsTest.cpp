@@ -211,34 +211,88 @@ TEST(PrescriptionLineFields, ALineWhoseQuantityIsNotANumberIsRefusedAndTheLinesB
     ASSERT_EQ(lines.rowCount(), 1);
     EXPECT_EQ(valueText(lines.valueAt(0, "药品名")), QStringLiteral("黄芪"));
     EXPECT_EQ(lines.state(), DataSet::State::Browse);
+
+    // Typed in the drug picker: full-width digits read, a comma or a
+    // quantity beyond the bounds of 数量 does not.
+    appendPrescriptionLines(lines, {{"川芎", "", "６", "克"}});
+    EXPECT_EQ(valueDecimal(lines.valueAt(1, "数量")), Decimal4::fromInteger(6));
+    for (const char* quantity : {"1,5", "100000"}) {
+        try {
+            appendPrescriptionLines(lines, {{"%1", "", quantity, "克"}});
+            ADD_FAILURE() << quantity << " was taken";
+        } catch (const LineQuantityError& error) {
+            EXPECT_TRUE(error.message().startsWith(QStringLiteral("药品【%1】的数量“") + quantity)) << quantity;
+        }
+    }
+    EXPECT_EQ(lines.rowCount(), 2);
 }
 
-TEST(NumberText, ReadsWhatUsersTypeAndRefusesTheRest)
+// One plain decimal number: what a user may type into any number box. A
+// thousands separator used to be dropped ("1,5" read as 15), a second point
+// ignored and full-width digits lost; each is now a number or no number.
+TEST(NumberText, ReadsOnePlainNumberAndRefusesTheRest)
 {
+    const std::pair<const char*, const char*> numbers[] = {
+        {"12", "12"},
+        {" 12.5 ", "12.5"},
+        {"\t0.5\u3000", "0.5"},
+        {"０", "0"},
+        {"１２．５", "12.5"},
+        {"１２。５", "12.5"},
+        {"3.", "3"},
+        {".5", "0.5"},
+        {"-2", "-2"},
+        {"－2", "-2"},
+        {"−2.5", "-2.5"},
+    };
+    for (const auto& [text, value] : numbers) {
+        const std::optional<Decimal4> read = readPlainNumber(QString::fromUtf8(text), true);
+        ASSERT_TRUE(read.has_value()) << text;
+        EXPECT_EQ(*read, *Decimal4::parse(QString::fromLatin1(value))) << text;
+        // A minus only where a negative is allowed.
+        EXPECT_EQ(readPlainNumber(QString::fromUtf8(text), false).has_value(), *read >= Decimal4()) << text;
+    }
+    const char* const noNumbers[] = {
+        "1,5", "1，5", "1,500", "1.5.5", "1e3", "1 5", "￥1,234.50", "2-", "--2", "12a", "-", ".", "", "   ",
+        "99999999999999999999999", // beyond what an amount holds
+    };
+    for (const char* text : noNumbers)
+        EXPECT_FALSE(readPlainNumber(QString::fromUtf8(text), true).has_value()) << text;
+}
+
+TEST(NumberText, ProblemsNameTheBoxAndTheRange)
+{
+    const NumberRange quantity{*Decimal4::parse("-99999.9999"), *Decimal4::parse("99999.9999")};
+    const NumberRange doses{Decimal4::fromInteger(1), Decimal4::fromInteger(9999), true};
+    const NumberRange fee{Decimal4(), *Decimal4::parse("99999999.99")};
     struct Case
     {
+        const char* box;
+        NumberRange range;
         const char* text;
-        std::optional<double> value;
+        const char* message; // empty: the text reads within range
     };
     const Case cases[] = {
-        {"12", 12},
-        {" 12.5 ", 12.5},
-        {"￥1,234.50", 1234.5},
-        {"-￥3.00", -3},
-        {"0", 0},
-        {"12a", std::nullopt},
-        {"abc", std::nullopt},
-        {"1.2.3", std::nullopt},
-        {"-", std::nullopt},
-        {".", std::nullopt},
-        {"", std::nullopt},
+        {"数量", quantity, "99999.9999", ""},
+        {"数量", quantity, "-99999.9999", ""},
+        {"数量", quantity, "100000", "“数量”必须在-99999.9999到99999.9999之间，现在是“100000”。"},
+        {"数量", quantity, "1,5", "“数量”必须是一个数字（如 12 或 0.5，不带逗号），现在是“1,5”。"},
+        {"剂数", doses, "9999", ""},
+        {"剂数", doses, "１２", ""},
+        {"剂数", doses, "0", "“剂数”必须在1到9999之间，现在是“0”。"},
+        {"剂数", doses, "10000", "“剂数”必须在1到9999之间，现在是“10000”。"},
+        {"剂数", doses, "2.5", "“剂数”必须是整数，现在是“2.5”。"},
+        {"剂数", doses, "-1", "“剂数”不能是负数，现在是“-1”。"},
+        {"挂号费", fee, "99999999.99", ""},
+        {"挂号费", fee, "100000000", "“挂号费”必须在0到99999999.99之间，现在是“100000000”。"},
+        {"挂号费", fee, "－5", "“挂号费”不能是负数，现在是“－5”。"},
+        // The box's text may hold what a message would replace: shown as typed.
+        {"其它费", fee, "%1 %2 %L1", "“其它费”必须是一个数字（如 12 或 0.5，不带逗号），现在是“%1 %2 %L1”。"},
     };
     for (const Case& c : cases) {
-        const std::optional<Decimal4> parsed = parseNumberText(QString::fromUtf8(c.text));
-        ASSERT_EQ(parsed.has_value(), c.value.has_value()) << c.text;
-        if (parsed) {
-            EXPECT_EQ(*parsed, Decimal4::fromDouble(*c.value)) << c.text;
-        }
+        const QString text = QString::fromUtf8(c.text);
+        EXPECT_EQ(numberProblem(QString::fromUtf8(c.box), text, c.range), QString::fromUtf8(c.message)) << c.text;
+        EXPECT_EQ(readNumberInRange(text, c.range).has_value(), *c.message == '\0') << c.text;
     }
 }
 

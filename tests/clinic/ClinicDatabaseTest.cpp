@@ -85,6 +85,47 @@ QString runAdmin(const QStringList& args, int* status, const QString& input = QS
     return outText + errText;
 }
 
+// check-db and check-templates only read: on a read-only file they work,
+// and on a writable one they leave every byte as it was (check-templates
+// used to create the rules table 配伍禁忌 in the file it checked).
+TEST(AdminTool, ChecksOnlyReadAndWorkOnAReadOnlyFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("OK.db");
+    {
+        Database db = createClinicDatabase(path);
+        // An older file: no rules table yet (made on first use), no record
+        // of converted line texts; a template with only a line text.
+        db.execScript(
+            "drop table 药方项转换表;"
+            "insert into 类别表 (ID, 类别名称, 一级科目名) values (1, '药方库', '经方');"
+            "insert into 药方主表 (ID, 类别ID, 药方名, 说明2) values (8, '1', '旧方', '制附子10克|浙贝母9克');");
+    }
+    auto contents = [&] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray before = contents();
+    ASSERT_FALSE(before.isEmpty());
+    for (const bool readOnly : {true, false}) {
+        SCOPED_TRACE(readOnly ? "read-only file" : "writable file");
+        ASSERT_TRUE(QFile::setPermissions(path,
+            readOnly
+                ? QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther // 0444
+                : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+        int status = -1;
+        EXPECT_EQ(runAdmin({"check-templates", path}, &status), QStringLiteral("8\t旧方\t制附子\t浙贝母\t十八反\n"));
+        EXPECT_EQ(status, 0);
+        EXPECT_TRUE(runAdmin({"check-db", path}, &status).contains(QStringLiteral("数据库正常")));
+        EXPECT_EQ(status, 0);
+        EXPECT_TRUE(contents() == before) << "the checked file was written";
+        EXPECT_EQ(QFileInfo(dir.filePath("OK.db-wal")).size(), 0);
+    }
+    Database db = Database::openReadOnly(path);
+    EXPECT_TRUE(db.tableColumns(QStringLiteral("配伍禁忌")).isEmpty());
+    EXPECT_TRUE(db.tableColumns(QStringLiteral("药方项转换表")).isEmpty());
+}
+
 TEST(AdminTool, CommandsAndExitStatus)
 {
     QTemporaryDir dir;

@@ -135,6 +135,17 @@ TEST_F(PrescriptionDatabase, LineWithoutNameOrUnreadableStockIsLeftAsItIs)
     EXPECT_EQ(EvaluateLine(db, typed, 1), typed);
 }
 
+// Stored before the boxes had bounds: 数量 1 000 000 000 000 × 单价 1000 is
+// beyond what an amount holds. The evaluation is abandoned (the line stays
+// as it was) instead of the range error reaching the window.
+TEST_F(PrescriptionDatabase, EvaluationBeyondTheAmountRangeIsAbandoned)
+{
+    const PrescriptionLine huge = line("黄芪", "", "克", "1000000000000", "1000");
+    EXPECT_EQ(EvaluateLine(db, huge, 1), huge);
+    const PrescriptionLine manyDoses = line("黄芪", "", "克", "100000000000000", "0");
+    EXPECT_EQ(EvaluateLine(db, manyDoses, 9999), manyDoses);
+}
+
 // ---- validation and pricing ----
 
 TEST(ValidateLines, FirstProblemInItsOrder)
@@ -160,6 +171,12 @@ TEST(ValidateLines, FirstProblemInItsOrder)
             QStringLiteral("【黄芪,,克】重复了2次，请先合并才能继续！"), 0},
         {"three", {ok, ok, ok}, QStringLiteral("【黄芪,,克】重复了3次，请先合并才能继续！"), 0},
         {"other spec", {ok, line("黄芪", "片", "克", "1")}, QString(), 1},
+        // The texts are put in with the count in one step: a "%1" or "%2" a
+        // user typed stays as typed and the count is still the count.
+        {"markers in the texts", {line("葡萄糖", "%1", "%2", "1"), line("葡萄糖", "%1", "%2", "2")},
+            QStringLiteral("【葡萄糖,%1,%2】重复了2次，请先合并才能继续！"), 0},
+        {"markers in the name", {line("%1 %2 %L1", "", "盒", "1"), line("%1 %2 %L1", "", "盒", "1")},
+            QStringLiteral("【%1 %2 %L1,,盒】重复了2次，请先合并才能继续！"), 0},
     };
     for (const Case& c : cases) {
         const LineCheck check = ValidateLines(c.lines);
@@ -223,6 +240,17 @@ TEST_F(PrescriptionDatabase, FailedDeductionLeavesStockAsItWas)
     const SaveResult result = DeductStock(db, {line("当归", "", "克", "1"), line("甘草", "片", "克", "1")}, 1);
     EXPECT_FALSE(result.ok);
     EXPECT_TRUE(result.message.startsWith(QStringLiteral("扣减库存出错！")));
+    EXPECT_EQ(stockOf(2), 30);
+    EXPECT_FALSE(db.inTransaction());
+}
+
+TEST_F(PrescriptionDatabase, DeductionBeyondTheAmountRangeFailsAndDeductsNothing)
+{
+    // The first line is deducted before the second overflows: rolled back.
+    const SaveResult result
+        = DeductStock(db, {line("当归", "", "克", "1"), line("黄芪", "", "克", "100000000000000")}, 9999);
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.message, QStringLiteral("扣减库存出错！"));
     EXPECT_EQ(stockOf(2), 30);
     EXPECT_FALSE(db.inTransaction());
 }

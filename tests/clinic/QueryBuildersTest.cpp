@@ -33,7 +33,8 @@ QString historyDrug(const QString& v, const QString& suffix)
 QString libraryDrug(const QString& v)
 {
     return QStringLiteral(" and ((exists (select 1 from 药方从表  where 药方主表ID=Cstr(a.ID) and 药品名='") + v
-        + QStringLiteral("')) or (a.说明2 like '%") + v + QStringLiteral("%'))");
+        + QStringLiteral("')) or (a.说明2 like '%") + v
+        + QStringLiteral("%' and not exists (select 1 from 药方项转换表 where 药方主表ID=Cstr(a.ID))))");
 }
 
 std::vector<BuilderCase> cases()

@@ -4,7 +4,8 @@
 // rules, the three settings and the login dialog, and every text criterion
 // of the five searches, gets each value of
 // one table (quotes, "%", "_", a backslash, a 10 000-character text, a pasted
-// GBK-invalid byte sequence, a character outside the BMP, blanks around) as
+// GBK-invalid byte sequence, a character outside the BMP, blanks around,
+// the markers "%1 %2 %L1" a message could replace) as
 // a user pastes it. Checked: nothing crashes; a search's statement is not
 // changed by the text (its rows are those of the same search with the text
 // bound as a parameter); a value is stored as pasted, or refused with a
@@ -75,6 +76,8 @@ QList<Hostile> hostileValues()
         {"GBK-invalid bytes", decodeGbk(QByteArray("\xBB\xC6\x81\x20\xFF\xD4\xAD", 7))},
         {"outside the BMP", QStringLiteral("𠀀草𠁁")},
         {"blanks around", QStringLiteral("  黄 芪  ")},
+        // What a message built in several arg() steps would replace.
+        {"arg markers", QStringLiteral("%1 %2 %L1")},
     };
 }
 

@@ -231,6 +231,90 @@ private slots:
         QCOMPARE(lines(w).currentRow(), 1);
     }
 
+    // A number is one plain decimal number. "1,5" in 剂数 used to be taken
+    // as 15, and a fee that was no number kept its last amount; now the box
+    // is named, nothing is priced or saved, and the text stays as typed.
+    void numbersThatDoNotReadAreNamedAndNothingIsWritten()
+    {
+        TfrmOpenPaper* w = openBlank();
+        AddLinesToOpenPrescription(nullptr, {{"当归", "", "1", "克"}});
+        typeInto(w, "bsSkinEdit1", "张三");
+        auto* doses = child<QSpinBox>(w, "bsSkinNumericEdit1");
+        auto* dosesText = doses->findChild<QLineEdit*>();
+        auto retypeDoses = [&](const QString& text) {
+            doses->setFocus();
+            dosesText->selectAll();
+            typeText(dosesText, text);
+            child<QLineEdit>(w, "bsSkinEdit1")->setFocus(); // leaves the box
+        };
+        struct Case
+        {
+            const char* doses;
+            const char* fee;
+            const char* message;
+        };
+        const Case refused[] = {
+            {"1,5", "", "“剂数”必须是一个数字（如 12 或 0.5，不带逗号），现在是“1,5”。"},
+            {"2.5", "", "“剂数”必须是整数，现在是“2.5”。"},
+            {"10000", "", "“剂数”必须在1到9999之间，现在是“10000”。"},
+            {"2", "1,5", "“挂号费”必须是一个数字（如 12 或 0.5，不带逗号），现在是“1,5”。"},
+            {"2", "1.5.5", "“挂号费”必须是一个数字（如 12 或 0.5，不带逗号），现在是“1.5.5”。"},
+            {"2", "100000000", "“挂号费”必须在0到99999999.99之间，现在是“100000000”。"},
+        };
+        for (const Case& c : refused) {
+            retypeDoses(QString::fromUtf8(c.doses));
+            typeMoney(w, "bsSkinCurrencyEdit2", QString::fromUtf8(c.fee));
+            child<QLineEdit>(w, "bsSkinEdit1")->setFocus();
+            for (const char* action : {"bsSkinButton5", "bsSkinButton6", "bsSkinButton14", "bsSkinButton15"}) {
+                Messages::clearShown();
+                press(w, action);
+                QVERIFY2(lastMessage() == QString::fromUtf8(c.message), qPrintable(action + (": " + lastMessage())));
+            }
+            QCOMPARE(dosesText->text(), QString::fromUtf8(c.doses)); // as typed, not put back or read loosely
+        }
+        QCOMPARE(m_folder->open().scalar("select count(*) from 药方主表").toInt(), 0);
+        QCOMPARE(stockOf("当归"), 30.0);
+
+        // Full-width digits and point read as their ASCII forms.
+        retypeDoses(QStringLiteral("３"));
+        QCOMPARE(doses->value(), 3);
+        typeMoney(w, "bsSkinCurrencyEdit2", QStringLiteral("１２．５"));
+        press(w, "bsSkinButton5");
+        QCOMPARE(child<MoneyBox>(w, "bsSkinCurrencyEdit4")->value(), *Decimal4::parse("14")); // 12.5 + 0.5 × 3
+
+        // A line's 数量 and 单价: named, and the line keeps its value.
+        child<QTabWidget>(w, "PageControl1")->setCurrentIndex(1);
+        lines(w).first();
+        struct LineCase
+        {
+            const char* box;
+            const char* text;
+            const char* message;
+        };
+        const LineCase lineRefused[] = {
+            {"bsSkinDBNumericEdit1", "1,500", "“数量”必须是一个数字（如 12 或 0.5，不带逗号），现在是“1,500”。"},
+            {"bsSkinDBNumericEdit1", "100000", "“数量”必须在-99999.9999到99999.9999之间，现在是“100000”。"},
+            {"bsSkinDBNumericEdit2", "1.5.5", "“单价”必须是一个数字（如 12 或 0.5，不带逗号），现在是“1.5.5”。"},
+        };
+        for (const LineCase& c : lineRefused) {
+            press(w, "bsSkinButton10"); // 修改
+            child(w, c.box)->setFocus();
+            retype(w, c.box, QString::fromUtf8(c.text));
+            press(w, "bsSkinButton11"); // 保存
+            QCOMPARE(lastMessage(), QString::fromUtf8(c.message));
+            press(w, "bsSkinButton12"); // 取消
+            QCOMPARE(cell(w, 0, "数量"), QString("1"));
+            QCOMPARE(cell(w, 0, "单价"), QString("0.5"));
+        }
+        // A negative quantity stays allowed.
+        press(w, "bsSkinButton10");
+        child(w, "bsSkinDBNumericEdit1")->setFocus();
+        retype(w, "bsSkinDBNumericEdit1", QStringLiteral("－2"));
+        press(w, "bsSkinButton11");
+        QCOMPARE(lastMessage(), QString("保存完成"));
+        QCOMPARE(cell(w, 0, "数量"), QString("-2"));
+    }
+
     void linesFromOtherWindowsAreEvaluatedAndMarked()
     {
         TfrmOpenPaper* w = openBlank();
