@@ -2,6 +2,7 @@
 
 #include "clinic/maintenance/BackupOps.h"
 
+#include "clinic/common/PrivateFiles.h"
 #include "clinic/db/ClinicSchema.h"
 
 #include <QDir>
@@ -40,6 +41,20 @@ void removeStaleParts(const QString& folder, const QDateTime& now)
         if (part.match(info.fileName()).hasMatch() && info.lastModified().secsTo(now) > kStalePartSeconds)
             QFile::remove(info.absoluteFilePath());
     }
+}
+
+// The backup folder, the copies in it and the copies kept by restores
+// beside the database are their owner's only (also those made before).
+void keepBackupsPrivate(const QString& databasePath)
+{
+    makeFolderOwnerOnly(automaticBackupFolder(databasePath));
+    for (const QString& path : backupsNewestFirst(databasePath))
+        makeOwnerOnly(path);
+    const QFileInfo database(databasePath);
+    const QDir beside = database.absoluteDir();
+    for (const QString& name :
+        beside.entryList({database.fileName() + QStringLiteral(".恢复前-*")}, QDir::Files | QDir::Hidden))
+        makeOwnerOnly(beside.filePath(name));
 }
 
 // What is wrong with the database itself, read through a read-only
@@ -142,6 +157,7 @@ AutomaticBackupResult RunDailyBackup(
         result.message = QStringLiteral("无法建立备份文件夹 %1").arg(QDir::toNativeSeparators(folder));
         return result;
     }
+    keepBackupsPrivate(databasePath);
     const QString file = QDir(folder).filePath(automaticBackupName(databasePath, now));
     const QString error = BackupDatabase(databasePath, file, progress);
     if (!error.isEmpty()) {

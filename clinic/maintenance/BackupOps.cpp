@@ -1,5 +1,6 @@
 #include "clinic/maintenance/BackupOps.h"
 
+#include "clinic/common/PrivateFiles.h"
 #include "clinic/db/ClinicSchema.h"
 
 #include <QDir>
@@ -43,6 +44,7 @@ bool writeDatabaseFile(Database& source, const QString& path, const CopyProgress
 {
     try {
         Database copy = Database::create(path);
+        makeOwnerOnly(path); // a copy of patients' data, like the database
         if (!copyDatabaseOnline(source, copy, progress)) {
             copy = Database::openInMemory();
             removeDatabaseFile(path);
@@ -238,6 +240,7 @@ RestoreResult RestoreDatabase(
                 result.error = QStringLiteral("无法保留当前数据库，没有恢复：%1").arg(error);
                 return result;
             }
+            makeDatabaseOwnerOnly(kept);
         }
         result.keptAs = kept;
     }

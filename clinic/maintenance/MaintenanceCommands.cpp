@@ -1,10 +1,14 @@
 #include "clinic/maintenance/MaintenanceCommands.h"
 
 #include "clinic/common/MdiWindows.h"
+#include "clinic/common/PrivateFiles.h"
 #include "clinic/db/TDM.h"
 #include "clinic/maintenance/AutoBackup.h"
 #include "clinic/maintenance/BackupOps.h"
 #include "clinic/maintenance/DatabaseUseLock.h"
+#include "clinic/common/ProgramValues.h"
+#include "clinic/users/AccountOps.h"
+#include "clinic/users/AdministratorRights.h"
 #include "platform/widgets/Messages.h"
 
 #include <QDir>
@@ -94,6 +98,7 @@ void BackupDatabaseCommand(QWidget* parent)
     const QString suggested
         = QDir(automaticBackupFolder(source)).filePath(manualBackupName(source, QDateTime::currentDateTime()));
     QDir().mkpath(automaticBackupFolder(source));
+    makeFolderOwnerOnly(automaticBackupFolder(source));
     const QString destination = Messages::saveFileName(parent, QStringLiteral("备份数据库"), suggested, kFilter);
     if (destination.isEmpty())
         return;
@@ -165,6 +170,18 @@ bool offerRestoreOfDamagedDatabase(
 {
     const QString damageText = QStringLiteral("数据库文件 %1 已损坏，今天的自动备份没有做。\n检查发现：\n%2")
                                    .arg(QDir::toNativeSeparators(target), problemLines(damage));
+    bool administrator = false;
+    try {
+        administrator = HasAdministratorRights(TDM::instance().ADOmain(), programValues().CurrentUserID);
+    } catch (const DatabaseError&) {
+        // The users cannot be read from the damaged file: the restore is left to the administrator.
+    }
+    if (!administrator) {
+        Messages::showError(parent,
+            QStringLiteral("%1\n\n请不要再往这个数据库里保存，并请管理员（%2）登录后用“恢复数据库…”从备份恢复。")
+                .arg(damageText, kAdministratorLogin));
+        return false;
+    }
     const QString backup = NewestUsableBackup(target);
     if (backup.isEmpty()) {
         Messages::showError(parent,
@@ -187,6 +204,8 @@ bool offerRestoreOfDamagedDatabase(
 
 bool RestoreDatabaseCommand(QWidget* parent, const QDateTime& now)
 {
+    if (!requireAdministrator(parent, QStringLiteral("恢复数据库")))
+        return false;
     const QString target = databasePath();
     const QString backup = Messages::openFileName(
         parent, QStringLiteral("恢复数据库：选择备份文件"), automaticBackupFolder(target), kFilter);
