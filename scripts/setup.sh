@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-translations-l10n
-  libsqlite3-dev libgtest-dev libgmock-dev
+  libsqlite3-dev libsodium-dev libgtest-dev libgmock-dev
   fonts-noto-cjk
   xvfb xauth imagemagick poppler-utils
   unicode-data sqlite3

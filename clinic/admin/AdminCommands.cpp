@@ -10,12 +10,16 @@
 #include "clinic/queries/QueryCsv.h"
 #include "platform/data/QueryRunner.h"
 #include "clinic/safety/TemplateCheck.h"
+#include "clinic/users/AccountOps.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <stdexcept>
+#include <termios.h>
+#include <unistd.h>
 
 namespace {
 
@@ -36,7 +40,9 @@ const char* const kUsage
       "  mazurel-admin check-templates DB    检查药方库每个药方的十八反、十九畏，每个冲突输出一行：\n"
       "                                      药方ID、药方名、两个药名、组别（以制表符分隔）\n"
       "  mazurel-admin check-doses DB        检查药方库每个药方中有毒药的用量，每个超出药典用量的药品项输出一行：\n"
-      "                                      药方ID、药方名、药名、用量和单位、药典用量（以制表符分隔；只读）\n";
+      "                                      药方ID、药方名、药名、用量和单位、药典用量（以制表符分隔；只读）\n"
+      "  mazurel-admin hash-passwords DB     把仍以明文保存的密码都换成散列值，并清空设置表中的默认密码\n"
+      "  mazurel-admin set-password DB USER  为登陆名 USER 设置新密码（从终端输入两次，不显示）\n";
 
 int initDb(const QStringList& args, QTextStream& out, QTextStream& err)
 {
@@ -45,7 +51,8 @@ int initDb(const QStringList& args, QTextStream& out, QTextStream& err)
         return 2;
     }
     try {
-        createClinicDatabase(args[1]);
+        Database db = createClinicDatabase(args[1]);
+        clinic::HashPlainPasswords(db);
     } catch (const DatabaseError& e) {
         err << e.message() << '\n';
         return 1;
@@ -286,6 +293,84 @@ int checkDoses(const QStringList& args, QTextStream& out, QTextStream& err)
     return 0;
 }
 
+int hashPasswords(const QStringList& args, QTextStream& out, QTextStream& err)
+{
+    if (args.size() != 2) {
+        err << kUsage;
+        return 2;
+    }
+    try {
+        Database db = openClinicDatabase(args[1]);
+        const int hashed = clinic::HashPlainPasswords(db);
+        out << "已把 " << hashed << " 个明文密码换成散列值：" << args[1] << '\n';
+    } catch (const DatabaseError& e) {
+        err << e.message() << '\n';
+        return 1;
+    } catch (const std::runtime_error& e) {
+        err << QString::fromUtf8(e.what()) << '\n';
+        return 1;
+    }
+    return 0;
+}
+
+// Reads one line without showing it when the input is a terminal.
+QString readSecretLine(QTextStream& in, QTextStream& out, const QString& prompt)
+{
+    out << prompt << Qt::flush;
+    const auto* file = qobject_cast<QFile*>(in.device());
+    const bool terminal = file && file->handle() == STDIN_FILENO && ::isatty(STDIN_FILENO);
+    termios saved{};
+    if (terminal && ::tcgetattr(STDIN_FILENO, &saved) == 0) {
+        termios hidden = saved;
+        hidden.c_lflag &= ~tcflag_t(ECHO);
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &hidden);
+    }
+    const QString line = in.readLine();
+    if (terminal) {
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+        out << '\n' << Qt::flush;
+    }
+    return line;
+}
+
+int setPassword(const QStringList& args, QTextStream& in, QTextStream& out, QTextStream& err)
+{
+    if (args.size() != 3) {
+        err << kUsage;
+        return 2;
+    }
+    if (!QFileInfo(args[1]).isFile()) {
+        err << "数据库文件不存在：" << args[1] << '\n';
+        return 1;
+    }
+    const QString first = readSecretLine(in, out, QStringLiteral("%1 的新密码：").arg(args[2]));
+    const QString second = readSecretLine(in, out, QStringLiteral("再输入一次新密码："));
+    if (first.isNull()) {
+        err << "没有读到密码，密码没有改动。\n";
+        return 1;
+    }
+    if (first != second) {
+        err << clinic::passwordsDifferText() << '\n';
+        return 1;
+    }
+    try {
+        Database db = openClinicDatabase(args[1]);
+        const QString error = clinic::SetPasswordOfLogin(db, args[2], first);
+        if (!error.isEmpty()) {
+            err << error << '\n';
+            return 1;
+        }
+    } catch (const DatabaseError& e) {
+        err << e.message() << '\n';
+        return 1;
+    } catch (const std::runtime_error& e) {
+        err << QString::fromUtf8(e.what()) << '\n';
+        return 1;
+    }
+    out << "已为 " << args[2] << " 设置新密码。\n";
+    return 0;
+}
+
 } // namespace
 
 int runAdminCommand(const QStringList& args, QTextStream& in, QTextStream& out, QTextStream& err)
@@ -309,6 +394,10 @@ int runAdminCommand(const QStringList& args, QTextStream& in, QTextStream& out, 
         return checkTemplates(args, out, err);
     if (command == QLatin1String("check-doses"))
         return checkDoses(args, out, err);
+    if (command == QLatin1String("hash-passwords"))
+        return hashPasswords(args, out, err);
+    if (command == QLatin1String("set-password"))
+        return setPassword(args, in, out, err);
     err << kUsage;
     return 2;
 }

@@ -3,6 +3,7 @@
 #include "clinic/admin/DemoData.h"
 #include "clinic/common/InputCode.h"
 #include "clinic/db/ClinicSchema.h"
+#include "clinic/users/AccountOps.h"
 
 #include <QDate>
 #include <QFile>
@@ -623,6 +624,7 @@ DemoSummary CreateDemoDatabase(const QString& path, const DemoScale& scale, quin
             // A fresh file that is thrown away on any failure needs no journal.
             db.execScript(QStringLiteral("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF"));
             const DemoSummary summary = FillDemoDatabase(db, scale, seed);
+            clinic::HashPlainPasswords(db);
             db.useWriteAheadLog();
             return summary;
         } catch (...) {

@@ -7,7 +7,6 @@
 #include "clinic/printing/TfrmPrintPaper.h"
 #include "clinic/db/ClinicSchema.h"
 #include "clinic/maintenance/DatabaseUseLock.h"
-#include "clinic/maintenance/MaintenanceCommands.h"
 #include "platform/widgets/Messages.h"
 
 #include <QApplication>
@@ -82,6 +81,6 @@ int runClinicProgram(QApplication& app)
         return 0;
     frmMain.show();
     // The day's first login takes the automatic backup once the window is up.
-    QTimer::singleShot(0, &frmMain, [&frmMain] { RunAutomaticBackup(&frmMain); });
+    QTimer::singleShot(0, &frmMain, [&frmMain] { frmMain.runAutomaticBackup(); });
     return app.exec();
 }

@@ -2,9 +2,11 @@
 
 #include "clinic/db/TDM.h"
 #include "clinic/app/UserInfo.h"
+#include "clinic/common/ProgramFolder.h"
 #include "clinic/common/ProgramValues.h"
 #include "clinic/common/Skins.h"
 #include "clinic/db/ClinicSchema.h"
+#include "clinic/users/AccountOps.h"
 #include "platform/widgets/Messages.h"
 
 #include <QDialogButtonBox>
@@ -65,6 +67,21 @@ void LoginDialog::setPassword(const QString& password)
     m_password->setText(password);
 }
 
+namespace {
+// A row of an older file still holds its password as plain text: it is
+// replaced by its hash now, before the day's automatic backup copies the
+// file. A file that cannot be written keeps the text; the next login tries
+// again.
+void upgradePassword(Database& db, const TUserInfoObj& user, const QString& typed)
+{
+    try {
+        clinic::UpgradePlainPassword(db, user.ID, user.Password, typed);
+    } catch (const DatabaseError& e) {
+        qWarning("password of user %s not hashed: %s", qPrintable(user.ID), qPrintable(e.message()));
+    }
+}
+} // namespace
+
 bool Login()
 {
     TDM& dm = TDM::instance();
@@ -76,7 +93,8 @@ bool Login()
     dm.adotmp2->close();
     dm.adotmp2->open(dm.ADOmain(), QStringLiteral("select * from 设置表"));
     dm.adotmp2->first();
-    values.DefaultPassword = dm.adotmp2->text(QStringLiteral("默认密码"));
+    // The default password is this computer's own (li.ini), never the database's.
+    values.DefaultPassword = defaultPasswordOfThisComputer();
     values.DefaultLoginName = dm.adotmp2->text(QStringLiteral("默认登陆名"));
 
     LoginDialog dialog;
@@ -89,6 +107,8 @@ bool Login()
         const QString name = dialog.loginName();
         const QString password = dialog.password();
         if (const TUserInfoObj* user = findLoginUser(users, name, password)) {
+            if (!clinic::isPasswordHash(user->Password))
+                upgradePassword(dm.ADOmain(), *user, password);
             values.CurrentUserID = user->ID;
             values.CurrentPassword = password;
             values.CurrentUserName = user->LoginShow;

@@ -27,6 +27,8 @@ private:
 
 // Runs the login against 用户表 until a user matches (true) or the dialog is
 // cancelled (false). Sets CurrentUserID, CurrentPassword and CurrentUserName
-// on success; reads DefaultLoginName and DefaultPassword from 设置表 either
-// way. Database errors (a missing OK.db) propagate to the caller.
+// on success, and replaces the user's password by its hash when the row still
+// held it as plain text. Reads DefaultLoginName from 设置表 and
+// DefaultPassword from this computer's li.ini either way. Database errors (a
+// missing OK.db) propagate to the caller.
 bool Login();

@@ -1,7 +1,9 @@
 #include "clinic/app/SettingsCommands.h"
 
 #include "clinic/db/TDM.h"
+#include "clinic/common/ProgramFolder.h"
 #include "clinic/common/ProgramValues.h"
+#include "clinic/users/AdministratorRights.h"
 #include "platform/widgets/Messages.h"
 
 SettingCommandTexts settingCommandTexts(ClinicSetting setting)
@@ -48,12 +50,18 @@ void writeSetting(DataSet& query, Database& db, ClinicSetting setting, const QSt
 bool runSettingCommand(QWidget* parent, ClinicSetting setting)
 {
     const SettingCommandTexts texts = settingCommandTexts(setting);
+    if (!requireAdministrator(parent, texts.caption.trimmed()))
+        return false;
     QString& current = programValueOf(setting);
     const std::optional<QString> typed = Messages::inputText(parent, texts.caption, texts.prompt, current);
     if (!typed)
         return false;
-    TDM& dm = TDM::instance();
-    writeSetting(*dm.adotmp2, dm.ADOmain(), setting, *typed);
+    if (setting == ClinicSetting::DefaultPassword) {
+        setDefaultPasswordOfThisComputer(*typed);
+    } else {
+        TDM& dm = TDM::instance();
+        writeSetting(*dm.adotmp2, dm.ADOmain(), setting, *typed);
+    }
     current = *typed;
     return true;
 }

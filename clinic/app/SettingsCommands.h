@@ -21,7 +21,9 @@ SettingCommandTexts settingCommandTexts(ClinicSetting setting);
 // table is empty. The value is stored as typed (an empty value as "").
 void writeSetting(DataSet& query, Database& db, ClinicSetting setting, const QString& value);
 
-// The settings command: asks for the value in an input box prefilled with
-// the current one, writes it and updates the program-wide value. False when
+// The settings command, for the administrator only (others are told so):
+// asks for the value in an input box prefilled with the current one, writes
+// it and updates the program-wide value. The default password goes into this
+// computer's li.ini, the other two into 设置表. False when refused or when
 // the box was cancelled (nothing changes then).
 bool runSettingCommand(QWidget* parent, ClinicSetting setting);

@@ -342,8 +342,18 @@ void TfrmMain::mnuBackupDatabaseClick()
 // start; cancelling that login ends the program.
 void TfrmMain::mnuRestoreDatabaseClick()
 {
-    if (!RestoreDatabaseCommand(this))
-        return;
+    if (RestoreDatabaseCommand(this))
+        logInAgain();
+}
+
+void TfrmMain::runAutomaticBackup()
+{
+    if (RunAutomaticBackup(this))
+        logInAgain();
+}
+
+void TfrmMain::logInAgain()
+{
     hide();
     bool loggedIn = false;
     runShowingErrors(nullptr, [&] { loggedIn = Login(); });

@@ -40,6 +40,10 @@ public:
     QString userPanelText() const;
     QString clinicPanelText() const;
 
+    // The day's automatic backup, run once the window is up; when it
+    // restored a damaged database the user logs in again.
+    void runAutomaticBackup();
+
 protected:
     void showEvent(QShowEvent* event) override;
 
@@ -72,6 +76,7 @@ private:
     void mnuUsageStatisticsClick();
     void mnuBackupDatabaseClick();
     void mnuRestoreDatabaseClick();
+    void logInAgain();
     void mnuCheckDatabaseClick();
     void mnuTamsorClick();
     void mnuMeridorClick();

@@ -1,5 +1,6 @@
 #include "clinic/app/UserInfo.h"
 
+#include "clinic/users/AccountOps.h"
 #include "platform/data/DataSet.h"
 
 void LoadUserList(QList<TUserInfoObj>& list, DataSet& query, Database& db)
@@ -14,21 +15,11 @@ void LoadUserList(QList<TUserInfoObj>& list, DataSet& query, Database& db)
     }
 }
 
-QString upperLatin(const QString& text)
-{
-    QString result = text;
-    for (QChar& c : result)
-        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
-            c = QChar(c.unicode() - 'a' + 'A');
-    return result;
-}
-
 const TUserInfoObj* findLoginUser(const QList<TUserInfoObj>& users, const QString& loginName, const QString& password)
 {
-    const QString name = upperLatin(loginName);
-    const QString pass = upperLatin(password);
+    const QString name = clinic::upperLatin(loginName);
     for (const TUserInfoObj& user : users)
-        if (upperLatin(user.UserName) == name && upperLatin(user.Password) == pass)
+        if (clinic::upperLatin(user.UserName) == name && clinic::PasswordMatches(user.Password, password))
             return &user;
     return nullptr;
 }

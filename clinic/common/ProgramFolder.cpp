@@ -1,6 +1,9 @@
 #include "clinic/common/ProgramFolder.h"
 
+#include "clinic/common/PrivateFiles.h"
+
 #include <QCoreApplication>
+#include <QSettings>
 
 namespace {
 QString& overriddenFolder()
@@ -37,4 +40,23 @@ QString skinFolder()
 QString skinSettingsFile()
 {
     return programFolder() + QStringLiteral("li.ini");
+}
+
+namespace {
+const QString kDefaultPasswordKey = QStringLiteral("LOGIN/DEFAULT_PASSWORD");
+}
+
+QString defaultPasswordOfThisComputer()
+{
+    return QSettings(skinSettingsFile(), QSettings::IniFormat).value(kDefaultPasswordKey).toString();
+}
+
+void setDefaultPasswordOfThisComputer(const QString& password)
+{
+    {
+        QSettings ini(skinSettingsFile(), QSettings::IniFormat);
+        ini.setValue(kDefaultPasswordKey, password);
+        ini.sync();
+    }
+    makeOwnerOnly(skinSettingsFile());
 }

@@ -14,3 +14,10 @@ void setProgramFolder(const QString& folder);
 QString skinFolder();
 // programFolder() + "li.ini".
 QString skinSettingsFile();
+
+// The password the login dialog of this computer is prefilled with: kept in
+// li.ini (section "LOGIN", key "DEFAULT_PASSWORD"), never in the clinic's
+// database, which every backup and every computer reads. Empty unless
+// someone set it with "设置默认密码". Writing makes li.ini its owner's only.
+QString defaultPasswordOfThisComputer();
+void setDefaultPasswordOfThisComputer(const QString& password);

@@ -1,6 +1,7 @@
 #include "clinic/common/Skins.h"
 
 #include "clinic/common/ProgramFolder.h"
+#include "clinic/common/PrivateFiles.h"
 #include "clinic/common/ProgramValues.h"
 #include "platform/text/TextCodec.h"
 #include "platform/widgets/Messages.h"
@@ -113,4 +114,5 @@ void SelectSkin(QWidget* mainWindow, SkinMode mode)
     programValues().CurrentSkinFile = chosen;
     ini.setValue(key, storedSkinName(chosen));
     ini.sync();
+    makeOwnerOnly(skinSettingsFile());
 }

@@ -1,5 +1,7 @@
 #include "clinic/db/ClinicSchema.h"
 
+#include "clinic/common/PrivateFiles.h"
+
 #include "ClinicSchemaText.h"
 
 void createClinicSchema(Database& db)
@@ -59,6 +61,8 @@ void upgradeClinicSchema(Database& db)
 
 Database openClinicDatabase(const QString& path)
 {
+    // Before the engine opens it: the -wal and -shm it creates take the file's mode.
+    makeDatabaseOwnerOnly(path);
     Database db = Database::open(path);
     if (db.journalMode() != QLatin1String("wal")) {
         try {
@@ -80,6 +84,7 @@ Database openClinicDatabase(const QString& path)
 Database createClinicDatabase(const QString& path)
 {
     Database db = Database::create(path);
+    makeOwnerOnly(path); // before the engine creates its -wal and -shm beside it
     db.useWriteAheadLog();
     Transaction transaction(db);
     createClinicSchema(db);

@@ -13,16 +13,30 @@ namespace clinic {
 // database goes into the folder "backup" beside it, named by date and time
 // ("OK-20261212-083015.db"); the newest copies are kept, older ones are
 // removed, but only after the new copy has been written and checked.
+// Copies made by hand through 数据维护 go into the same folder under a name
+// of their own ("OK-手动-20261212-083015.db") and are never removed.
 
 inline constexpr int kKeptAutomaticBackups = 30;
+// A ".part" file this much older than the day's backup was left by a copy
+// that was killed; a younger one may belong to another copy still writing.
+inline constexpr qint64 kStalePartSeconds = 3600;
 
 // "<folder of the database>/backup"
 QString automaticBackupFolder(const QString& databasePath);
 // The file name of a copy taken at `when`: "<base name>-yyyyMMdd-HHmmss.db".
 QString automaticBackupName(const QString& databasePath, const QDateTime& when);
+// The name proposed for a copy made by hand at `when`:
+// "<base name>-手动-yyyyMMdd-HHmmss.db".
+QString manualBackupName(const QString& databasePath, const QDateTime& when);
 // The automatic copies of this database in the folder, oldest first (by
 // the time in their names); other files are never listed.
 QStringList automaticBackups(const QString& databasePath);
+// The automatic copies and those made by hand, newest first (by the time in
+// their names).
+QStringList backupsNewestFirst(const QString& databasePath);
+// The newest of backupsNewestFirst() that passes the full check; empty when
+// none does.
+QString NewestUsableBackup(const QString& databasePath);
 
 struct AutomaticBackupResult
 {
@@ -31,10 +45,15 @@ struct AutomaticBackupResult
     QString file;        // the new copy (Made)
     QStringList removed; // older copies removed after it (Made)
     QString message;     // why it failed (Failed)
+    // What the quick check found wrong with the database itself when the
+    // copy failed (Failed); empty when the database is sound or the copy
+    // failed for another reason (a full disk, no folder).
+    QStringList damage;
 };
 
 // Takes today's copy unless one of `now`'s day exists, then keeps the
-// newest `keep` copies. A failure removes nothing.
+// newest `keep` automatic copies. A failure removes nothing. ".part" files
+// in the folder older than kStalePartSeconds before `now` are removed.
 AutomaticBackupResult RunDailyBackup(const QString& databasePath, const QDateTime& now,
     int keep = kKeptAutomaticBackups, const CopyProgress& progress = {});
 

@@ -1,5 +1,6 @@
 #include "clinic/maintenance/BackupOps.h"
 
+#include "clinic/common/PrivateFiles.h"
 #include "clinic/db/ClinicSchema.h"
 
 #include <QDir>
@@ -43,6 +44,7 @@ bool writeDatabaseFile(Database& source, const QString& path, const CopyProgress
 {
     try {
         Database copy = Database::create(path);
+        makeOwnerOnly(path); // a copy of patients' data, like the database
         if (!copyDatabaseOnline(source, copy, progress)) {
             copy = Database::openInMemory();
             removeDatabaseFile(path);
@@ -55,6 +57,17 @@ bool writeDatabaseFile(Database& source, const QString& path, const CopyProgress
         throw;
     }
     return true;
+}
+
+// True when the engine's quick check finds damage in the file's pages.
+bool isDamaged(Database& db)
+{
+    try {
+        const RowSet rows = db.query(QStringLiteral("PRAGMA quick_check"));
+        return rows.rows.size() != 1 || rows.rows.front().at(0).toString() != QLatin1String("ok");
+    } catch (const DatabaseError& e) {
+        return isDamageError(e);
+    }
 }
 
 QString joinProblems(const QStringList& problems)
@@ -83,7 +96,8 @@ DatabaseSummary SummarizeDatabase(Database& db)
 QStringList CheckDatabaseFile(const QString& path, IntegrityCheck depth)
 {
     try {
-        Database db = Database::open(path);
+        // Read-only, so that a backup on write-protected media can be checked.
+        Database db = Database::openReadOnly(path);
         return checkClinicDatabase(db, depth);
     } catch (const DatabaseError& e) {
         return {e.message()};
@@ -132,7 +146,7 @@ RestorePreview InspectRestore(const QString& backupPath, const QString& database
     preview.problems = CheckDatabaseFile(backupPath);
     if (preview.problems.isEmpty()) {
         try {
-            Database backup = Database::open(backupPath);
+            Database backup = Database::openReadOnly(backupPath);
             preview.backup = SummarizeDatabase(backup);
         } catch (const DatabaseError& e) {
             preview.problems << e.message();
@@ -192,13 +206,18 @@ RestoreResult RestoreDatabase(
         result.error = QStringLiteral("备份文件不可用，当前数据库没有改动：\n%1").arg(joinProblems(preview.problems));
         return result;
     }
-    Database backup = Database::open(backupPath);
+    // The backup is only read: it may lie on write-protected media.
+    Database backup = Database::openReadOnly(backupPath);
 
     // 1. Keep the current database.
     std::optional<Database> current;
     if (QFileInfo::exists(databasePath)) {
         try {
             current.emplace(Database::open(databasePath));
+            // A damaged file is kept byte for byte, not copied page by page
+            // (a copy may fail on the damage or lose what could be saved).
+            if (isDamaged(*current))
+                current.reset();
         } catch (const DatabaseError&) {
             // Not a database any more: the file itself is kept, as it is.
         }
@@ -221,6 +240,7 @@ RestoreResult RestoreDatabase(
                 result.error = QStringLiteral("无法保留当前数据库，没有恢复：%1").arg(error);
                 return result;
             }
+            makeDatabaseOwnerOnly(kept);
         }
         result.keptAs = kept;
     }

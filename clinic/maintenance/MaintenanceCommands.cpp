@@ -1,10 +1,14 @@
 #include "clinic/maintenance/MaintenanceCommands.h"
 
 #include "clinic/common/MdiWindows.h"
+#include "clinic/common/PrivateFiles.h"
 #include "clinic/db/TDM.h"
 #include "clinic/maintenance/AutoBackup.h"
 #include "clinic/maintenance/BackupOps.h"
 #include "clinic/maintenance/DatabaseUseLock.h"
+#include "clinic/common/ProgramValues.h"
+#include "clinic/users/AccountOps.h"
+#include "clinic/users/AdministratorRights.h"
 #include "platform/widgets/Messages.h"
 
 #include <QDir>
@@ -90,9 +94,11 @@ bool closeAllWindows()
 void BackupDatabaseCommand(QWidget* parent)
 {
     const QString source = databasePath();
+    // A name of its own, so that the rotation of the automatic copies never removes it.
     const QString suggested
-        = QDir(automaticBackupFolder(source)).filePath(automaticBackupName(source, QDateTime::currentDateTime()));
+        = QDir(automaticBackupFolder(source)).filePath(manualBackupName(source, QDateTime::currentDateTime()));
     QDir().mkpath(automaticBackupFolder(source));
+    makeFolderOwnerOnly(automaticBackupFolder(source));
     const QString destination = Messages::saveFileName(parent, QStringLiteral("备份数据库"), suggested, kFilter);
     if (destination.isEmpty())
         return;
@@ -111,31 +117,21 @@ void BackupDatabaseCommand(QWidget* parent)
         QStringLiteral("备份数据库"));
 }
 
-bool RestoreDatabaseCommand(QWidget* parent, const QDateTime& now)
-{
-    const QString target = databasePath();
-    const QString backup = Messages::openFileName(
-        parent, QStringLiteral("恢复数据库：选择备份文件"), automaticBackupFolder(target), kFilter);
-    if (backup.isEmpty())
-        return false;
+namespace {
 
-    const RestorePreview preview = InspectRestore(backup, target);
-    if (!preview.problems.isEmpty()) {
-        Messages::showError(parent,
-            QStringLiteral("这个文件不能用来恢复，当前数据库没有改动：\n%1")
-                .arg(preview.problems.mid(0, 10).join(QLatin1Char('\n'))));
-        return false;
-    }
+// Replaces the database with the backup once the user agrees: refused while
+// another copy uses the file; every window and the data module's connection
+// are closed first. True when the database was replaced: the user must
+// then log in again.
+bool replaceDatabase(QWidget* parent, const QString& backup, const QString& target, const QDateTime& now,
+    const QString& title, const QString& question)
+{
     ExclusiveUse use(target);
     if (!use.take()) {
         Messages::showError(parent, use.error().isEmpty() ? databaseInUseText(target) : use.error());
         return false;
     }
-    const QString question = QStringLiteral(
-        "备份文件：%1\n\n%2\n恢复后当前数据库将保存为 %3。\n所有窗口将关闭，恢复后需重新登录。\n\n是否继续？")
-                                 .arg(QDir::toNativeSeparators(backup), comparisonText(preview),
-                                     QFileInfo(keptCopyPath(target, now)).fileName());
-    if (!Messages::askYesNo(parent, QStringLiteral("用备份替换当前数据库？"), question))
+    if (!Messages::askYesNo(parent, title, question))
         return false;
     if (!closeAllWindows()) {
         Messages::show(parent, QStringLiteral("有窗口未能关闭，没有恢复。请先关闭所有窗口再恢复数据库。"));
@@ -157,6 +153,77 @@ bool RestoreDatabaseCommand(QWidget* parent, const QDateTime& now)
             .arg(QDir::toNativeSeparators(result.keptAs)),
         QStringLiteral("恢复数据库"));
     return true;
+}
+
+QString problemLines(const QStringList& problems)
+{
+    QStringList lines = problems.mid(0, 10);
+    if (problems.size() > 10)
+        lines << QStringLiteral("……另有 %1 个问题").arg(problems.size() - 10);
+    return lines.join(QLatin1Char('\n'));
+}
+
+// The daily backup found the database itself damaged: say so and offer the
+// newest backup that passes its check.
+bool offerRestoreOfDamagedDatabase(
+    QWidget* parent, const QString& target, const QStringList& damage, const QDateTime& now)
+{
+    const QString damageText = QStringLiteral("数据库文件 %1 已损坏，今天的自动备份没有做。\n检查发现：\n%2")
+                                   .arg(QDir::toNativeSeparators(target), problemLines(damage));
+    bool administrator = false;
+    try {
+        administrator = HasAdministratorRights(TDM::instance().ADOmain(), programValues().CurrentUserID);
+    } catch (const DatabaseError&) {
+        // The users cannot be read from the damaged file: the restore is left to the administrator.
+    }
+    if (!administrator) {
+        Messages::showError(parent,
+            QStringLiteral("%1\n\n请不要再往这个数据库里保存，并请管理员（%2）登录后用“恢复数据库…”从备份恢复。")
+                .arg(damageText, kAdministratorLogin));
+        return false;
+    }
+    const QString backup = NewestUsableBackup(target);
+    if (backup.isEmpty()) {
+        Messages::showError(parent,
+            QStringLiteral("%1\n\n备份文件夹 %2 中没有可用的备份。请不要再往这个数据库里保存，"
+                           "用“恢复数据库…”从其他地方的备份恢复，或请人修复这个文件。")
+                .arg(damageText, QDir::toNativeSeparators(automaticBackupFolder(target))));
+        return false;
+    }
+    const RestorePreview preview = InspectRestore(backup, target);
+    const QString question
+        = QStringLiteral("%1\n\n可以用最新的可用备份恢复：\n%2\n\n%3\n"
+                         "这个备份之后保存的处方、病历和其他修改都会丢失。\n"
+                         "损坏的文件将保留为 %4。\n所有窗口将关闭，恢复后需重新登录。\n\n是否现在恢复？")
+              .arg(damageText, QDir::toNativeSeparators(backup), comparisonText(preview),
+                  QFileInfo(keptCopyPath(target, now)).fileName());
+    return replaceDatabase(parent, backup, target, now, QStringLiteral("数据库已损坏"), question);
+}
+
+} // namespace
+
+bool RestoreDatabaseCommand(QWidget* parent, const QDateTime& now)
+{
+    if (!requireAdministrator(parent, QStringLiteral("恢复数据库")))
+        return false;
+    const QString target = databasePath();
+    const QString backup = Messages::openFileName(
+        parent, QStringLiteral("恢复数据库：选择备份文件"), automaticBackupFolder(target), kFilter);
+    if (backup.isEmpty())
+        return false;
+
+    const RestorePreview preview = InspectRestore(backup, target);
+    if (!preview.problems.isEmpty()) {
+        Messages::showError(parent,
+            QStringLiteral("这个文件不能用来恢复，当前数据库没有改动：\n%1")
+                .arg(preview.problems.mid(0, 10).join(QLatin1Char('\n'))));
+        return false;
+    }
+    const QString question = QStringLiteral(
+        "备份文件：%1\n\n%2\n恢复后当前数据库将保存为 %3。\n所有窗口将关闭，恢复后需重新登录。\n\n是否继续？")
+                                 .arg(QDir::toNativeSeparators(backup), comparisonText(preview),
+                                     QFileInfo(keptCopyPath(target, now)).fileName());
+    return replaceDatabase(parent, backup, target, now, QStringLiteral("用备份替换当前数据库？"), question);
 }
 
 void CheckDatabaseCommand(QWidget* parent)
@@ -186,16 +253,20 @@ void CheckDatabaseCommand(QWidget* parent)
         QStringLiteral("检查数据库"));
 }
 
-void RunAutomaticBackup(QWidget* parent, const QDateTime& now)
+bool RunAutomaticBackup(QWidget* parent, const QDateTime& now)
 {
     AutomaticBackupResult result;
     {
         CopyProgressBar progress(parent, QStringLiteral("正在自动备份数据库…"), false);
         result = RunDailyBackup(databasePath(), now, kKeptAutomaticBackups, progress.callback());
     }
-    if (result.outcome == AutomaticBackupResult::Outcome::Failed)
-        Messages::show(parent,
-            QStringLiteral("今天的自动备份没有完成，原有的备份都保留着。\n%1\n\n可以继续工作；下次登录时会再试。")
-                .arg(result.message),
-            QStringLiteral("自动备份"));
+    if (result.outcome != AutomaticBackupResult::Outcome::Failed)
+        return false;
+    if (!result.damage.isEmpty())
+        return offerRestoreOfDamagedDatabase(parent, databasePath(), result.damage, now);
+    Messages::show(parent,
+        QStringLiteral("今天的自动备份没有完成，原有的备份都保留着。\n%1\n\n可以继续工作；下次登录时会再试。")
+            .arg(result.message),
+        QStringLiteral("自动备份"));
+    return false;
 }

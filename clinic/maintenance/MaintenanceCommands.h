@@ -9,11 +9,12 @@ class QWidget;
 // by the operations in BackupOps and AutoBackup; these only ask, show
 // progress and report. Every box and file dialog goes through Messages.
 
-// "备份数据库…": a file dialog for the copy, then an online backup with a
-// progress bar.
+// "备份数据库…": a file dialog for the copy (proposing a name in the folder
+// "backup" that the rotation of the automatic copies leaves alone), then an
+// online backup with a progress bar.
 void BackupDatabaseCommand(QWidget* parent);
 
-// "恢复数据库…": a file dialog for the backup; the backup is checked and set
+// "恢复数据库…" (the administrator only): a file dialog for the backup; the backup is checked and set
 // beside the current database; the user confirms. Refused while another
 // copy of Mazurel uses the file. All windows are closed and the data
 // module's connection with them before the database is replaced. True when
@@ -24,5 +25,9 @@ bool RestoreDatabaseCommand(QWidget* parent, const QDateTime& now = QDateTime::c
 void CheckDatabaseCommand(QWidget* parent);
 
 // The automatic backup at the first login of a day. A failure is reported
-// in one message box and the user works on; nothing else happens.
-void RunAutomaticBackup(QWidget* parent, const QDateTime& now = QDateTime::currentDateTime());
+// in one message box and the user works on. When the copy failed because
+// the database itself is damaged, the box says so and offers to restore
+// the newest backup that passes its check (as "恢复数据库…" does; to the
+// administrator only, others are told to call the administrator); true when
+// the database was replaced: the user must then log in again.
+bool RunAutomaticBackup(QWidget* parent, const QDateTime& now = QDateTime::currentDateTime());

@@ -17,11 +17,14 @@ class QPushButton;
 //   bsSkinDBEdit1      "登陆名：" the login name (column 用户名), always writable
 //   bsSkinDBEdit2      "用户名：" the display name (column 登陆名), writable
 //                      only from 新增/修改 to the end of that edit
-//   bsSkinDBEdit3      "密码：" the password, shown in plain text
 //   bsSkinButton1..6   新增 删除 修改 保存 取消 刷新
+//   btnSetPassword     "设置密码…": the current user's new password, typed
+//                      twice in masked boxes and stored as its hash
 //
-// Saving checks nothing: empty names and passwords and duplicate logins are
-// accepted, as the login reads the first matching row.
+// No password is shown. Only the administrator adds and deletes users,
+// changes a login name and sets another user's password; nobody deletes the
+// administrator or the user logged in, nor changes the administrator's login
+// name; a login name is unique without regard to Latin case (AccountOps).
 class TfrmUserinfo : public QDialog
 {
     Q_OBJECT
@@ -36,19 +39,20 @@ public:
     void bsSkinButton4Click(); // 保存
     void bsSkinButton5Click(); // 取消
     void bsSkinButton6Click(); // 刷新
+    void btnSetPasswordClick(); // 设置密码…
 
 private:
     DataSet* ADOQuery1;
     DataGrid* DBGridEh1;
     QLineEdit* bsSkinDBEdit1;
     QLineEdit* bsSkinDBEdit2;
-    QLineEdit* bsSkinDBEdit3;
     QPushButton* bsSkinButton1;
     QPushButton* bsSkinButton2;
     QPushButton* bsSkinButton3;
     QPushButton* bsSkinButton4;
     QPushButton* bsSkinButton5;
     QPushButton* bsSkinButton6;
+    QPushButton* btnSetPassword;
     FieldBinder* m_fields;
     MaintenanceController* m_controller;
 };

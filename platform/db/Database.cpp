@@ -101,6 +101,11 @@ void refuseEmptyFile(const QString& path)
 
 } // namespace
 
+bool isDamageError(const DatabaseError& error)
+{
+    return error.primaryCode() == SQLITE_CORRUPT || error.primaryCode() == SQLITE_NOTADB;
+}
+
 QString databaseErrorMessage(int code, const QString& engineText)
 {
     switch (code & 0xff) {

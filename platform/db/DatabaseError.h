@@ -62,6 +62,10 @@ inline QString staleRowMessage()
     return QStringLiteral("该记录已被另一个窗口或程序修改或删除，请刷新后再试。");
 }
 
+// True when the engine found the file damaged or no database at all (not
+// when it was only busy, locked or unreadable for want of rights).
+bool isDamageError(const DatabaseError& error);
+
 // A mistake in the program, not in the data: a field name the row set does
 // not have, a write to a set that is not editing, a row number out of range,
 // a transaction begun inside another. Tests must never see one; the program

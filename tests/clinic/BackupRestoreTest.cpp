@@ -113,6 +113,24 @@ QString makeClinicDatabase(const QTemporaryDir& dir, const QString& name = QStri
     return path;
 }
 
+// Overwrites the root page of 药方从表 with junk, as a failing disk would;
+// the file still opens but its integrity check fails. No connection to the
+// file may be open.
+void damageLinesTable(const QString& path)
+{
+    qint64 page = 0, pageSize = 0;
+    {
+        Database db = Database::open(path);
+        page = db.scalar("select rootpage from sqlite_master where name = '药方从表'").toLongLong();
+        pageSize = db.scalar("PRAGMA page_size").toLongLong();
+    }
+    ASSERT_FALSE(QFile::exists(path + "-wal")) << "the log was not folded into the file";
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.seek((page - 1) * pageSize));
+    file.write(QByteArray(int(pageSize), '\x5a'));
+}
+
 } // namespace
 
 // Copies taken while another connection saves prescriptions in a loop open
@@ -391,6 +409,99 @@ TEST(AutomaticBackup, OneCopyADayKeepingThirty)
     EXPECT_EQ(QDir(folder).entryList({"*.part"}, QDir::Files), QStringList());
     EXPECT_EQ(bytesOf(QDir(folder).filePath("说明.txt")), QByteArray("keep me"));
     EXPECT_EQ(bytesOf(QDir(folder).filePath("OK-手工.db")), QByteArray("keep me too"));
+}
+
+// A copy made by hand has a name of its own and outlives the rotation of
+// the automatic ones; a ".part" left by a killed copy goes at the next
+// daily backup, one another copy may still be writing stays.
+TEST(AutomaticBackup, RotationLeavesHandMadeCopiesAndStaleCopiesGo)
+{
+    QTemporaryDir dir;
+    const QString path = makeClinicDatabase(dir);
+    const QString folder = automaticBackupFolder(path);
+    QDir().mkpath(folder);
+    const QDateTime start(QDate(2026, 1, 1), QTime(8, 15, 0));
+
+    const QString byHand = QDir(folder).filePath(manualBackupName(path, start));
+    EXPECT_EQ(QFileInfo(byHand).fileName(), QString("OK-手动-20260101-081500.db"));
+    ASSERT_EQ(BackupDatabase(path, byHand), QString());
+
+    const QString killed = QDir(folder).filePath("OK-20251230-080000.db.part");
+    const QString writing = QDir(folder).filePath("OK-20260101-081400.db.part");
+    for (const QString& part : {killed, killed + "-journal", writing}) {
+        writeBytes(part, "half a copy");
+        QFile file(part);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(
+            part == writing ? start.addSecs(-60) : start.addDays(-2), QFileDevice::FileModificationTime));
+    }
+    ASSERT_EQ(RunDailyBackup(path, start).outcome, AutomaticBackupResult::Outcome::Made);
+    EXPECT_FALSE(QFile::exists(killed));
+    EXPECT_FALSE(QFile::exists(killed + "-journal"));
+    EXPECT_TRUE(QFile::exists(writing));
+
+    for (int day = 1; day < 35; ++day)
+        ASSERT_EQ(RunDailyBackup(path, start.addDays(day)).outcome, AutomaticBackupResult::Outcome::Made);
+    EXPECT_EQ(automaticBackups(path).size(), kKeptAutomaticBackups);
+    EXPECT_FALSE(automaticBackups(path).contains(byHand));
+    EXPECT_EQ(CheckDatabaseFile(byHand), QStringList());
+    // Both kinds, newest first.
+    const QStringList all = backupsNewestFirst(path);
+    ASSERT_EQ(all.size(), kKeptAutomaticBackups + 1);
+    EXPECT_EQ(all.first(), automaticBackups(path).last());
+    EXPECT_EQ(all.last(), byHand);
+}
+
+// When the day's copy fails because the database itself is damaged, the
+// result says what is damaged; the newest backup that passes its check is
+// found (a newer broken one is passed over) and restores over the damaged
+// file, which is kept as it was.
+TEST(AutomaticBackup, ADamagedDatabaseIsToldAndTheNewestGoodBackupRestores)
+{
+    QTemporaryDir dir;
+    const QString path = makeClinicDatabase(dir);
+    const QString folder = automaticBackupFolder(path);
+    const QDateTime start(QDate(2026, 2, 1), QTime(8, 0, 0));
+    ASSERT_EQ(RunDailyBackup(path, start).outcome, AutomaticBackupResult::Outcome::Made);
+    {
+        Database db = Database::open(path);
+        db.execute("insert into 病历表 (姓名) values ('手动备份之前')");
+    }
+    const QString byHand = QDir(folder).filePath(manualBackupName(path, start.addDays(1)));
+    ASSERT_EQ(BackupDatabase(path, byHand), QString());
+    // The newest automatic copy is itself broken.
+    writeBytes(QDir(folder).filePath(automaticBackupName(path, start.addDays(2))), "junk");
+
+    EXPECT_EQ(NewestUsableBackup(path), byHand);
+    damageLinesTable(path);
+    const QByteArray damaged = bytesOf(path);
+
+    const AutomaticBackupResult result = RunDailyBackup(path, start.addDays(3));
+    EXPECT_EQ(result.outcome, AutomaticBackupResult::Outcome::Failed);
+    ASSERT_FALSE(result.damage.isEmpty());
+    EXPECT_TRUE(result.damage.first().contains("完整性检查") || result.damage.first().contains("已损坏"))
+        << result.damage.first().toStdString();
+    EXPECT_EQ(NewestUsableBackup(path), byHand);
+
+    const RestoreResult restored = RestoreDatabase(byHand, path, start.addDays(3));
+    ASSERT_EQ(restored.error, QString());
+    EXPECT_EQ(bytesOf(restored.keptAs), damaged);
+    EXPECT_EQ(contents(path), contents(byHand));
+    EXPECT_EQ(CheckDatabaseFile(path), QStringList());
+}
+
+// A copy that fails on a sound database (here it cannot be put in place)
+// is a plain failure, no damage.
+TEST(AutomaticBackup, AFailureOfASoundDatabaseIsNoDamage)
+{
+    QTemporaryDir dir;
+    const QString path = makeClinicDatabase(dir);
+    const QString blocked = QDir(automaticBackupFolder(path)).filePath(automaticBackupName(path, kNow));
+    ASSERT_TRUE(QDir().mkpath(QDir(blocked).filePath("x")));
+    const AutomaticBackupResult result = RunDailyBackup(path, kNow);
+    EXPECT_EQ(result.outcome, AutomaticBackupResult::Outcome::Failed);
+    EXPECT_TRUE(result.damage.isEmpty());
+    EXPECT_EQ(NewestUsableBackup(path), QString());
 }
 
 TEST(AutomaticBackup, AFolderThatCannotBeMadeIsAFailure)

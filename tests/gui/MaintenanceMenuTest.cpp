@@ -31,6 +31,22 @@ qint64 recordCount()
     return Database::open(kClinicDatabaseFile).scalar("select count(*) from 病历表").toLongLong();
 }
 
+// Overwrites the root page of 药方从表 with junk, as a failing disk would.
+// The data module's connection is closed first: no other descriptor of the
+// file may be open beside a connection.
+QByteArray damageLinesTable(TDM& dm)
+{
+    qint64 page = dm.ADOmain().scalar("select rootpage from sqlite_master where name = '药方从表'").toLongLong();
+    qint64 pageSize = dm.ADOmain().scalar("PRAGMA page_size").toLongLong();
+    dm.closeConnection();
+    QFile file(kClinicDatabaseFile);
+    if (!file.open(QIODevice::ReadWrite) || !file.seek((page - 1) * pageSize))
+        return QByteArray();
+    file.write(QByteArray(int(pageSize), '\x5a'));
+    file.seek(0);
+    return file.readAll();
+}
+
 void logInAs(QWidget* w, const QString& name, const QString& password)
 {
     auto* dialog = qobject_cast<LoginDialog*>(w);
@@ -86,6 +102,8 @@ private slots:
         QCOMPARE(shown[0].kind, Messages::Kind::SaveFile);
         // The dialog proposes a dated name in the folder "backup".
         QVERIFY2(shown[0].text.contains("/backup/OK-"), qPrintable(shown[0].text));
+        // Under a name the rotation of the automatic copies leaves alone.
+        QVERIFY2(shown[0].text.contains("/backup/OK-手动-"), qPrintable(shown[0].text));
         QVERIFY(shown[1].text.contains("我的备份.db"));
 
         // Cancelling the dialog does nothing.
@@ -179,6 +197,59 @@ private slots:
         item("检查数据库")->trigger();
         QCOMPARE(Messages::lastShown()->kind, Messages::Kind::Error);
         QVERIFY(Messages::lastShown()->text.contains("缺少表：病历表"));
+    }
+
+    // The daily backup finds the database damaged: the box says so, offers
+    // the newest backup that passes its check and says what is lost; the
+    // damaged file is kept as it was and the user logs in again.
+    void aDamagedDatabaseOffersTheNewestGoodBackup()
+    {
+        const QString path = QFileInfo(kClinicDatabaseFile).absoluteFilePath();
+        const QDateTime day(QDate(2026, 5, 4), QTime(8, 0));
+        QCOMPARE(RunDailyBackup(path, day).outcome, AutomaticBackupResult::Outcome::Made);
+        m_dm->ADOmain().execute("insert into 病历表 (姓名) values ('备份之后')");
+        const QByteArray damaged = damageLinesTable(*m_dm);
+        QVERIFY(!damaged.isEmpty());
+
+        Messages::setNextAnswer(QMessageBox::Yes);
+        whenModalShown([](QWidget* w) { logInAs(w, "admin", "123"); });
+        m_main->runAutomaticBackup();
+
+        const auto shown = Messages::shown();
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(shown[0].kind, Messages::Kind::Question);
+        const QString question = shown[0].text;
+        QVERIFY2(question.contains("OK.db 已损坏"), qPrintable(question));
+        QVERIFY2(question.contains(QFileInfo(automaticBackups(path).first()).fileName()), qPrintable(question));
+        QVERIFY2(question.contains("这个备份之后保存的") && question.contains("丢失"), qPrintable(question));
+        QVERIFY2(question.contains("损坏的文件将保留为 OK.db.恢复前-"), qPrintable(question));
+        QVERIFY(shown[1].text.contains("请重新登录"));
+        const QStringList kept = QDir(m_folder->path()).entryList({"OK.db.恢复前-*"});
+        QCOMPARE(kept.size(), 1);
+        QFile keptFile(QDir(m_folder->path()).filePath(kept.first()));
+        QVERIFY(keptFile.open(QIODevice::ReadOnly));
+        QCOMPARE(keptFile.readAll(), damaged);
+        QCOMPARE(m_dm->ADOmain().scalar("select count(*) from 病历表").toInt(), 0);
+        QCOMPARE(CheckDatabaseFile(path), QStringList());
+        QVERIFY(m_main->isVisible());
+    }
+
+    void aDamagedDatabaseIsNotReplacedWhileAnotherCopyRuns()
+    {
+        const QString path = QFileInfo(kClinicDatabaseFile).absoluteFilePath();
+        const QDateTime day(QDate(2026, 5, 4), QTime(8, 0));
+        QCOMPARE(RunDailyBackup(path, day).outcome, AutomaticBackupResult::Outcome::Made);
+        const QByteArray damaged = damageLinesTable(*m_dm);
+        DatabaseUseLock otherCopy(kClinicDatabaseFile);
+        QVERIFY(otherCopy.lockShared());
+
+        QVERIFY(!RunAutomaticBackup(m_main.get(), day.addDays(1)));
+        QCOMPARE(Messages::lastShown()->kind, Messages::Kind::Error);
+        QVERIFY2(Messages::lastShown()->text.contains("另一个 Mazurel"), qPrintable(Messages::lastShown()->text));
+        QVERIFY(QDir(m_folder->path()).entryList({"OK.db.恢复前-*"}).isEmpty());
+        QFile file(kClinicDatabaseFile);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), damaged);
     }
 
     // A failed automatic backup says so once; the next login tries again.

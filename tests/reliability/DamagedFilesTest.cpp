@@ -7,9 +7,11 @@
 
 #include "calculator/core/TamsorDatabase.h"
 #include "clinic/db/ClinicSchema.h"
+#include "clinic/maintenance/BackupOps.h"
 #include "platform/db/Database.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -211,6 +213,44 @@ TEST(FullDisk, ASaveThatDoesNotFitChangesNothing)
     Database db = Database::open(path);
     EXPECT_TRUE(checkClinicDatabase(db).isEmpty()) << checkClinicDatabase(db).join('\n').toStdString();
     EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from 药品表")).toLongLong(), 400);
+}
+
+// A backup on write-protected media (a locked USB stick) is checked, set
+// beside the database and restored: it is only read.
+TEST(ReadOnlyMedia, ABackupOnAWriteProtectedStickRestores)
+{
+    QTemporaryDir dir;
+    FaultyVfs::install();
+    FaultyVfs::reset();
+    const QString path = dir.filePath(QStringLiteral("OK.db"));
+    makeClinicFile(path);
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("stick")));
+    const QString backup = dir.filePath(QStringLiteral("stick/OK-备份.db"));
+    ASSERT_EQ(clinic::BackupDatabase(path, backup), QString());
+    {
+        Database db = Database::open(path);
+        db.execute(QStringLiteral("delete from 药品表"));
+    }
+    const QByteArray backupBytes = [&] {
+        QFile file(backup);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+
+    FaultyVfs::setPathFilter(dir.filePath(QStringLiteral("stick")));
+    FaultyVfs::setReadOnly(true);
+    const clinic::RestorePreview preview = clinic::InspectRestore(backup, path);
+    EXPECT_EQ(preview.problems, QStringList());
+    EXPECT_EQ(preview.backup.drugs, 400);
+    const clinic::RestoreResult result
+        = clinic::RestoreDatabase(backup, path, QDateTime(QDate(2026, 3, 1), QTime(9, 0)));
+    EXPECT_EQ(result.error, QString());
+    FaultyVfs::reset();
+
+    Database db = Database::open(path);
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from 药品表")).toLongLong(), 400);
+    QFile file(backup);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), backupBytes);
 }
 
 } // namespace
