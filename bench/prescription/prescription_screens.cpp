@@ -1,13 +1,15 @@
 // Shows a prescription window with ten lines on a small sample database,
 // dressed in the default skin, for looking at it (screenshots under Xvfb):
 //
-//   prescription_screens open|lines|old|deducted|conflict|refused OUT.png
+//   prescription_screens open|lines|old|deducted|conflict|refused|warning OUT.png
 //
 // open: 开药方 priced, header tab in front; lines: the same with the line
 // tab in front and a line being edited; deducted: after 扣减库存; old: the
 // saved prescription in 旧药方; conflict: 开药方 with a 十八反 pair added;
 // refused: 剂数 typed as "1,5" and 处方计价 pressed a second after the window
-// shows, so that the message naming the box is on the screen (a real box).
+// shows, so that the message naming the box is on the screen (a real box);
+// warning: conflict with 附子 over its dose, and the box 处方计价 asks
+// (take it with `import -window root`).
 // The window is grabbed into OUT.png after it
 // has been laid out and stays on the screen two more seconds (for
 // `import -window root`).
@@ -85,7 +87,8 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     loadQtTranslations(app);
-    const auto args = readScreenArguments(app, "prescription_screens open|lines|old|deducted|conflict|refused OUT.png");
+    const auto args
+        = readScreenArguments(app, "prescription_screens open|lines|old|deducted|conflict|refused|warning OUT.png");
     if (!args)
         return 2;
     const QString which = args->which;
@@ -106,8 +109,13 @@ int main(int argc, char* argv[])
     } else {
         window.reset(writingWindow(which == "deducted"));
     }
-    if (which == "conflict") // 海藻 against the 炙甘草 of the sample: a 十八反 pair, shown in red
+    if (which == "conflict" || which == "warning") // 海藻 against the 炙甘草 of the sample: a 十八反 pair, shown in red
         appendPrescriptionLines(window->lineSet().rows(), {{"海藻", "", "10", "克"}});
+    if (which == "warning") {
+        appendPrescriptionLines(window->lineSet().rows(), {{"附子", "", "30", "克"}});
+        Messages::setTestMode(false); // the real question box
+        QTimer::singleShot(300, window.get(), [w = window.get()] { w->bsSkinButton5Click(); });
+    }
     if (which == "lines") {
         window->findChild<QTabWidget*>("PageControl1")->setCurrentIndex(1);
         window->findChild<QAbstractButton*>("bsSkinButton10")->click();

@@ -29,6 +29,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
+#include <algorithm>
 
 PrescriptionFormKind writingFormKind()
 {
@@ -189,8 +190,14 @@ void PrescriptionForm::markIncompatibleLines()
     QList<PrescriptionLine> lines;
     for (int row = 0; row < rows.rowCount(); ++row)
         lines << lineAt(rows, row);
-    m_findings = incompatibilities(lines);
-    m_incompatibleRows = m_findings.flaggedLines();
+    const clinic::SafetyReport findings = incompatibilities(lines);
+    const QList<int> flagged = findings.flaggedLines();
+    const bool sameReasons = std::all_of(flagged.cbegin(), flagged.cend(),
+        [&](int row) { return findings.reasonsOf(row) == m_findings.reasonsOf(row); });
+    m_findings = findings;
+    if (flagged == m_incompatibleRows && sameReasons)
+        return;
+    m_incompatibleRows = flagged;
     DBGridEhD->dataModel()->refreshRowColours();
 }
 

@@ -97,8 +97,8 @@ TfrmIncompatibility::TfrmIncompatibility(QWidget* parent)
             {.field = QStringLiteral("本院最低"), .displayWidth = 8},
             {.field = QStringLiteral("本院最高"), .displayWidth = 8},
             {.field = QStringLiteral("只外用"), .displayWidth = 6},
-            {.field = QStringLiteral("备注"), .displayWidth = 30},
-            {.field = QStringLiteral("出处"), .displayWidth = 24}});
+            {.field = QStringLiteral("备注"), .displayWidth = 38},
+            {.field = QStringLiteral("出处"), .displayWidth = 30}});
     DBGridEh2->setReadOnly(true);
     DBGridEh2->setTitleClickSort(true);
 }

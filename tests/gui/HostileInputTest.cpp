@@ -36,6 +36,7 @@
 #include "clinic/queries/U_paperOld.h"
 #include "clinic/queries/U_paperQuery.h"
 #include "clinic/records/U_ill.h"
+#include "clinic/safety/IncompatibilityRules.h"
 #include "clinic/safety/U_incompatibility.h"
 #include "clinic/users/U_userinfo.h"
 #include "platform/data/DataSet.h"
@@ -645,6 +646,7 @@ private slots:
     void incompatibilityRulesStoreOrRefuseEveryValue()
     {
         TfrmIncompatibility window;
+        window.show(); // the pages of a tab widget are laid out when shown: the clicks reach the buttons
         for (const char* name : {"edName", "edSideA", "edSideB", "edSource"}) {
             for (const Hostile& hostile : hostileValues()) {
                 const QString what = QStringLiteral("配伍禁忌 %1: %2").arg(QString::fromUtf8(name), hostile.name);
@@ -659,6 +661,29 @@ private slots:
                 for (const Messages::Shown& box : Messages::shown())
                     QVERIFY2(!isSqlFailure(box) && box.kind != Messages::Kind::Error,
                         qPrintable(what + QStringLiteral(": ") + box.text));
+            }
+        }
+        QVERIFY(count(QStringLiteral("配伍禁忌")) > int(clinic::builtInIncompatibilityRules().size()));
+
+        // The page of the clinic's own doses: a whole range, then the hostile value in one box.
+        child<QTabWidget>(&window, "PageControl1")->setCurrentIndex(1);
+        for (const char* name : {"edDoseName", "edDoseLowest", "edDoseHighest", "edDoseNote"}) {
+            for (const Hostile& hostile : hostileValues()) {
+                const QString what = QStringLiteral("本院用量 %1: %2").arg(QString::fromUtf8(name), hostile.name);
+                paste(child(&window, "edDoseName"), QStringLiteral("附子"));
+                paste(child(&window, "edDoseLowest"), QStringLiteral("3"));
+                paste(child(&window, "edDoseHighest"), QStringLiteral("20"));
+                paste(child(&window, "edDoseNote"), QStringLiteral("本院"));
+                paste(child(&window, name), hostile.value);
+                Messages::clearShown();
+                click(&window, "btnSetDose");
+                const QList<Messages::Shown> boxes = Messages::shown();
+                for (const Messages::Shown& box : boxes)
+                    QVERIFY2(!isSqlFailure(box) && box.kind != Messages::Kind::Error,
+                        qPrintable(what + QStringLiteral(": ") + box.text));
+                if (boxes.isEmpty() && QByteArray(name) == "edDoseNote")
+                    QCOMPARE(m_folder->open().scalar("select 备注 from 本院用量 where 药名='附子'").toString(),
+                        child<QLineEdit>(&window, "edDoseNote")->text().trimmed());
             }
         }
     }
