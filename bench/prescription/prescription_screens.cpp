@@ -121,8 +121,9 @@ int main(int argc, char* argv[])
         window->findChild<QAbstractButton*>("bsSkinButton10")->click();
     }
     if (which == "refused") {
-        window->findChild<QSpinBox*>("bsSkinNumericEdit1")->findChild<QLineEdit*>()->setText(QStringLiteral("1,5"));
         QTimer::singleShot(1000, window.get(), [&window] {
+            auto* doses = window->findChild<QSpinBox*>("bsSkinNumericEdit1")->findChild<QLineEdit*>();
+            doses->setText(QStringLiteral("1,5"));
             Messages::setTestMode(false);
             window->findChild<QAbstractButton*>("bsSkinButton5")->click();
         });
