@@ -124,8 +124,8 @@ private slots:
 
         setDefaultPasswordOfThisComputer("本机密码");
         const QString ini = programFolder() + "li.ini";
-        const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup
-            | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+        const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+            | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
         QVERIFY(QFile::exists(ini));
         QCOMPARE(QFile::permissions(ini) & others, QFileDevice::Permissions());
         whenModalShown([](QWidget* w) {
