@@ -1,10 +1,13 @@
 // Shows one catalogue window on a small sample database, dressed in the
 // default skin, for looking at it (screenshots under Xvfb):
 //
-//   catalog_screens goods|goodsclass|paperclass|userinfo|incompatibility|doses|main OUT.png [--edit]
+//   catalog_screens goods|goodsclass|paperclass|userinfo|incompatibility|doses|main|damaged OUT.png [--edit]
 //
 // "main" shows the main window with the inventory opened from its menu;
 // "doses" the window 配伍禁忌 on its page of the toxic drugs' doses.
+// "damaged" shows the main window whose day's backup finds OK.db damaged:
+// the question that offers the newest good backup stays open (take the
+// screenshot with `import -window root`, then end the program).
 //
 // The window is grabbed into OUT.png after it has been laid out and stays
 // on the screen for two more seconds (for `import -window root`). --edit
@@ -21,10 +24,15 @@
 #include "clinic/db/ClinicSchema.h"
 #include "clinic/safety/U_incompatibility.h"
 #include "clinic/users/U_userinfo.h"
+#include "clinic/common/ProgramValues.h"
+#include "clinic/maintenance/AutoBackup.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QTabWidget>
+#include <QTimer>
 #include <memory>
 
 namespace {
@@ -48,14 +56,25 @@ void fillSample(Database& db)
         "insert into 用户表 (用户名, 登陆名, 密码) values ('ZHANG', '张医生', 'zhang2013'), ('LI', '李药师', '');");
 }
 
+// Overwrites the root page of 药品表 with junk once the connection is closed.
+void damageDrugTable(TDM& dm)
+{
+    const qint64 page = dm.ADOmain().scalar("select rootpage from sqlite_master where name = '药品表'").toLongLong();
+    const qint64 pageSize = dm.ADOmain().scalar("PRAGMA page_size").toLongLong();
+    dm.closeConnection();
+    QFile file(kClinicDatabaseFile);
+    if (file.open(QIODevice::ReadWrite) && file.seek((page - 1) * pageSize))
+        file.write(QByteArray(int(pageSize), '\x5a'));
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     loadQtTranslations(app);
-    const auto args = readScreenArguments(
-        app, "catalog_screens goods|goodsclass|paperclass|userinfo|incompatibility|main OUT.png [--edit]");
+    const auto args = readScreenArguments(app,
+        "catalog_screens goods|goodsclass|paperclass|userinfo|incompatibility|doses|main|damaged OUT.png [--edit]");
     if (!args)
         return 2;
     const QString which = args->which;
@@ -66,6 +85,17 @@ int main(int argc, char* argv[])
     TDM dm(kClinicDatabaseFile);
 
     std::unique_ptr<QWidget> window;
+    if (which == "damaged") {
+        programValues().CurrentUserID = QStringLiteral("1");
+        const QString path = QFileInfo(kClinicDatabaseFile).absoluteFilePath();
+        clinic::RunDailyBackup(path, QDateTime(QDate(2026, 5, 4), QTime(8, 0)));
+        damageDrugTable(dm);
+        auto* main = new TfrmMain;
+        window.reset(main);
+        main->show();
+        QTimer::singleShot(800, main, [main] { main->runAutomaticBackup(); });
+        return app.exec();
+    }
     if (which == "main") {
         auto* main = new TfrmMain;
         window.reset(main);

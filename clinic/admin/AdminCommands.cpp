@@ -326,10 +326,10 @@ QString readSecretLine(QTextStream& in, QTextStream& out, const QString& prompt)
         ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &hidden);
     }
     const QString line = in.readLine();
-    if (terminal) {
+    if (terminal)
         ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
-        out << '\n' << Qt::flush;
-    }
+    // The typed line is not shown, so neither is the end of it.
+    out << '\n' << Qt::flush;
     return line;
 }
 

@@ -131,7 +131,8 @@ bool replaceDatabase(QWidget* parent, const QString& backup, const QString& targ
         Messages::showError(parent, use.error().isEmpty() ? databaseInUseText(target) : use.error());
         return false;
     }
-    if (!Messages::askYesNo(parent, title, question))
+    // "否" is the default: Enter never replaces the database.
+    if (Messages::ask(parent, title, question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
         return false;
     if (!closeAllWindows()) {
         Messages::show(parent, QStringLiteral("有窗口未能关闭，没有恢复。请先关闭所有窗口再恢复数据库。"));

@@ -84,7 +84,8 @@ void UpgradePlainPassword(Database& db, const QString& userId, const QString& st
     withSecureDelete(db, [&] {
         Transaction transaction(db);
         // "is" also matches a null, which the login reads as "".
-        db.execute(QStringLiteral("update 用户表 set 密码 = ? where ID = ? and (密码 is ? or (? = '' and 密码 is null))"),
+        db.execute(
+            QStringLiteral("update 用户表 set 密码 = ? where ID = ? and (密码 is ? or (? = '' and 密码 is null))"),
             {hash, userId, storedPlain, storedPlain});
         emptyDefaultPassword(db);
         transaction.commit();
@@ -117,7 +118,9 @@ QString SetPasswordOfLogin(Database& db, const QString& userName, const QString&
     if (users.rows.empty())
         return QStringLiteral("没有登陆名为“%1”的用户。").arg(userName);
     if (users.rows.size() > 1)
-        return QStringLiteral("有 %1 个用户的登陆名都是“%2”，请先在用户列表中改名。").arg(users.rows.size()).arg(userName);
+        return QStringLiteral("有 %1 个用户的登陆名都是“%2”，请先在用户列表中改名。")
+            .arg(users.rows.size())
+            .arg(userName);
     const QString hash = HashPassword(password);
     withSecureDelete(db, [&] {
         Transaction transaction(db);
@@ -172,7 +175,7 @@ QString CheckSaveUser(Database& db, const QString& currentUserId, const QString&
         return QStringLiteral("不能修改管理员的登陆名（%1）。").arg(kAdministratorLogin);
     }
     const qint64 others = db.scalar(QStringLiteral("select count(*) from 用户表 where 用户名 = ? and ID is not ?"),
-                               {newName, rowId.isEmpty() ? QVariant() : QVariant(rowId)})
+                                {newName, rowId.isEmpty() ? QVariant() : QVariant(rowId)})
                               .toLongLong();
     if (others > 0)
         return QStringLiteral("登陆名“%1”已有其他用户使用（不分大小写），请换一个。").arg(newName);

@@ -9,9 +9,8 @@
 bool requireAdministrator(QWidget* parent, const QString& action)
 {
     bool allowed = false;
-    const bool read = runShowingErrors(parent, [&] {
-        allowed = clinic::HasAdministratorRights(TDM::instance().ADOmain(), programValues().CurrentUserID);
-    });
+    const bool read = runShowingErrors(parent,
+        [&] { allowed = clinic::HasAdministratorRights(TDM::instance().ADOmain(), programValues().CurrentUserID); });
     if (read && !allowed)
         Messages::show(parent, clinic::administratorOnlyText(action));
     return allowed;

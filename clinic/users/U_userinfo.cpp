@@ -71,8 +71,7 @@ TfrmUserinfo::TfrmUserinfo(QWidget* parent)
     m_fields->bindText(bsSkinDBEdit2, QStringLiteral("登陆名"));
 
     m_controller = new MaintenanceController(this, ADOQuery1, m_fields,
-        {bsSkinButton1, bsSkinButton2, bsSkinButton3, bsSkinButton4, bsSkinButton5, bsSkinButton6,
-            {btnSetPassword}});
+        {bsSkinButton1, bsSkinButton2, bsSkinButton3, bsSkinButton4, bsSkinButton5, bsSkinButton6, {btnSetPassword}});
     m_controller->beforePost = [](DataSet& users) {
         return clinic::CheckSaveUser(TDM::instance().ADOmain(), programValues().CurrentUserID,
             users.text(QStringLiteral("ID")), users.text(QStringLiteral("用户名")));

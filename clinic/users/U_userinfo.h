@@ -33,12 +33,12 @@ public:
     // Builds the window and opens the user list; throws when it cannot be read.
     explicit TfrmUserinfo(QWidget* parent = nullptr);
 
-    void bsSkinButton1Click(); // 新增
-    void bsSkinButton2Click(); // 删除
-    void bsSkinButton3Click(); // 修改
-    void bsSkinButton4Click(); // 保存
-    void bsSkinButton5Click(); // 取消
-    void bsSkinButton6Click(); // 刷新
+    void bsSkinButton1Click();  // 新增
+    void bsSkinButton2Click();  // 删除
+    void bsSkinButton3Click();  // 修改
+    void bsSkinButton4Click();  // 保存
+    void bsSkinButton5Click();  // 取消
+    void bsSkinButton6Click();  // 刷新
     void btnSetPasswordClick(); // 设置密码…
 
 private:

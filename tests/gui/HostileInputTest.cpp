@@ -39,6 +39,7 @@
 #include "clinic/safety/IncompatibilityRules.h"
 #include "clinic/safety/U_incompatibility.h"
 #include "clinic/users/U_userinfo.h"
+#include "clinic/common/ProgramFolder.h"
 #include "platform/data/DataSet.h"
 #include "platform/text/TextCodec.h"
 #include "platform/widgets/CriteriaTable.h"
@@ -697,11 +698,15 @@ private slots:
         const QList<ClinicSetting> settings
             = {ClinicSetting::ClinicName, ClinicSetting::DefaultLoginName, ClinicSetting::DefaultPassword};
         for (const Hostile& hostile : hostileValues()) {
+            programValues().CurrentUserID = QStringLiteral("1"); // ADMIN: the settings are the administrator's
             for (ClinicSetting setting : settings) {
                 Messages::setNextInput(hostile.value);
                 QVERIFY2(runSettingCommand(nullptr, setting), hostile.name);
                 const QString column = settingCommandTexts(setting).column;
-                QCOMPARE(m_folder->open().scalar(QStringLiteral("select %1 from 设置表").arg(column)).toString(),
+                // The default password is this computer's (li.ini), the others the database's.
+                QCOMPARE(setting == ClinicSetting::DefaultPassword
+                        ? defaultPasswordOfThisComputer()
+                        : m_folder->open().scalar(QStringLiteral("select %1 from 设置表").arg(column)).toString(),
                     hostile.value);
             }
             QCOMPARE(programValues().ClinicName, hostile.value);

@@ -76,6 +76,7 @@ private slots:
         clearModalHandlers();
         programValues() = ProgramValues();
         programValues().CurrentUserName = "管理员";
+        programValues().CurrentUserID = "1"; // ADMIN: restoring is the administrator's
         m_folder = std::make_unique<TempClinicFolder>();
         m_dm = std::make_unique<TDM>(kClinicDatabaseFile);
         m_main = std::make_unique<TfrmMain>();
@@ -171,6 +172,29 @@ private slots:
         QVERIFY(m_main->isVisible());
     }
 
+    // Another user is told that restoring is the administrator's, before
+    // any file dialog; a damaged database is reported to him without the offer.
+    void onlyTheAdministratorRestores()
+    {
+        m_dm->ADOmain().execute("insert into 用户表 (用户名, 登陆名, 密码) values ('doc', '张医生', 'x')");
+        programValues().CurrentUserID = "2";
+        item("恢复数据库…")->trigger();
+        QCOMPARE(Messages::shown().size(), 1);
+        QCOMPARE(Messages::lastShown()->text, QString("只有管理员（ADMIN）才能恢复数据库。"));
+
+        const QString path = QFileInfo(kClinicDatabaseFile).absoluteFilePath();
+        const QDateTime day(QDate(2026, 5, 4), QTime(8, 0));
+        QCOMPARE(RunDailyBackup(path, day).outcome, AutomaticBackupResult::Outcome::Made);
+        const QByteArray damaged = damageLinesTable(*m_dm);
+        Messages::clearShown();
+        QVERIFY(!RunAutomaticBackup(m_main.get(), day.addDays(1)));
+        QCOMPARE(Messages::shown().size(), 1);
+        QCOMPARE(Messages::lastShown()->kind, Messages::Kind::Error);
+        QVERIFY2(Messages::lastShown()->text.contains("已损坏") && Messages::lastShown()->text.contains("请管理员"),
+            qPrintable(Messages::lastShown()->text));
+        QVERIFY(QDir(m_folder->path()).entryList({"OK.db.恢复前-*"}).isEmpty());
+    }
+
     void aBadFileIsRefusedBeforeAnyQuestion()
     {
         const QString junk = QDir(m_folder->path()).filePath("junk.db");
@@ -247,6 +271,7 @@ private slots:
         QCOMPARE(Messages::lastShown()->kind, Messages::Kind::Error);
         QVERIFY2(Messages::lastShown()->text.contains("另一个 Mazurel"), qPrintable(Messages::lastShown()->text));
         QVERIFY(QDir(m_folder->path()).entryList({"OK.db.恢复前-*"}).isEmpty());
+        m_dm->closeConnection(); // no second descriptor beside a connection
         QFile file(kClinicDatabaseFile);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), damaged);

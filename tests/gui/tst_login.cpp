@@ -7,7 +7,9 @@
 #include "clinic/db/TDM.h"
 #include "clinic/app/TfrmMain.h"
 #include "clinic/app/UserInfo.h"
+#include "clinic/common/ProgramFolder.h"
 #include "clinic/common/ProgramValues.h"
+#include "clinic/users/AccountOps.h"
 #include "clinic/db/ClinicSchema.h"
 #include "platform/widgets/Messages.h"
 
@@ -83,6 +85,7 @@ private slots:
 
     void theDialogIsPrefilledFromTheSettingsAndLogsIn()
     {
+        setDefaultPasswordOfThisComputer("123");
         whenModalShown([](QWidget* w) {
             QCOMPARE(w->windowTitle(), QString("登录      "));
             QCOMPARE(w->findChild<QLineEdit*>("LoginNameEdit")->text(), QString("ADMIN"));
@@ -104,6 +107,57 @@ private slots:
         QCOMPARE(programValues().DefaultLoginName, QString("ADMIN"));
         QCOMPARE(programValues().DefaultPassword, QString("123"));
         QCOMPARE(wrongLoginMessages(), 0);
+    }
+
+    // The default password is this computer's (li.ini, its owner's only),
+    // not the database's: the 默认密码 of 设置表 prefills nothing.
+    void theDefaultPasswordIsThisComputersOwn()
+    {
+        QCOMPARE(m_folder->open().scalar("select 默认密码 from 设置表").toString(), QString("123"));
+        whenModalShown([](QWidget* w) {
+            QCOMPARE(w->findChild<QLineEdit*>("LoginNameEdit")->text(), QString("ADMIN"));
+            QCOMPARE(w->findChild<QLineEdit*>("PasswordEdit")->text(), QString());
+            rejectDialog(w);
+        });
+        QVERIFY(!Login());
+        QCOMPARE(programValues().DefaultPassword, QString());
+
+        setDefaultPasswordOfThisComputer("本机密码");
+        const QString ini = programFolder() + "li.ini";
+        const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+            | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+        QVERIFY(QFile::exists(ini));
+        QCOMPARE(QFile::permissions(ini) & others, QFileDevice::Permissions());
+        whenModalShown([](QWidget* w) {
+            QCOMPARE(w->findChild<QLineEdit*>("PasswordEdit")->text(), QString("本机密码"));
+            rejectDialog(w);
+        });
+        QVERIFY(!Login());
+        QCOMPARE(programValues().DefaultPassword, QString("本机密码"));
+    }
+
+    // A row of an older file holds its password as plain text: it logs in
+    // once and is then a hash (and 设置表's default password is emptied); the
+    // hash accepts the password in any Latin case and refuses a wrong one
+    // with the usual message.
+    void aPlainTextRowLogsInOnceAndIsThenAHash()
+    {
+        whenModalShown(typeLogin("admin", "123"));
+        QVERIFY(Login());
+        const QString stored = m_folder->open().scalar("select 密码 from 用户表 where ID = 1").toString();
+        QVERIFY2(clinic::isPasswordHash(stored), qPrintable(stored));
+        QVERIFY(!stored.contains("123"));
+        QCOMPARE(m_folder->open().scalar("select 默认密码 from 设置表").toString(), QString());
+
+        m_folder->open().execute("update 用户表 set 密码 = ? where ID = 1", {clinic::HashPassword("Abc")});
+        programValues() = ProgramValues();
+        whenModalShown(typeLogin("ADMIN", "123"));
+        whenModalShown(typeLogin("ADMIN", "abc "));
+        whenModalShown(typeLogin("ADMIN", "aBC"));
+        QVERIFY(Login());
+        QCOMPARE(wrongLoginMessages(), 2);
+        QCOMPARE(programValues().CurrentUserID, QString("1"));
+        QCOMPARE(programValues().CurrentPassword, QString("aBC"));
     }
 
     void wrongAttemptsRepeatUntilARightOne()
@@ -220,6 +274,9 @@ private slots:
         QFETCH(bool, matches);
         const QList<TUserInfoObj> users = {{"7", "显示名", storedName, storedPassword}};
         QCOMPARE(findLoginUser(users, typedName, typedPassword) != nullptr, matches);
+        // The same with the password stored as its hash.
+        const QList<TUserInfoObj> hashed = {{"7", "显示名", storedName, clinic::HashPassword(storedPassword)}};
+        QCOMPARE(findLoginUser(hashed, typedName, typedPassword) != nullptr, matches);
     }
 
     void theUserListKeepsTableOrderAndAllColumns()

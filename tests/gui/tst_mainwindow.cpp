@@ -8,6 +8,7 @@
 #include "clinic/app/Tfrmabout.h"
 #include "clinic/app/TfrmMain.h"
 #include "clinic/common/MdiWindows.h"
+#include "clinic/common/ProgramFolder.h"
 #include "clinic/common/ProgramValues.h"
 #include "clinic/common/ShowTextFile.h"
 #include "clinic/db/ClinicSchema.h"
@@ -98,6 +99,14 @@ private:
         return {rows[row].text("诊所名称"), rows[row].text("默认登陆名"), rows[row].text("默认密码")};
     }
 
+    // The three settings as the commands keep them: the clinic name and the
+    // default login name in 设置表, the default password in this computer's li.ini.
+    QStringList settingsValues()
+    {
+        const QStringList row = settingsRow();
+        return {row.value(0), row.value(1), defaultPasswordOfThisComputer()};
+    }
+
 private slots:
     void init()
     {
@@ -106,6 +115,7 @@ private slots:
         clearModalHandlers();
         programValues() = ProgramValues();
         programValues().CurrentUserName = "管理员";
+        programValues().CurrentUserID = "1"; // ADMIN: the settings are the administrator's
         m_folder = std::make_unique<TempClinicFolder>();
         m_dm = std::make_unique<TDM>(kClinicDatabaseFile);
         m_launches.clear();
@@ -283,7 +293,9 @@ private slots:
         QFETCH(int, column);
         programValues().DefaultLoginName = "ADMIN";
         programValues().DefaultPassword = "123";
-        const QStringList before = settingsRow();
+        setDefaultPasswordOfThisComputer("123");
+        const QStringList storedBefore = settingsRow();
+        const QStringList before = settingsValues();
         QString* value[]
             = {&programValues().ClinicName, &programValues().DefaultLoginName, &programValues().DefaultPassword};
         // A second row is never read or written.
@@ -295,7 +307,7 @@ private slots:
         QCOMPARE(Messages::lastShown()->title, caption);
         QCOMPARE(Messages::lastShown()->text, prompt);
         QCOMPARE(Messages::lastShown()->value, before[column]); // prefilled with the current value
-        QCOMPARE(settingsRow(), before);
+        QCOMPARE(settingsValues(), before);
         QCOMPARE(*value[column], before[column]);
 
         // A value with a quote and spaces is stored as typed.
@@ -304,8 +316,10 @@ private slots:
         m_main->menuAction(item)->trigger();
         QStringList after = before;
         after[column] = typed;
-        QCOMPARE(settingsRow(), after);
+        QCOMPARE(settingsValues(), after);
         QCOMPARE(settingsRow(1), QStringList({"二", "二", "二"}));
+        // The default password never goes into the database.
+        QCOMPARE(settingsRow()[2], storedBefore[2]);
         QCOMPARE(*value[column], typed);
         if (column == 0)
             QCOMPARE(m_main->clinicPanelText(), "诊所名称：" + typed);
@@ -315,11 +329,31 @@ private slots:
         // An empty value is stored as empty text.
         Messages::setNextInput(QString());
         m_main->menuAction(item)->trigger();
-        QCOMPARE(settingsRow()[column], QString());
-        QVERIFY(!m_folder->open()
-                     .scalar("select 1 from 设置表 where ID=1 and "
-                         + QStringList({"诊所名称", "默认登陆名", "默认密码"})[column] + " is not null")
-                     .isNull());
+        QCOMPARE(settingsValues()[column], QString());
+        if (column < 2)
+            QVERIFY(!m_folder->open()
+                         .scalar("select 1 from 设置表 where ID=1 and "
+                             + QStringList({"诊所名称", "默认登陆名"})[column] + " is not null")
+                         .isNull());
+    }
+
+    // Only the administrator changes the settings; the others are told so
+    // and asked nothing.
+    void theSettingsAreTheAdministrators()
+    {
+        m_folder->open().execute("insert into 用户表 (用户名, 登陆名, 密码) values ('doc', '张医生', 'x')");
+        programValues().CurrentUserID = "2";
+        const QStringList before = settingsValues();
+        for (const QString item : {"设置诊所名称", "设置默认登陆名", "设置默认密码"}) {
+            Messages::clearShown();
+            Messages::setNextInput(QString("改了"));
+            m_main->menuAction(item)->trigger();
+            QCOMPARE(Messages::shown().size(), 1);
+            QCOMPARE(Messages::lastShown()->text, "只有管理员（ADMIN）才能" + item + "。");
+        }
+        Messages::reset();
+        Messages::setTestMode(true);
+        QCOMPARE(settingsValues(), before);
     }
 
     void aSettingsCommandOnAnEmptyTableInsertsTheFirstRow()
@@ -415,11 +449,12 @@ private slots:
     void aFailingCommandIsReportedAndTheWindowStays()
     {
         m_folder->open().execute("drop table 设置表");
+        programValues().ClinicName = "我的诊所";
         Messages::setNextInput(QString("x"));
-        m_main->menuAction("设置默认密码")->trigger();
+        m_main->menuAction("设置诊所名称")->trigger();
         QCOMPARE(Messages::lastShown()->kind, Messages::Kind::Error);
         QVERIFY(Messages::lastShown()->text.contains("设置表"));
-        QCOMPARE(programValues().DefaultPassword, QString()); // unchanged
+        QCOMPARE(programValues().ClinicName, QString("我的诊所")); // unchanged
         QVERIFY(m_main->isVisible());
     }
 };
