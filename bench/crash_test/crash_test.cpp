@@ -126,6 +126,20 @@ int runChild(const QString& dbPath, const QString& drugFile, const QString& logP
     if (drugs.size() < kLinesPerPrescription || !log.open(QIODevice::Append | QIODevice::Unbuffered))
         return 2;
     auto note = [&](const QString& text) { log.write((text + QLatin1Char('\n')).toUtf8()); };
+    // A save the other program's save overtook between the read and the
+    // write is refused as stale (X), as a window would refuse it; it writes
+    // nothing, so it is no fault.
+    auto postUnlessStale = [&](DataSet& set, const QString& tag) {
+        try {
+            set.post();
+            return true;
+        } catch (const DatabaseError& e) {
+            if (e.message() != staleRowMessage())
+                throw;
+            note(QStringLiteral("X ") + tag);
+            return false;
+        }
+    };
     Database db = openClinicDatabase(dbPath);
     BusyCount busy;
     sqlite3_busy_handler(db.handle(), &countingBusyHandler, &busy);
@@ -192,8 +206,8 @@ int runChild(const QString& dbPath, const QString& drugFile, const QString& logP
                 note(QStringLiteral("F ") + tag + QLatin1Char(' ') + problem);
                 break;
             }
-            set.post();
-            note(QStringLiteral("r ") + tag);
+            if (postUnlessStale(set, tag))
+                note(QStringLiteral("r ") + tag);
             break;
         }
         case 4: {
@@ -218,8 +232,8 @@ int runChild(const QString& dbPath, const QString& drugFile, const QString& logP
             set.edit();
             set.setValue(QStringLiteral("说明"), QStringLiteral("改") + tag);
             set.setValue(QStringLiteral("卖出单价"), double(rng.bounded(1000)) / 10.0);
-            set.post();
-            note(QStringLiteral("g ") + tag);
+            if (postUnlessStale(set, tag))
+                note(QStringLiteral("g ") + tag);
             break;
         }
         }
@@ -246,7 +260,7 @@ struct Expectations
     // figures
     int saves = 0, deductions = 0, drugSaves = 0, recordSaves = 0, conversions = 0, inFlightApplied = 0,
         inFlightLost = 0;
-    int waits = 0, waitedMs = 0, failures = 0; // two programs
+    int waits = 0, waitedMs = 0, failures = 0, staleRefusals = 0; // two programs
 };
 
 QString checkAfterKill(const QString& dbPath, const QString& logPath, Expectations& e)
@@ -303,6 +317,10 @@ QString checkAfterKill(const QString& dbPath, const QString& logPath, Expectatio
                 e.deducted[it.key()] += it.value();
             deductionPending = false;
             ++e.deductions;
+        } else if (kind == QLatin1String("X")) {
+            pendingRecord.clear();
+            pendingDrug.clear();
+            ++e.staleRefusals;
         } else if (kind == QLatin1String("G")) {
             pendingDrug = f[2];
             pendingDrugDescription = QStringLiteral("改") + f[1];
@@ -571,10 +589,12 @@ int runParent(const QStringList& args)
             return 1;
         }
         std::printf("two programs for %d s: %d operations (%d saves, %d deductions, %d drug saves, %d record saves, "
-                    "%d template conversions); %d waits for the other's lock (%.1f s in all), %d failures shown; "
+                    "%d template conversions); %d waits for the other's lock (%.1f s in all), %d failures shown, "
+                    "%d edits refused as overtaken by the other's; "
                     "stock equals the start less every deduction\n",
             twoProgramsSeconds, e.saves + e.deductions + e.drugSaves + e.recordSaves + e.conversions, e.saves,
-            e.deductions, e.drugSaves, e.recordSaves, e.conversions, e.waits, e.waitedMs / 1000.0, e.failures);
+            e.deductions, e.drugSaves, e.recordSaves, e.conversions, e.waits, e.waitedMs / 1000.0, e.failures,
+            e.staleRefusals);
         if (option(QStringLiteral("--work"), QString()).isEmpty())
             QDir(work).removeRecursively();
         return 0;
