@@ -243,6 +243,15 @@ int queryCommand(const QStringList& args, QTextStream& out, QTextStream& err)
         err << prepared.message << '\n';
         return 1;
     }
+    // A file no Mazurel has opened since the schema grew (the record of
+    // converted templates the template search reads) is brought up to date
+    // first, as Mazurel does when it opens it; a file that cannot be written
+    // is searched as it is.
+    try {
+        openClinicDatabase(args[2]);
+    } catch (const DatabaseError&) {
+        // The search below reports what is wrong with the file.
+    }
     // The same path as the query windows: a read-only connection of its own.
     const QueryRunner::Result result = QueryRunner::execute(args[2], prepared.sql, {}, nullptr);
     if (!result.ok) {

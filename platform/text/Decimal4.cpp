@@ -22,9 +22,12 @@ __int128 divideHalfEven(__int128 numerator, __int128 divisor)
 } // namespace
 
 namespace {
+// The text is what the user sees when a sum escapes to a window's edge
+// (a price of the largest quantities at the largest 剂数): Chinese, as every
+// message.
 [[noreturn]] void outOfRange()
 {
-    throw std::out_of_range("Decimal4: value out of range");
+    throw std::out_of_range("金额或数量太大，超出了可以计算的范围。");
 }
 } // namespace
 
