@@ -35,9 +35,7 @@ QString gramsText(const std::optional<Decimal4>& value)
 
 bool tableExists(Database& db, const QString& table)
 {
-    return db.scalar(QStringLiteral("select count(*) from sqlite_master where type='table' and name=?"), {table})
-               .toInt()
-        > 0;
+    return !db.tableColumns(table).isEmpty();
 }
 
 // The weight units the check reads, as milligrams per unit.
@@ -56,17 +54,9 @@ std::optional<int> milligramsPerUnit(const QString& unit)
 QList<DoseLimit> parseDoseLimits(const QString& text)
 {
     QList<DoseLimit> limits;
-    const QStringList lines = text.split(QLatin1Char('\n'));
-    for (int i = 0; i < lines.size(); ++i) {
-        QString line = lines[i];
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-        if (line.trimmed().isEmpty() || line.startsWith(QLatin1Char('#')))
-            continue;
-        const QString where = QStringLiteral("药典用量第%1行：").arg(i + 1);
-        const QStringList fields = line.split(QLatin1Char('\t'));
-        if (fields.size() != 7)
-            throw RuleFileError(where + QStringLiteral("应有7个以制表符分隔的字段，实有%1个。").arg(fields.size()));
+    for (const TableFileRow& row : readTableFile(text, QStringLiteral("药典用量"), 7)) {
+        const QStringList& fields = row.fields;
+        const QString& where = row.where;
         DoseLimit limit;
         limit.name = fields[0].trimmed();
         bool lowOk = true, highOk = true;

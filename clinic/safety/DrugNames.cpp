@@ -29,26 +29,18 @@ DrugNameTable parseDrugNames(const QString& text)
     QList<DrugNameRow> rows;
     QList<int> lineOf; // the source line of each row, for the messages
     QHash<QString, int> seen;
-    const QStringList lines = text.split(QLatin1Char('\n'));
-    for (int i = 0; i < lines.size(); ++i) {
-        QString line = lines[i];
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-        if (line.trimmed().isEmpty() || line.startsWith(QLatin1Char('#')))
-            continue;
-        const QString where = QStringLiteral("药名对照第%1行：").arg(i + 1);
-        const QStringList fields = line.split(QLatin1Char('\t'));
-        if (fields.size() != 3)
-            throw RuleFileError(where + QStringLiteral("应有3个以制表符分隔的字段，实有%1个。").arg(fields.size()));
+    for (const TableFileRow& line : readTableFile(text, QStringLiteral("药名对照"), 3)) {
+        const QStringList& fields = line.fields;
+        const QString& where = line.where;
         const DrugNameRow row{fields[0].trimmed(), fields[1].trimmed(), fields[2].trimmed()};
         if (row.writing.isEmpty() || row.name.isEmpty())
             throw RuleFileError(where + QStringLiteral("写法和药名不能为空。"));
         if (seen.contains(row.writing))
             throw RuleFileError(
                 where + QStringLiteral("写法“%1”已在第%2行出现。").arg(row.writing).arg(seen.value(row.writing)));
-        seen.insert(row.writing, i + 1);
+        seen.insert(row.writing, line.line);
         rows << row;
-        lineOf << i + 1;
+        lineOf << line.line;
     }
     DrugNameTable table(rows);
     for (qsizetype i = 0; i < rows.size(); ++i) {

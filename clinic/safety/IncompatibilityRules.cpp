@@ -24,11 +24,9 @@ QString joinRuleNames(const QStringList& names)
     return names.join(QStringLiteral("、"));
 }
 
-QList<IncompatibilityRule> parseIncompatibilityRules(const QString& text)
+QList<TableFileRow> readTableFile(const QString& text, const QString& tableName, int fieldCount)
 {
-    static const QStringList groups{
-        kGroupEighteenOpposed, kGroupNineteenFeared, kGroupPregnancyForbidden, kGroupPregnancyCaution};
-    QList<IncompatibilityRule> rules;
+    QList<TableFileRow> rows;
     const QStringList lines = text.split(QLatin1Char('\n'));
     for (int i = 0; i < lines.size(); ++i) {
         QString line = lines[i];
@@ -36,10 +34,23 @@ QList<IncompatibilityRule> parseIncompatibilityRules(const QString& text)
             line.chop(1);
         if (line.trimmed().isEmpty() || line.startsWith(QLatin1Char('#')))
             continue;
-        const QString where = QStringLiteral("配伍禁忌规则第%1行：").arg(i + 1);
-        const QStringList fields = line.split(QLatin1Char('\t'));
-        if (fields.size() != 5)
-            throw RuleFileError(where + QStringLiteral("应有5个以制表符分隔的字段，实有%1个。").arg(fields.size()));
+        TableFileRow row{i + 1, line.split(QLatin1Char('\t')), tableName + QStringLiteral("第%1行：").arg(i + 1)};
+        if (row.fields.size() != fieldCount)
+            throw RuleFileError(row.where
+                + QStringLiteral("应有%1个以制表符分隔的字段，实有%2个。").arg(fieldCount).arg(row.fields.size()));
+        rows << row;
+    }
+    return rows;
+}
+
+QList<IncompatibilityRule> parseIncompatibilityRules(const QString& text)
+{
+    static const QStringList groups{
+        kGroupEighteenOpposed, kGroupNineteenFeared, kGroupPregnancyForbidden, kGroupPregnancyCaution};
+    QList<IncompatibilityRule> rules;
+    for (const TableFileRow& row : readTableFile(text, QStringLiteral("配伍禁忌规则"), 5)) {
+        const QStringList& fields = row.fields;
+        const QString& where = row.where;
         IncompatibilityRule rule;
         rule.group = fields[0].trimmed();
         rule.name = fields[1].trimmed();

@@ -60,6 +60,22 @@ private:
     QString m_message;
 };
 
+// One row of a tab-separated table of ours (the rules, the drug names, the
+// doses): its line number and its fields, untrimmed.
+struct TableFileRow
+{
+    int line = 0;
+    QStringList fields;
+    // "<table>第N行：", the start of every message about this row.
+    QString where;
+};
+
+// The rows of such a table: blank lines and lines starting with # are
+// skipped and a carriage return before a line's end is dropped. A row with
+// another number of fields than `fieldCount` is a RuleFileError naming the
+// table (`tableName`) and the line.
+QList<TableFileRow> readTableFile(const QString& text, const QString& tableName, int fieldCount);
+
 // The names of one side as stored: separated by "、" (or ","), trimmed, no
 // empty names.
 QStringList splitRuleNames(const QString& text);
