@@ -494,6 +494,53 @@ private slots:
         QCOMPARE(lastMessage(), QString("保存到药方库完成"));
     }
 
+    // Another window saved the same old prescription's 医嘱 meanwhile: this
+    // window's save back is refused, writes nothing and keeps what was typed;
+    // a field nobody else changed is then saved over the other's change.
+    void savingBackOverAHeaderChangedMeanwhileIsRefused()
+    {
+        Database db = m_folder->open();
+        db.execute("insert into 药方主表 (ID, 单据号, 病历ID, 姓名, 日期, 医嘱, 剂数) values"
+                   " (40, 'C20250101080000', 12, '王五', '2025-01-01 08:00', '多饮水', 1)");
+        QVERIFY(OpenHistoricalPrescription("40"));
+        auto* w = openedWindow<TfrmOnePaper>();
+        QVERIFY(w);
+        db.execute("update 药方主表 set 医嘱='饭后服' where ID=40");
+        retype(w, "bsSkinEdit4", "忌生冷");
+        press(w, "bsSkinButton14");
+        QCOMPARE(lastMessage(), QString("保存回原来的历史药方失败\n") + staleRowMessage());
+        QCOMPARE(db.scalar("select 医嘱 from 药方主表 where ID=40").toString(), QString("饭后服"));
+        QCOMPARE(lineText(w, "bsSkinEdit4"), QString("忌生冷"));
+    }
+
+    // The linked record was deleted while the prescription was written: the
+    // save asks whether to go on without the link; 否 keeps everything in the
+    // window and writes nothing, 是 saves without the link.
+    void savingWithALinkToADeletedRecordAsks()
+    {
+        TfrmOpenPaper* w = openBlank();
+        addByInputCode(w, "hq");
+        press(w, "bsSkinButton11");
+        typeInto(w, "bsSkinEdit1", "张三");
+        child<QLineEdit>(w, "bsSkinEditillID")->setText("13");
+        child<QLineEdit>(w, "bsSkinEdit7")->setText("T13");
+        Database db = m_folder->open();
+        db.execute("delete from 药方主表 where 病历ID=13");
+        db.execute("delete from 病历表 where ID=13");
+        const int before = db.scalar("select count(*) from 药方主表").toInt();
+        Messages::setNextAnswer(QMessageBox::No);
+        press(w, "bsSkinButton14");
+        QVERIFY2(lastMessage().contains("病历编号 T13"), qPrintable(lastMessage()));
+        QCOMPARE(db.scalar("select count(*) from 药方主表").toInt(), before);
+        QCOMPARE(lineText(w, "bsSkinEdit7"), QString("T13"));
+        QPointer<TfrmOpenPaper> alive = w;
+        Messages::setNextAnswer(QMessageBox::Yes);
+        press(w, "bsSkinButton14");
+        QCOMPARE(lastMessage(), QString("保存到历史药方完成"));
+        QTRY_VERIFY(alive.isNull());
+        QCOMPARE(db.scalar("select count(*) from 药方主表 where 姓名='张三' and 病历ID is null").toInt(), 1);
+    }
+
     void openingAMissingPrescriptionFails()
     {
         QVERIFY(!OpenHistoricalPrescription("999"));
