@@ -56,6 +56,14 @@ int initDb(const QStringList& args, QTextStream& out, QTextStream& err)
     } catch (const DatabaseError& e) {
         err << e.message() << '\n';
         return 1;
+    } catch (const std::runtime_error& e) {
+        // The hashing library failed: the new file would hold the first
+        // password as text, so it is not kept.
+        QFile::remove(args[1]);
+        for (const char* suffix : {"-wal", "-shm"})
+            QFile::remove(args[1] + QString::fromUtf8(suffix));
+        err << QString::fromUtf8(e.what()) << '\n';
+        return 1;
     }
     out << "已新建数据库：" << args[1] << '\n';
     return 0;

@@ -1,5 +1,7 @@
 #include "clinic/app/Login.h"
 
+#include <stdexcept>
+
 #include "clinic/db/TDM.h"
 #include "clinic/app/UserInfo.h"
 #include "clinic/common/ProgramFolder.h"
@@ -78,6 +80,9 @@ void upgradePassword(Database& db, const TUserInfoObj& user, const QString& type
         clinic::UpgradePlainPassword(db, user.ID, user.Password, typed);
     } catch (const DatabaseError& e) {
         qWarning("password of user %s not hashed: %s", qPrintable(user.ID), qPrintable(e.message()));
+    } catch (const std::runtime_error& e) {
+        // The hashing library failed (out of memory): the login stands.
+        qWarning("password of user %s not hashed: %s", qPrintable(user.ID), e.what());
     }
 }
 } // namespace

@@ -43,20 +43,32 @@ const QStringList kTablesAddedOnOpen{QStringLiteral("药方项转换表")};
 
 void upgradeClinicSchema(Database& db)
 {
+    const QString conversions = QStringLiteral("药方项转换表");
     // A file from before the side table of converted line texts: a template
     // that already has lines never has its line text read again, so each
-    // such template is recorded as converted when the table is made.
-    const bool addsConversions = db.tableColumns(QStringLiteral("药方项转换表")).isEmpty();
-    Transaction transaction(db);
+    // such template is recorded as converted when the table is made. Looked
+    // at again inside the writing transaction, so that two programs opening
+    // the old file at once make and fill it once; a current file takes no
+    // write lock here.
+    if (db.tableColumns(conversions).isEmpty()) {
+        Transaction transaction(db);
+        if (db.tableColumns(conversions).isEmpty()) {
+            for (const QString& statement : upgradeStatements())
+                if (statement.contains(conversions))
+                    db.execScript(statement);
+            db.execute(QStringLiteral(
+                "insert into 药方项转换表 (药方主表ID, 项数)"
+                " select cast(a.ID as text), (select count(*) from 药方从表 where 药方主表ID=cast(a.ID as text))"
+                " from 药方主表 a where a.单据号 is null and coalesce(a.说明2, '') <> ''"
+                " and exists (select 1 from 药方从表 where 药方主表ID=cast(a.ID as text))"));
+        }
+        transaction.commit();
+    }
+    // The indexes of the current schema; on a current file each statement
+    // finds its index in place and writes nothing.
     for (const QString& statement : upgradeStatements())
-        db.execScript(statement);
-    if (addsConversions)
-        db.execute(QStringLiteral(
-            "insert into 药方项转换表 (药方主表ID, 项数)"
-            " select cast(a.ID as text), (select count(*) from 药方从表 where 药方主表ID=cast(a.ID as text))"
-            " from 药方主表 a where a.单据号 is null and coalesce(a.说明2, '') <> ''"
-            " and exists (select 1 from 药方从表 where 药方主表ID=cast(a.ID as text))"));
-    transaction.commit();
+        if (!statement.contains(conversions))
+            db.execScript(statement);
 }
 
 Database openClinicDatabase(const QString& path)
@@ -64,6 +76,9 @@ Database openClinicDatabase(const QString& path)
     // Before the engine opens it: the -wal and -shm it creates take the file's mode.
     makeDatabaseOwnerOnly(path);
     Database db = Database::open(path);
+    // What is deleted or overwritten (an old password, a deleted record) is
+    // zeroed in the file instead of staying readable in free space.
+    db.execScript(QStringLiteral("PRAGMA secure_delete = ON"));
     if (db.journalMode() != QLatin1String("wal")) {
         try {
             db.useWriteAheadLog();

@@ -19,7 +19,7 @@ bool templateExists(Database& db, const QString& templateId)
     return templateId.trimmed().isEmpty() || rowExists(db, QStringLiteral("药方主表"), templateId.trimmed());
 }
 
-bool recordExists(Database& db, const QVariant& recordId)
+bool linkedRecordExists(Database& db, const QVariant& recordId)
 {
     return recordId.isNull() || recordId.toString().trimmed().isEmpty()
         || rowExists(db, QStringLiteral("病历表"), recordId);

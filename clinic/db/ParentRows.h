@@ -19,7 +19,7 @@
 // counts as there.
 bool categoryExists(Database& db, const QString& categoryId);
 bool templateExists(Database& db, const QString& templateId);
-bool recordExists(Database& db, const QVariant& recordId);
+bool linkedRecordExists(Database& db, const QVariant& recordId);
 
 // The refusals, naming the parent.
 QString missingCategoryMessage(const QString& categoryId);

@@ -1,5 +1,8 @@
 #include "clinic/prescription/LineCellDelegate.h"
 
+#include <QPointer>
+#include <QTimer>
+
 #include "clinic/common/NumberLimits.h"
 #include "clinic/prescription/PrescriptionTypes.h"
 #include "platform/data/DataSet.h"
@@ -43,5 +46,9 @@ void LineCellDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, 
         return;
     }
     // The cell keeps its value; the message names the column and the text.
-    Messages::show(editor->window(), numberProblem(column, text, range));
+    // It is shown once the editor has closed: a box shown while the view
+    // commits would take the focus from the editor, which commits again.
+    QPointer<QWidget> window = editor->window();
+    const QString message = numberProblem(column, text, range);
+    QTimer::singleShot(0, window, [window, message] { Messages::show(window, message); });
 }

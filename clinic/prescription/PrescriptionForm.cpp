@@ -150,7 +150,8 @@ QString PrescriptionForm::headerNumberProblem() const
     if (const QString problem = bsSkinNumericEdit1->problem(QStringLiteral("剂数")); !problem.isEmpty())
         return problem;
     const std::pair<const MoneyBox*, QString> fees[]
-        = {{bsSkinCurrencyEdit2, QStringLiteral("挂号费")}, {bsSkinCurrencyEdit3, QStringLiteral("其它费")}};
+        = {{bsSkinCurrencyEdit2, QStringLiteral("挂号费")}, {bsSkinCurrencyEdit3, QStringLiteral("其它费")},
+            {bsSkinCurrencyEdit1, QStringLiteral("处方金额")}, {bsSkinCurrencyEdit4, QStringLiteral("处方总金额")}};
     for (const auto& [box, caption] : fees)
         if (const QString problem = box->problem(caption); !problem.isEmpty())
             return problem;
@@ -373,6 +374,12 @@ void PrescriptionForm::saveAsNewHistoryPrescription(const QList<PrescriptionLine
 
 void PrescriptionForm::saveBackOverHistoryPrescription()
 {
+    // The old prescription's lines are not checked, its numbers are: a box
+    // that does not read would otherwise save its last good value.
+    if (const QString problem = headerNumberProblem(); !problem.isEmpty()) {
+        Messages::show(this, problem);
+        return;
+    }
     SaveResult result = SaveBackToHistory(db(), header(), m_prescriptionId, m_storedHeader);
     if (result.recordMissing && askToSaveWithoutRecord()) {
         PrescriptionHeader unlinked = header();

@@ -125,7 +125,7 @@ SaveResult SaveToHistory(Database& db, const PrescriptionHeader& header, const Q
         return failed(kHistoryFailed, problem);
     bool recordMissing = false;
     SaveResult result = inTransaction(db, kHistoryDone, kHistoryFailed, [&] {
-        if (!recordExists(db, recordIdValue(header.recordId))) {
+        if (!linkedRecordExists(db, recordIdValue(header.recordId))) {
             recordMissing = true;
             throw DatabaseError(missingRecordMessage(header.recordNumber));
         }
@@ -180,7 +180,7 @@ SaveResult SaveBackToHistory(
     const bool linksRecord = !header.recordId.trimmed().isEmpty() && header.recordId != asRead.header.recordId;
     bool recordMissing = false;
     SaveResult result = inTransaction(db, kSaveBackDone, kSaveBackFailed, [&] {
-        if (linksRecord && !recordExists(db, recordIdValue(header.recordId))) {
+        if (linksRecord && !linkedRecordExists(db, recordIdValue(header.recordId))) {
             recordMissing = true;
             throw DatabaseError(missingRecordMessage(header.recordNumber));
         }

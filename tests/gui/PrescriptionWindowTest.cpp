@@ -513,6 +513,25 @@ private slots:
         QCOMPARE(lineText(w, "bsSkinEdit4"), QString("忌生冷"));
     }
 
+    // The old prescription's save back reads its fee and amount boxes as the
+    // writing window does: a text that is no number is named, nothing written.
+    void savingBackRefusesAFeeThatDoesNotRead()
+    {
+        Database db = m_folder->open();
+        db.execute("insert into 药方主表 (ID, 单据号, 姓名, 日期, 剂数, 挂号费, 处方总金额) values"
+                   " (41, 'C20250101080000', '王五', '2025-01-01 08:00', 1, 5, 10)");
+        QVERIFY(OpenHistoricalPrescription("41"));
+        auto* w = openedWindow<TfrmOnePaper>();
+        QVERIFY(w);
+        for (const char* box : {"bsSkinCurrencyEdit2", "bsSkinCurrencyEdit4"}) {
+            typeMoney(w, box, "1,5");
+            press(w, "bsSkinButton14");
+            QVERIFY2(lastMessage().contains("1,5"), qPrintable(lastMessage()));
+            QCOMPARE(db.scalar("select 挂号费||'|'||处方总金额 from 药方主表 where ID=41").toString(), QString("5|10"));
+            typeMoney(w, box, box == QByteArray("bsSkinCurrencyEdit2") ? "5" : "10");
+        }
+    }
+
     // The linked record was deleted while the prescription was written: the
     // save asks whether to go on without the link; 否 keeps everything in the
     // window and writes nothing, 是 saves without the link.
