@@ -31,7 +31,7 @@ const NumberRange& dosesRange()
 
 const NumberRange& feeRange()
 {
-    static const NumberRange range{number("0"), number("99999999.99")};
+    static const NumberRange range{number("0"), number("99999999.99"), false, 2};
     return range;
 }
 

@@ -2,11 +2,12 @@
 
 #include "platform/text/NumberText.h"
 
-// The numbers a user may type into the clinic's boxes. The bounds keep every
-// product and sum the prescription works out (数量 × 单价, × 剂数, plus the
-// fees) far inside what a Decimal4 holds, so that pricing never overflows.
-// A value stored outside them (an older file) still loads and shows; only
-// typing one is refused.
+// The numbers a user may type into the clinic's boxes. The bounds keep each
+// line's 数量 × 单价 and a line's amount × 剂数 inside what a Decimal4 holds;
+// a prescription of many lines at the largest bounds can still exceed it
+// when summed, and its pricing then says the amount is too large instead of
+// showing a wrong one. A value stored outside them (an older file) still
+// loads; only typing one is refused.
 namespace clinic {
 
 // 数量 of a line: ±99 999.9999 (a negative quantity takes a drug back).

@@ -14,6 +14,17 @@ QString withThousandsSeparators(const QString& digits)
     return out;
 }
 
+// Digits after the point (ASCII or full-width) of a text that reads as a number.
+int decimalsOf(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    qsizetype point = -1;
+    for (qsizetype i = 0; i < trimmed.size() && point < 0; ++i)
+        if (trimmed[i] == u'.' || trimmed[i] == u'．' || trimmed[i] == u'。')
+            point = i;
+    return point < 0 ? 0 : int(trimmed.size() - point - 1);
+}
+
 } // namespace
 
 QString yuanText(Decimal4 value)
@@ -75,8 +86,10 @@ QString numberProblem(const QString& boxName, const QString& text, const NumberR
             return QStringLiteral("“%1”不能是负数，现在是“%2”。").arg(boxName, shown);
         return QStringLiteral("“%1”必须是一个数字（如 12 或 0.5，不带逗号），现在是“%2”。").arg(boxName, shown);
     }
-    if (range.wholeOnly && number->raw() % Decimal4::kScale != 0)
+    if (range.wholeOnly && (number->raw() % Decimal4::kScale != 0 || decimalsOf(text) > 4))
         return QStringLiteral("“%1”必须是整数，现在是“%2”。").arg(boxName, shown);
+    if (decimalsOf(text) > range.decimals)
+        return QStringLiteral("“%1”最多有%2位小数，现在是“%3”。").arg(boxName, QString::number(range.decimals), shown);
     if (!range.contains(*number))
         return QStringLiteral("“%1”必须在%2到%3之间，现在是“%4”。")
             .arg(boxName, range.min.toString(), range.max.toString(), shown);

@@ -19,6 +19,9 @@ struct NumberRange
     Decimal4 min;
     Decimal4 max;
     bool wholeOnly = false;
+    // Digits a number may have after its point: a longer one is refused, not
+    // rounded without a word (fees are kept to the fen).
+    int decimals = 4;
 
     bool allowsNegative() const { return min < Decimal4(); }
     bool contains(Decimal4 value) const { return min <= value && value <= max; }

@@ -264,7 +264,7 @@ TEST(NumberText, ProblemsNameTheBoxAndTheRange)
 {
     const NumberRange quantity{*Decimal4::parse("-99999.9999"), *Decimal4::parse("99999.9999")};
     const NumberRange doses{Decimal4::fromInteger(1), Decimal4::fromInteger(9999), true};
-    const NumberRange fee{Decimal4(), *Decimal4::parse("99999999.99")};
+    const NumberRange fee{Decimal4(), *Decimal4::parse("99999999.99"), false, 2};
     struct Case
     {
         const char* box;
@@ -277,6 +277,12 @@ TEST(NumberText, ProblemsNameTheBoxAndTheRange)
         {"数量", quantity, "-99999.9999", ""},
         {"数量", quantity, "100000", "“数量”必须在-99999.9999到99999.9999之间，现在是“100000”。"},
         {"数量", quantity, "1,5", "“数量”必须是一个数字（如 12 或 0.5，不带逗号），现在是“1,5”。"},
+        // More decimals than are kept are refused, never rounded away.
+        {"数量", quantity, "0.0005", ""},
+        {"数量", quantity, "0.00004", "“数量”最多有4位小数，现在是“0.00004”。"},
+        {"剂数", doses, "1.00001", "“剂数”必须是整数，现在是“1.00001”。"},
+        {"挂号费", fee, "5.125", "“挂号费”最多有2位小数，现在是“5.125”。"},
+        {"挂号费", fee, "5．10", ""},
         {"剂数", doses, "9999", ""},
         {"剂数", doses, "１２", ""},
         {"剂数", doses, "0", "“剂数”必须在1到9999之间，现在是“0”。"},
