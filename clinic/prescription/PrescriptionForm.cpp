@@ -355,15 +355,8 @@ void PrescriptionForm::bsSkinButton14Click()
 
 void PrescriptionForm::saveAsNewHistoryPrescription(const QList<PrescriptionLine>& lines)
 {
-    SaveResult result = SaveToHistory(db(), header(), lines);
-    if (result.recordMissing && askToSaveWithoutRecord()) {
-        PrescriptionHeader unlinked = header();
-        unlinked.recordId.clear();
-        unlinked.recordNumber.clear();
-        result = SaveToHistory(db(), unlinked, lines);
-        if (result.ok)
-            showHeader(unlinked);
-    }
+    const SaveResult result
+        = saveOfferingUnlinked([&](const PrescriptionHeader& header) { return SaveToHistory(db(), header, lines); });
     Messages::show(this, result.message);
     if (!result.ok)
         return;
@@ -380,25 +373,30 @@ void PrescriptionForm::saveBackOverHistoryPrescription()
         Messages::show(this, problem);
         return;
     }
-    SaveResult result = SaveBackToHistory(db(), header(), m_prescriptionId, m_storedHeader);
-    if (result.recordMissing && askToSaveWithoutRecord()) {
-        PrescriptionHeader unlinked = header();
-        unlinked.recordId.clear();
-        unlinked.recordNumber.clear();
-        result = SaveBackToHistory(db(), unlinked, m_prescriptionId, m_storedHeader);
-        if (result.ok)
-            showHeader(unlinked);
-    }
+    const SaveResult result = saveOfferingUnlinked([&](const PrescriptionHeader& header) {
+        return SaveBackToHistory(db(), header, m_prescriptionId, m_storedHeader);
+    });
     Messages::show(this, result.message);
 }
 
-// The linked record was deleted by another window or program while this
-// prescription was written. Its lines and header stay in the window whatever
-// the answer.
-bool PrescriptionForm::askToSaveWithoutRecord()
+// Runs a save of the header as shown. When only the linked record is gone
+// (another window or program deleted it while this prescription was
+// written), asks whether to save without the link, and does so on 是. The
+// lines and header stay in the window whatever the answer.
+SaveResult PrescriptionForm::saveOfferingUnlinked(const std::function<SaveResult(const PrescriptionHeader&)>& save)
 {
-    return Messages::askYesNo(this, QStringLiteral("关联的病历已被删除"),
-        missingRecordMessage(bsSkinEdit7->text()) + QStringLiteral("\n是否不关联病历，保存这张药方？"));
+    const SaveResult result = save(header());
+    if (!result.recordMissing
+        || !Messages::askYesNo(this, QStringLiteral("关联的病历已被删除"),
+            missingRecordMessage(bsSkinEdit7->text()) + QStringLiteral("\n是否不关联病历，保存这张药方？")))
+        return result;
+    PrescriptionHeader unlinked = header();
+    unlinked.recordId.clear();
+    unlinked.recordNumber.clear();
+    const SaveResult unlinkedResult = save(unlinked);
+    if (unlinkedResult.ok)
+        showHeader(unlinked);
+    return unlinkedResult;
 }
 
 void PrescriptionForm::bsSkinButton15Click()

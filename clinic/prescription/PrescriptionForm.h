@@ -6,6 +6,7 @@
 #include "clinic/prescription/SaveOps.h"
 
 #include <QList>
+#include <functional>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -117,7 +118,7 @@ protected:
     // What bsSkinButton14 does beyond the checks.
     void saveAsNewHistoryPrescription(const QList<PrescriptionLine>& lines);
     void saveBackOverHistoryPrescription();
-    bool askToSaveWithoutRecord();
+    SaveResult saveOfferingUnlinked(const std::function<SaveResult(const PrescriptionHeader&)>& save);
 
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -22,6 +22,13 @@ SaveResult failed(const QString& message, const QString& reason)
     return {false, reason.isEmpty() ? message : message + QLatin1Char('\n') + reason, 0};
 }
 
+// The linked medical record was deleted while the prescription was written.
+class RecordMissing : public DatabaseError
+{
+public:
+    using DatabaseError::DatabaseError;
+};
+
 // Runs the writes in one transaction; a DatabaseError rolls all of them back.
 SaveResult inTransaction(
     Database& db, const QString& done, const QString& failure, const std::function<qint64()>& writes)
@@ -31,6 +38,10 @@ SaveResult inTransaction(
         const qint64 id = writes();
         transaction.commit();
         return {true, done, id};
+    } catch (const RecordMissing& error) {
+        SaveResult result = failed(failure, error.displayText());
+        result.recordMissing = true;
+        return result;
     } catch (const DatabaseError& error) {
         return failed(failure, error.displayText());
     }
@@ -52,6 +63,13 @@ QVariant recordIdValue(const QString& recordId)
     bool ok = false;
     const qint64 id = recordId.trimmed().toLongLong(&ok);
     return ok ? QVariant(id) : QVariant();
+}
+
+// Inside a save's transaction: the record the header links to is still there.
+void requireLinkedRecord(Database& db, const PrescriptionHeader& header)
+{
+    if (!linkedRecordExists(db, recordIdValue(header.recordId)))
+        throw RecordMissing(missingRecordMessage(header.recordNumber));
 }
 
 const QString kHeaderColumns = QStringLiteral(
@@ -123,12 +141,8 @@ SaveResult SaveToHistory(Database& db, const PrescriptionHeader& header, const Q
     const QString problem = lineWidthProblem(lines, true);
     if (!problem.isEmpty())
         return failed(kHistoryFailed, problem);
-    bool recordMissing = false;
-    SaveResult result = inTransaction(db, kHistoryDone, kHistoryFailed, [&] {
-        if (!linkedRecordExists(db, recordIdValue(header.recordId))) {
-            recordMissing = true;
-            throw DatabaseError(missingRecordMessage(header.recordNumber));
-        }
+    return inTransaction(db, kHistoryDone, kHistoryFailed, [&] {
+        requireLinkedRecord(db, header);
         db.execute(QStringLiteral("insert into 药方主表 (%1) values (%2)").arg(kHeaderColumns, placeholders(15)),
             headerValues(header));
         const qint64 id = db.lastInsertId();
@@ -139,8 +153,6 @@ SaveResult SaveToHistory(Database& db, const PrescriptionHeader& header, const Q
                     line.remark.trimmed(), line.quantity.toDouble(), line.price.toDouble(), line.subtotal.toDouble()});
         return id;
     });
-    result.recordMissing = recordMissing;
-    return result;
 }
 
 QStringList prescriptionHeaderColumns()
@@ -178,12 +190,9 @@ SaveResult SaveBackToHistory(
         written << i;
     }
     const bool linksRecord = !header.recordId.trimmed().isEmpty() && header.recordId != asRead.header.recordId;
-    bool recordMissing = false;
     SaveResult result = inTransaction(db, kSaveBackDone, kSaveBackFailed, [&] {
-        if (linksRecord && !linkedRecordExists(db, recordIdValue(header.recordId))) {
-            recordMissing = true;
-            throw DatabaseError(missingRecordMessage(header.recordNumber));
-        }
+        if (linksRecord)
+            requireLinkedRecord(db, header);
         const int changed = db.execute(
             QStringLiteral("update 药方主表 set %1 where %2")
                 .arg(assignments.isEmpty() ? QStringLiteral("ID = ID") : assignments.join(QStringLiteral(", ")),
@@ -193,7 +202,6 @@ SaveResult SaveBackToHistory(
             throw DatabaseError(staleRowMessage());
         return prescriptionId.toLongLong();
     });
-    result.recordMissing = recordMissing;
     if (result.ok) {
         if (asRead.values.size() == columns.size())
             for (int i : written)
