@@ -91,10 +91,13 @@ void refuseTruncatedFile(sqlite3* db, const QString& path)
         throw DatabaseError(QStringLiteral("文件 %1 不完整（比它记录的长度短），已损坏。").arg(path), SQLITE_CORRUPT);
 }
 
-// An empty file would quietly become a new, empty database in the engine's
-// hands. Its size is read by name, which opens nothing.
-void refuseEmptyFile(const QString& path)
+// A missing file is never created by open(); an empty one would quietly
+// become a new, empty database in the engine's hands. Both are read by name,
+// which opens nothing.
+void refuseMissingOrEmptyFile(const QString& path)
 {
+    if (!QFileInfo(path).isFile())
+        throw DatabaseError(QStringLiteral("数据库文件不存在：%1").arg(QFileInfo(path).absoluteFilePath()));
     if (QFileInfo(path).size() == 0)
         throw DatabaseError(QStringLiteral("文件 %1 是空的，不是可用的数据库。").arg(path), SQLITE_NOTADB);
 }
@@ -164,7 +167,7 @@ Database::~Database()
         sqlite3_close_v2(m_db);
 }
 
-Database Database::openWithFlags(const QString& path, int flags, int busyTimeoutMs, bool checkHeader)
+Database Database::openWithFlags(const QString& path, int flags, int busyTimeoutMs)
 {
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr);
@@ -182,7 +185,8 @@ Database Database::openWithFlags(const QString& path, int flags, int busyTimeout
             QStringLiteral("无法打开数据库文件 %1：%2").arg(path, databaseErrorMessage(SQLITE_READONLY, QString())),
             SQLITE_READONLY);
     }
-    if (checkHeader) {
+    // A file that existed before this open has its header checked.
+    if (!(flags & (SQLITE_OPEN_CREATE | SQLITE_OPEN_MEMORY))) {
         try {
             refuseTruncatedFile(db, path);
         } catch (...) {
@@ -200,9 +204,8 @@ Database Database::openWithFlags(const QString& path, int flags, int busyTimeout
     try {
         result.query(QStringLiteral("select count(*) from sqlite_master"));
     } catch (const DatabaseError& e) {
-        const bool notADatabase = e.primaryCode() == SQLITE_NOTADB || e.primaryCode() == SQLITE_CORRUPT;
-        throw DatabaseError(notADatabase ? QStringLiteral("文件 %1 不是可用的数据库。").arg(path)
-                                         : QStringLiteral("无法打开数据库文件 %1：%2").arg(path, e.message()),
+        throw DatabaseError(isDamageError(e) ? QStringLiteral("文件 %1 不是可用的数据库。").arg(path)
+                                             : QStringLiteral("无法打开数据库文件 %1：%2").arg(path, e.message()),
             e.code(), e.detail());
     }
     return result;
@@ -210,18 +213,14 @@ Database Database::openWithFlags(const QString& path, int flags, int busyTimeout
 
 Database Database::open(const QString& path, int busyTimeoutMs)
 {
-    if (!QFileInfo(path).isFile())
-        throw DatabaseError(QStringLiteral("数据库文件不存在：%1").arg(QFileInfo(path).absoluteFilePath()));
-    refuseEmptyFile(path);
-    return openWithFlags(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, busyTimeoutMs, true);
+    refuseMissingOrEmptyFile(path);
+    return openWithFlags(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, busyTimeoutMs);
 }
 
 Database Database::openReadOnly(const QString& path, int busyTimeoutMs)
 {
-    if (!QFileInfo(path).isFile())
-        throw DatabaseError(QStringLiteral("数据库文件不存在：%1").arg(QFileInfo(path).absoluteFilePath()));
-    refuseEmptyFile(path);
-    return openWithFlags(path, SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX, busyTimeoutMs, true);
+    refuseMissingOrEmptyFile(path);
+    return openWithFlags(path, SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX, busyTimeoutMs);
 }
 
 Database Database::create(const QString& path)

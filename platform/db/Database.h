@@ -82,8 +82,7 @@ public:
 
 private:
     explicit Database(sqlite3* db, QString fileName);
-    static Database openWithFlags(
-        const QString& path, int flags, int busyTimeoutMs = kDefaultBusyTimeoutMs, bool checkHeader = false);
+    static Database openWithFlags(const QString& path, int flags, int busyTimeoutMs = kDefaultBusyTimeoutMs);
     [[noreturn]] void fail(const QString& what) const;
 
     friend class Statement;
