@@ -14,15 +14,39 @@ QString withThousandsSeparators(const QString& digits)
     return out;
 }
 
-// Digits after the point (ASCII or full-width) of a text that reads as a number.
-int decimalsOf(const QString& text)
+// The typed text in ASCII: blanks around it dropped, full-width digits, "．"
+// and "。" as the point and "－" or "−" as the minus read as their ASCII
+// forms. None when it holds anything else (separators, exponents, signs of
+// money, letters) or nothing.
+std::optional<QString> asciiNumberText(const QString& text)
 {
+    // trimmed() also takes the full-width blank U+3000 off both ends.
     const QString trimmed = text.trimmed();
-    qsizetype point = -1;
-    for (qsizetype i = 0; i < trimmed.size() && point < 0; ++i)
-        if (trimmed[i] == u'.' || trimmed[i] == u'．' || trimmed[i] == u'。')
-            point = i;
-    return point < 0 ? 0 : int(trimmed.size() - point - 1);
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    QString plain;
+    plain.reserve(trimmed.size());
+    for (qsizetype i = 0; i < trimmed.size(); ++i) {
+        const char16_t c = trimmed[i].unicode();
+        if (c >= u'０' && c <= u'９')
+            plain += QChar(u'0' + (c - u'０'));
+        else if (c == u'．' || c == u'。')
+            plain += QLatin1Char('.');
+        else if (c == u'－' || c == u'−')
+            plain += QLatin1Char('-');
+        else if ((c >= u'0' && c <= u'9') || c == u'.' || c == u'-')
+            plain += QChar(c);
+        else
+            return std::nullopt;
+    }
+    return plain;
+}
+
+// Digits after the point of an ASCII number text.
+int decimalsOf(const QString& ascii)
+{
+    const qsizetype point = ascii.indexOf(QLatin1Char('.'));
+    return point < 0 ? 0 : int(ascii.size() - point - 1);
 }
 
 } // namespace
@@ -50,30 +74,12 @@ QString quantityText(Decimal4 value)
 
 std::optional<Decimal4> readPlainNumber(const QString& text, bool negativeAllowed)
 {
-    // trimmed() also takes the full-width blank U+3000 off both ends.
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty())
-        return std::nullopt;
-    QString plain;
-    plain.reserve(trimmed.size());
-    for (qsizetype i = 0; i < trimmed.size(); ++i) {
-        const char16_t c = trimmed[i].unicode();
-        if (c >= u'０' && c <= u'９')
-            plain += QChar(u'0' + (c - u'０'));
-        else if (c == u'．' || c == u'。')
-            plain += QLatin1Char('.');
-        else if (c == u'－' || c == u'−')
-            plain += QLatin1Char('-');
-        else if ((c >= u'0' && c <= u'9') || c == u'.' || c == u'-')
-            plain += QChar(c);
-        else
-            return std::nullopt; // separators, exponents, signs of money, letters
-    }
+    const std::optional<QString> plain = asciiNumberText(text);
     // A minus only in front; Decimal4::parse refuses a second point and a
     // point without digits.
-    if (plain.lastIndexOf(QLatin1Char('-')) > 0 || (plain.startsWith(QLatin1Char('-')) && !negativeAllowed))
+    if (!plain || plain->lastIndexOf(QLatin1Char('-')) > 0 || (plain->startsWith(QLatin1Char('-')) && !negativeAllowed))
         return std::nullopt;
-    return Decimal4::parse(plain);
+    return Decimal4::parse(*plain);
 }
 
 QString numberProblem(const QString& boxName, const QString& text, const NumberRange& range)
@@ -86,9 +92,10 @@ QString numberProblem(const QString& boxName, const QString& text, const NumberR
             return QStringLiteral("“%1”不能是负数，现在是“%2”。").arg(boxName, shown);
         return QStringLiteral("“%1”必须是一个数字（如 12 或 0.5，不带逗号），现在是“%2”。").arg(boxName, shown);
     }
-    if (range.wholeOnly && (number->raw() % Decimal4::kScale != 0 || decimalsOf(text) > 4))
+    const int decimals = decimalsOf(*asciiNumberText(text)); // it read, so it is a number text
+    if (range.wholeOnly && (number->raw() % Decimal4::kScale != 0 || decimals > 4))
         return QStringLiteral("“%1”必须是整数，现在是“%2”。").arg(boxName, shown);
-    if (decimalsOf(text) > range.decimals)
+    if (decimals > range.decimals)
         return QStringLiteral("“%1”最多有%2位小数，现在是“%3”。").arg(boxName, QString::number(range.decimals), shown);
     if (!range.contains(*number))
         return QStringLiteral("“%1”必须在%2到%3之间，现在是“%4”。")
