@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <functional>
 #include <stdexcept>
 #include <termios.h>
 #include <unistd.h>
@@ -43,6 +44,20 @@ const char* const kUsage
       "                                      药方ID、药方名、药名、用量和单位、药典用量（以制表符分隔；只读）\n"
       "  mazurel-admin hash-passwords DB     把仍以明文保存的密码都换成散列值，并清空设置表中的默认密码\n"
       "  mazurel-admin set-password DB USER  为登陆名 USER 设置新密码（从终端输入两次，不显示）\n";
+
+// Runs a command's work on a database: what the engine or a library refused
+// is written as its message, and the command ends with status 1.
+int reportingFailures(QTextStream& err, const std::function<int()>& work)
+{
+    try {
+        return work();
+    } catch (const DatabaseError& e) {
+        err << e.message() << '\n';
+    } catch (const std::runtime_error& e) {
+        err << QString::fromUtf8(e.what()) << '\n';
+    }
+    return 1;
+}
 
 int initDb(const QStringList& args, QTextStream& out, QTextStream& err)
 {
@@ -75,7 +90,7 @@ int checkDb(const QStringList& args, QTextStream& out, QTextStream& err)
         err << kUsage;
         return 2;
     }
-    try {
+    return reportingFailures(err, [&] {
         // Only reads: works on a read-only file and changes nothing.
         Database db = Database::openReadOnly(args[1]);
         const QStringList problems = checkClinicDatabase(db);
@@ -92,12 +107,9 @@ int checkDb(const QStringList& args, QTextStream& out, QTextStream& err)
                 out << "  " << orphan << '\n';
             return 1;
         }
-    } catch (const DatabaseError& e) {
-        err << e.message() << '\n';
-        return 1;
-    }
-    out << "数据库正常：" << args[1] << '\n';
-    return 0;
+        out << "数据库正常：" << args[1] << '\n';
+        return 0;
+    });
 }
 
 int backup(const QStringList& args, QTextStream& out, QTextStream& err)
@@ -276,7 +288,7 @@ int checkTemplates(const QStringList& args, QTextStream& out, QTextStream& err)
         err << kUsage;
         return 2;
     }
-    try {
+    return reportingFailures(err, [&] {
         // Only reads: the rules come from the file without the missing ones
         // being written to it (readIncompatibilityRules), so a read-only
         // file works and nothing changes.
@@ -284,11 +296,8 @@ int checkTemplates(const QStringList& args, QTextStream& out, QTextStream& err)
         const QList<clinic::IncompatibilityRule> rules = clinic::readIncompatibilityRules(db);
         for (const clinic::TemplateConflict& conflict : clinic::checkLibraryTemplates(db, rules))
             out << clinic::templateConflictLine(conflict) << '\n';
-    } catch (const DatabaseError& e) {
-        err << e.message() << '\n';
-        return 1;
-    }
-    return 0;
+        return 0;
+    });
 }
 
 int checkDoses(const QStringList& args, QTextStream& out, QTextStream& err)
@@ -297,17 +306,14 @@ int checkDoses(const QStringList& args, QTextStream& out, QTextStream& err)
         err << kUsage;
         return 2;
     }
-    try {
+    return reportingFailures(err, [&] {
         // Only reads: a read-only connection, so nothing can be written.
         Database db = Database::openReadOnly(args[1]);
         for (const clinic::TemplateDoseFinding& found :
             clinic::checkLibraryTemplateDoses(db, clinic::loadDoseLimits(db)))
             out << clinic::templateDoseLine(found) << '\n';
-    } catch (const DatabaseError& e) {
-        err << e.message() << '\n';
-        return 1;
-    }
-    return 0;
+        return 0;
+    });
 }
 
 int hashPasswords(const QStringList& args, QTextStream& out, QTextStream& err)
@@ -316,18 +322,12 @@ int hashPasswords(const QStringList& args, QTextStream& out, QTextStream& err)
         err << kUsage;
         return 2;
     }
-    try {
+    return reportingFailures(err, [&] {
         Database db = openClinicDatabase(args[1]);
         const int hashed = clinic::HashPlainPasswords(db);
         out << "已把 " << hashed << " 个明文密码换成散列值：" << args[1] << '\n';
-    } catch (const DatabaseError& e) {
-        err << e.message() << '\n';
-        return 1;
-    } catch (const std::runtime_error& e) {
-        err << QString::fromUtf8(e.what()) << '\n';
-        return 1;
-    }
-    return 0;
+        return 0;
+    });
 }
 
 // Reads one line without showing it when the input is a terminal.
@@ -370,22 +370,16 @@ int setPassword(const QStringList& args, QTextStream& in, QTextStream& out, QTex
         err << clinic::passwordsDifferText() << '\n';
         return 1;
     }
-    try {
+    return reportingFailures(err, [&] {
         Database db = openClinicDatabase(args[1]);
         const QString error = clinic::SetPasswordOfLogin(db, args[2], first);
         if (!error.isEmpty()) {
             err << error << '\n';
             return 1;
         }
-    } catch (const DatabaseError& e) {
-        err << e.message() << '\n';
-        return 1;
-    } catch (const std::runtime_error& e) {
-        err << QString::fromUtf8(e.what()) << '\n';
-        return 1;
-    }
-    out << "已为 " << args[2] << " 设置新密码。\n";
-    return 0;
+        out << "已为 " << args[2] << " 设置新密码。\n";
+        return 0;
+    });
 }
 
 } // namespace
