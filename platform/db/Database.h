@@ -40,6 +40,13 @@ public:
     ~Database();
 
     QString fileName() const { return m_fileName; }
+
+    // Which engine holds the data: a file on this machine (SQLite) or a
+    // database server (PostgreSQL). The few statements whose text differs
+    // between the two choose by it; everything else is written once.
+    enum class Engine { SQLite, PostgreSQL };
+    Engine engine() const { return Engine::SQLite; }
+    bool isServer() const { return engine() == Engine::PostgreSQL; }
     // How long a statement waits for a lock held by another connection
     // before it fails as busy (5 s unless changed).
     void setBusyTimeout(int milliseconds);
