@@ -72,8 +72,10 @@ int main(int argc, char* argv[])
     std::unique_ptr<QWidget> window;
     QPrinter printer(QPrinter::HighResolution);
     if (which == "preview") {
+        // As a 1366×768 screen shows it, in the skin.
         window.reset(makeReportPreview(printer, page, kPrintPreviewCaption, nullptr));
-        window->resize(900, 760);
+        ApplySkin(window.get());
+        window->resize(1366, 730);
     } else {
         auto* record = new Tfrmill;
         window.reset(record);

@@ -1,5 +1,7 @@
 #include "clinic/printing/PrintLayout.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 constexpr int kCellWidth = 30;
@@ -85,6 +87,42 @@ void addLabel(ReportPage& page, const char* name, double left, double top, const
     page.items << label;
 }
 
+// The width of a text of digits as wide as its widest face draws it (a digit
+// is 0.556 em in Arial and its equals, 0.636 em in DejaVu Sans).
+double digitsWidth(const QString& digits)
+{
+    return gbkWidth(digits) * 0.64 * pointsToMm(kTextFont.pointSize);
+}
+
+// A number of digits centred at centre.
+double digitsLeft(double centre, const QString& digits)
+{
+    return centre - digitsWidth(digits) / 2;
+}
+
+// The date's year, month and day each before its red caption 年, 月, 日, on
+// the line of 门诊号; the time is not printed. A date not of the form
+// yyyy-m-d prints its first word before 年.
+void addDate(ReportPage& page, const QString& date)
+{
+    static const QRegularExpression pattern(QStringLiteral(R"(^\s*(\d{4})-(\d{1,2})-(\d{1,2}))"));
+    const QRegularExpressionMatch match = pattern.match(date);
+    QString year = date.trimmed().section(QLatin1Char(' '), 0, 0);
+    QString month;
+    QString day;
+    if (match.hasMatch()) {
+        year = match.captured(1);
+        month = QString::number(match.captured(2).toInt());
+        day = QString::number(match.captured(3).toInt());
+    }
+    constexpr double top = 12.70;
+    // The year ends a little before 年 (at 73.6); month and day stand in the
+    // middle of the gaps after 年 and 月.
+    addLabel(page, "QRLabel1", 72.8 - digitsWidth(year), top, year);
+    addLabel(page, "QRLabel15", digitsLeft(83.0, month), top, month);
+    addLabel(page, "QRLabel16", digitsLeft(99.0, day), top, day);
+}
+
 } // namespace
 
 int gbkWidth(const QString& text)
@@ -155,12 +193,21 @@ QString printedMoneyText(Decimal4 amount)
     return text == QLatin1String("0.00") || text == QLatin1String("-0.00") ? QString() : text;
 }
 
+QString printoutPdfFileName(const PrescriptionHeader& header)
+{
+    QString name = QStringLiteral("处方-%1-%2.pdf").arg(header.documentNumber, header.patientName);
+    for (QChar& c : name)
+        if (c.category() == QChar::Other_Control || QStringLiteral("/\\:*?\"<>|").contains(c))
+            c = QLatin1Char('_');
+    return name;
+}
+
 ReportPage ComposePrintout(
     const PrescriptionHeader& header, const QList<PrescriptionLine>& lines, const QString& clinicName)
 {
     ReportPage page; // A5 portrait, 10 mm margins
     addForm(page);
-    addLabel(page, "QRLabel1", 76.20, 10.58, header.date);
+    addDate(page, header.date);
 
     ReportMemo memo;
     memo.name = QStringLiteral("QRMemo1");

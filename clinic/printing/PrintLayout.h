@@ -13,7 +13,8 @@
 //
 // Element names of the page (ReportLabel/ReportMemo::name):
 //   QRLabel10  clinic name + 处方笺      QRLabel9   单据号
-//   QRLabel1   日期                      QRLabel2   姓名
+//   QRLabel1   日期's year              QRLabel2   姓名
+//   QRLabel15  日期's month             QRLabel16  日期's day
 //   QRLabel3   性别                      QRLabel4   年龄
 //   QRLabel11  剂数                      QRMemo1    the drug lines
 //   QRLabel5   用法用量                  QRLabel6   医嘱
@@ -46,6 +47,11 @@ QStringList drugMemoLines(const QList<PrescriptionLine>& lines);
 // An amount as the sheet prints it: two decimals without sign or grouping
 // (12.50, 1234.00), and nothing for 0.
 QString printedMoneyText(Decimal4 amount);
+
+// The name proposed for a PDF of the sheet: "处方-单据号-姓名.pdf". Characters
+// that a file name cannot hold (/ \ : * ? " < > | and control characters)
+// become "_".
+QString printoutPdfFileName(const PrescriptionHeader& header);
 
 // The whole sheet of a prescription: the form and every text.
 ReportPage ComposePrintout(

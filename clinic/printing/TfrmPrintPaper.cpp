@@ -5,7 +5,9 @@
 #include "clinic/printing/PrintLayout.h"
 #include "platform/report/ReportPreview.h"
 
+#include <QDir>
 #include <QPointer>
+#include <QStandardPaths>
 #include <memory>
 
 namespace {
@@ -36,11 +38,20 @@ void TfrmPrintPaper::compose(
     const PrescriptionHeader& header, const QList<PrescriptionLine>& lines, const QString& clinicName)
 {
     m_page = ComposePrintout(header, lines, clinicName);
+    m_pdfFileName = printoutPdfFileName(header);
+}
+
+QString TfrmPrintPaper::documentsFolder() const
+{
+    if (!m_documentsFolder.isEmpty())
+        return m_documentsFolder;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return documents.isEmpty() ? QDir::homePath() : documents;
 }
 
 void TfrmPrintPaper::preview(QWidget* parent)
 {
-    showReportPreview(parent, m_page, kPrintPreviewCaption);
+    showReportPreview(parent, m_page, kPrintPreviewCaption, QDir(documentsFolder()).filePath(m_pdfFileName));
 }
 
 bool ShowPrintPreview(QWidget* parent, const PrescriptionHeader& header, const QList<PrescriptionLine>& lines)

@@ -27,9 +27,17 @@ public:
     void compose(const PrescriptionHeader& header, const QList<PrescriptionLine>& lines, const QString& clinicName);
     const ReportPage& QuickRep1() const { return m_page; }
     // Shows the print preview of the page modally over parent; returns when
-    // the user closes it. Printing changes no data.
+    // the user closes it. Printing changes no data. "保存为PDF" proposes
+    // "处方-单据号-姓名.pdf" in the documents folder.
     void preview(QWidget* parent);
+
+    // The folder where a PDF is proposed: the user's documents folder unless
+    // set (tests set their own).
+    QString documentsFolder() const;
+    void setDocumentsFolder(const QString& folder) { m_documentsFolder = folder; }
 
 private:
     ReportPage m_page;
+    QString m_pdfFileName;
+    QString m_documentsFolder;
 };

@@ -40,7 +40,7 @@ void printReportPage(QPrinter& printer, const ReportPage& page)
 }
 
 QPrintPreviewDialog* makeReportPreview(
-    QPrinter& printer, const ReportPage& page, const QString& caption, QWidget* parent)
+    QPrinter& printer, const ReportPage& page, const QString& caption, QWidget* parent, const QString& pdfPath)
 {
     setUpPrinterFor(printer, page);
     auto* dialog = new QPrintPreviewDialog(&printer, parent);
@@ -51,9 +51,10 @@ QPrintPreviewDialog* makeReportPreview(
     auto* savePdf = new QAction(QStringLiteral("保存为PDF"), dialog);
     savePdf->setObjectName(kSavePdfActionName);
     savePdf->setToolTip(QStringLiteral("把这一页保存为PDF文件"));
-    QObject::connect(savePdf, &QAction::triggered, dialog, [dialog, page, caption] {
-        const QString path = Messages::saveFileName(dialog, QStringLiteral("保存为PDF"),
-            QDir::home().filePath(caption + QStringLiteral(".pdf")), QStringLiteral("PDF 文件 (*.pdf)"));
+    const QString proposed = pdfPath.isEmpty() ? QDir::home().filePath(caption + QStringLiteral(".pdf")) : pdfPath;
+    QObject::connect(savePdf, &QAction::triggered, dialog, [dialog, page, caption, proposed] {
+        const QString path
+            = Messages::saveFileName(dialog, QStringLiteral("保存为PDF"), proposed, QStringLiteral("PDF 文件 (*.pdf)"));
         if (path.isEmpty())
             return;
         QString error;
@@ -61,6 +62,16 @@ QPrintPreviewDialog* makeReportPreview(
             Messages::showError(dialog, error);
     });
     if (auto* toolBar = dialog->findChild<QToolBar*>()) {
+        // The dialog's own print action ends its toolbar; it gets the usual
+        // key, named in its tooltip.
+        const QList<QAction*> actions = toolBar->actions();
+        if (!actions.isEmpty() && !actions.last()->isSeparator()) {
+            QAction* print = actions.last();
+            print->setObjectName(kPrintActionName);
+            print->setShortcut(QKeySequence::Print);
+            print->setShortcutContext(Qt::WindowShortcut);
+            print->setToolTip(QStringLiteral("打印 (%1)").arg(print->shortcut().toString(QKeySequence::NativeText)));
+        }
         toolBar->addSeparator();
         toolBar->addAction(savePdf);
     } else {
@@ -69,9 +80,9 @@ QPrintPreviewDialog* makeReportPreview(
     return dialog;
 }
 
-void showReportPreview(QWidget* parent, const ReportPage& page, const QString& caption)
+void showReportPreview(QWidget* parent, const ReportPage& page, const QString& caption, const QString& pdfPath)
 {
     QPrinter printer(QPrinter::HighResolution);
-    std::unique_ptr<QPrintPreviewDialog> dialog(makeReportPreview(printer, page, caption, parent));
+    std::unique_ptr<QPrintPreviewDialog> dialog(makeReportPreview(printer, page, caption, parent, pdfPath));
     dialog->exec();
 }

@@ -17,13 +17,18 @@ void setUpPrinterFor(QPrinter& printer, const ReportPage& page);
 void printReportPage(QPrinter& printer, const ReportPage& page);
 
 // A print preview window on the page, with the standard zoom, page set-up
-// and print actions and one more, "保存为PDF", that writes the page to a
-// PDF file named by the user. The caller owns it and runs it (exec()).
-QPrintPreviewDialog* makeReportPreview(
-    QPrinter& printer, const ReportPage& page, const QString& caption, QWidget* parent);
+// and print actions (printing also on Ctrl+P) and one more, "保存为PDF",
+// that writes the page to a PDF file named by the user, proposing pdfPath
+// (when empty: the caption in the home folder). The caller owns it and runs
+// it (exec()).
+QPrintPreviewDialog* makeReportPreview(QPrinter& printer, const ReportPage& page, const QString& caption,
+    QWidget* parent, const QString& pdfPath = QString());
 
 // Shows the preview modally; returns when the user closes it.
-void showReportPreview(QWidget* parent, const ReportPage& page, const QString& caption);
+void showReportPreview(
+    QWidget* parent, const ReportPage& page, const QString& caption, const QString& pdfPath = QString());
 
 // The object name of the preview's "保存为PDF" action.
 inline const QString kSavePdfActionName = QStringLiteral("actionSavePdf");
+// The object name of the preview's print action.
+inline const QString kPrintActionName = QStringLiteral("actionPrint");

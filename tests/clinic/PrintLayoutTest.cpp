@@ -129,7 +129,9 @@ TEST(ComposePrintout, EveryLabelGetsItsText)
 
     const std::pair<const char*, QString> expected[] = {
         {"QRLabel10", QStringLiteral("仁心诊所处方笺")},
-        {"QRLabel1", header.date},
+        {"QRLabel1", QStringLiteral("2026")},
+        {"QRLabel15", QStringLiteral("12")},
+        {"QRLabel16", QStringLiteral("12")},
         {"QRLabel9", header.documentNumber},
         {"QRLabel2", header.patientName},
         {"QRLabel3", QString()}, // nothing chosen as 性别 or 年龄
@@ -155,6 +157,59 @@ TEST(ComposePrintout, EveryLabelGetsItsText)
     // The form is painted first, so that the opaque labels cover it.
     ASSERT_TRUE(std::holds_alternative<ReportLabel>(page.items.first()));
     EXPECT_EQ(std::get<ReportLabel>(page.items.first()).color, kReportRed);
+}
+
+// The date prints as year, month and day, each before its red caption, and
+// never its time; a date that is not yyyy-m-d keeps its first word.
+TEST(ComposePrintout, DatePrintsYearMonthAndDayWithoutTheTime)
+{
+    struct Case
+    {
+        const char* date;
+        const char* year;
+        const char* month;
+        const char* day;
+    };
+    const Case cases[] = {
+        {"2026-12-12 10:30", "2026", "12", "12"},
+        {"2026-03-08 09:05:59", "2026", "3", "8"},
+        {"2027-1-5", "2027", "1", "5"},
+        {"", "", "", ""},
+        {"明天 上午", "明天", "", ""},
+    };
+    for (const Case& c : cases) {
+        PrescriptionHeader header;
+        header.date = QString::fromUtf8(c.date);
+        const ReportPage page = ComposePrintout(header, {}, QString());
+        const ReportLabel* year = page.label(QStringLiteral("QRLabel1"));
+        const ReportLabel* month = page.label(QStringLiteral("QRLabel15"));
+        const ReportLabel* day = page.label(QStringLiteral("QRLabel16"));
+        ASSERT_TRUE(year && month && day) << c.date;
+        EXPECT_EQ(year->text, QString::fromUtf8(c.year)) << c.date;
+        EXPECT_EQ(month->text, QString::fromUtf8(c.month)) << c.date;
+        EXPECT_EQ(day->text, QString::fromUtf8(c.day)) << c.date;
+        // One line, left to right: year, month, day.
+        EXPECT_EQ(year->topLeft.y(), month->topLeft.y()) << c.date;
+        EXPECT_EQ(month->topLeft.y(), day->topLeft.y()) << c.date;
+        EXPECT_LT(year->topLeft.x(), month->topLeft.x()) << c.date;
+        EXPECT_LT(month->topLeft.x(), day->topLeft.x()) << c.date;
+    }
+}
+
+TEST(PrintoutPdfFileName, DocumentNumberAndNameWithUnsafeCharactersReplaced)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"王小明", "处方-C20261212103000-王小明.pdf"},
+        {"", "处方-C20261212103000-.pdf"},
+        {"a/b\\c:d*e?f\"g<h>i|j", "处方-C20261212103000-a_b_c_d_e_f_g_h_i_j.pdf"},
+        {"张\n三\t", "处方-C20261212103000-张_三_.pdf"},
+    };
+    for (const auto& [name, expected] : cases) {
+        PrescriptionHeader header;
+        header.documentNumber = QStringLiteral("C20261212103000");
+        header.patientName = QString::fromUtf8(name);
+        EXPECT_EQ(printoutPdfFileName(header), QString::fromUtf8(expected)) << name;
+    }
 }
 
 TEST(SavedPrintout, ReadsAHistoryPrescriptionAndRefusesAnythingElse)

@@ -17,6 +17,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QToolBar>
 #include <QtTest>
 
 namespace {
@@ -91,7 +92,7 @@ PrescriptionHeader sampleHeader()
     header.patientName = QStringLiteral("王小明");
     header.sex = QStringLiteral("男");
     header.age = QStringLiteral("45岁");
-    header.date = QStringLiteral("2026-12-12 10:30");
+    header.date = QStringLiteral("2026-11-08 10:30");
     header.doctor = QStringLiteral("李医生");
     header.advice = QStringLiteral("忌生冷");
     header.usage = QStringLiteral("水煎服");
@@ -175,6 +176,26 @@ private slots:
             QVERIFY2(qAbs(box.left() - (kMargin + c.left)) < 1, c.text);
             QVERIFY2(box.center().y() > kMargin + c.top && box.center().y() < kMargin + c.bottom, c.text);
         }
+        // The date: year, month and day each stand before their caption on
+        // its line, none touching a caption, and the time is not printed.
+        auto only = [&](const QString& text) { // the one such word on the line of 门诊号
+            QList<PdfWord> found;
+            for (const PdfWord& word : pdf.words)
+                if (word.text == text && word.box.center().y() > kMargin + 10 && word.box.center().y() < kMargin + 19)
+                    found << word;
+            return found.size() == 1 ? found.first().box : QRectF();
+        };
+        const QRectF yearCaption = only("年"), monthCaption = only("月"), dayCaption = only("日");
+        QVERIFY(!yearCaption.isNull() && !monthCaption.isNull() && !dayCaption.isNull());
+        const QRectF year = only("2026"), month = only("11"), day = only("8");
+        QVERIFY(!year.isNull() && !month.isNull() && !day.isNull());
+        QVERIFY(year.right() < yearCaption.left());
+        QVERIFY(month.left() > yearCaption.right() && month.right() < monthCaption.left());
+        QVERIFY(day.left() > monthCaption.right() && day.right() < dayCaption.left());
+        for (const QRectF& number : {year, month, day})
+            QVERIFY(number.center().y() > kMargin + 13.2 && number.center().y() < kMargin + 16.9);
+        QVERIFY(pdf.containing("10:30").isEmpty());
+
         // The drug memo starts after an ideographic space from its corner.
         const QList<PdfWord> first = pdf.containing("芪30g"); // 黄 may read back as ⻩
         QCOMPARE(first.size(), 1);
@@ -248,13 +269,17 @@ private slots:
         programValues().ClinicName = QStringLiteral("仁心堂");
         TfrmPrintPaper layout;
         QTemporaryDir dir;
+        layout.setDocumentsFolder(dir.path());
         const QString path = dir.filePath("preview.pdf");
         QString caption;
+        QKeySequence printKey;
         whenModalShown([&](QWidget* modal) {
             auto* preview = qobject_cast<QPrintPreviewDialog*>(modal);
             QVERIFY(preview);
             caption = preview->windowTitle();
             QVERIFY(preview->printer()->pageLayout().pageSize().id() == QPageSize::A5);
+            if (auto* print = preview->findChild<QAction*>(kPrintActionName))
+                printKey = print->shortcut();
             auto* savePdf = preview->findChild<QAction*>(kSavePdfActionName);
             QVERIFY(savePdf);
             Messages::setNextFileName(path);
@@ -263,6 +288,10 @@ private slots:
         });
         QVERIFY(ShowPrintPreview(nullptr, sampleHeader(), {line("黄芪", "30", "g")}));
         QCOMPARE(caption, QString("药方打印预览"));
+        QCOMPARE(printKey, QKeySequence(QKeySequence::Print));
+        // The PDF is proposed in the documents folder under the sheet's
+        // document number and patient.
+        QCOMPARE(Messages::lastShown()->text, dir.filePath("处方-C20261212103000-王小明.pdf"));
         QCOMPARE(layout.QuickRep1().label("QRLabel10")->text, QString("仁心堂处方笺"));
         QCOMPARE(readPdf(path).startingWith("C20261212103000").size(), 1);
 
@@ -275,6 +304,41 @@ private slots:
         QCOMPARE(layout.QuickRep1().label("QRLabel14")->text, QString("处方金额(元)："));
         QVERIFY(layout.QuickRep1().memo("QRMemo1")->lines.isEmpty());
         programValues().ClinicName.clear();
+    }
+
+    // Under every skin, the preview's toolbar shows all its buttons on a
+    // 1366 pixels wide screen (none hidden behind the toolbar's overflow).
+    void previewToolbarFitsTheScreenUnderEverySkin_data()
+    {
+        QTest::addColumn<QString>("skin");
+        for (const char* skin : {"默认皮肤", "湖蓝", "夜间深色", "高对比度"})
+            QTest::newRow(skin) << QString::fromUtf8(skin);
+    }
+    void previewToolbarFitsTheScreenUnderEverySkin()
+    {
+        QFETCH(QString, skin);
+        TempClinicFolder folder;
+        QFile file(folder.programFolder() + "skin/" + skin + ".qss");
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QWidget host;
+        host.setStyleSheet(QString::fromUtf8(file.readAll()));
+        QPrinter printer(QPrinter::HighResolution);
+        std::unique_ptr<QPrintPreviewDialog> preview(
+            makeReportPreview(printer, ComposePrintout(sampleHeader(), {}, {}), kPrintPreviewCaption, &host));
+        preview->setWindowFlag(Qt::Window);
+        preview->resize(1366, 700);
+        preview->show();
+        QVERIFY(QTest::qWaitForWindowExposed(preview.get()));
+        auto* toolBar = preview->findChild<QToolBar*>();
+        QVERIFY(toolBar);
+        for (const char* name : {"actionPrint", "actionSavePdf"}) {
+            QAction* action = preview->findChild<QAction*>(name);
+            QVERIFY2(action, name);
+            QWidget* button = toolBar->widgetForAction(action);
+            QVERIFY2(button && button->isVisible(), name);
+            QVERIFY2(toolBar->rect().contains(button->geometry()), name);
+        }
+        QVERIFY2(toolBar->sizeHint().width() <= 1366, qPrintable(QString::number(toolBar->sizeHint().width())));
     }
 };
 
