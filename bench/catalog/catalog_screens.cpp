@@ -1,10 +1,13 @@
 // Shows one catalogue window on a small sample database, dressed in the
 // default skin, for looking at it (screenshots under Xvfb):
 //
-//   catalog_screens goods|goodsclass|paperclass|userinfo|incompatibility|doses|main|damaged OUT.png [--edit]
+//   catalog_screens goods|goodsclass|paperclass|userinfo|incompatibility|doses|main|damaged|picker OUT.png
+//                   [--edit] [--filter=TEXT]
 //
 // "main" shows the main window with the inventory opened from its menu;
 // "doses" the window 配伍禁忌 on its page of the toxic drugs' doses.
+// "picker" the drug picker of 中药 with TEXT typed into its filter (with
+// --filter) or into the inventory's filter (goods).
 // "damaged" shows the main window whose day's backup finds OK.db damaged:
 // the question that offers the newest good backup stays open (take the
 // screenshot with `import -window root`, then end the program).
@@ -20,6 +23,7 @@
 #include "clinic/catalog/U_goods.h"
 #include "clinic/catalog/U_goodsclass.h"
 #include "clinic/catalog/U_paperclass.h"
+#include "clinic/catalog/U_selectzgoods.h"
 #include "clinic/common/Skins.h"
 #include "clinic/db/ClinicSchema.h"
 #include "clinic/safety/U_incompatibility.h"
@@ -31,6 +35,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QTabWidget>
 #include <QTimer>
 #include <memory>
@@ -74,12 +79,17 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     loadQtTranslations(app);
     const auto args = readScreenArguments(app,
-        "catalog_screens goods|goodsclass|paperclass|userinfo|incompatibility|doses|main|damaged OUT.png [--edit]");
+        "catalog_screens goods|goodsclass|paperclass|userinfo|incompatibility|doses|main|damaged|picker OUT.png "
+        "[--edit] [--filter=TEXT]");
     if (!args)
         return 2;
     const QString which = args->which;
     const QString out = args->out;
     const bool edit = args->all.contains("--edit");
+    QString filter;
+    for (const QString& arg : args->all)
+        if (arg.startsWith(QStringLiteral("--filter=")))
+            filter = arg.mid(9);
 
     SampleClinicFolder folder(fillSample);
     TDM dm(kClinicDatabaseFile);
@@ -95,6 +105,18 @@ int main(int argc, char* argv[])
         main->show();
         QTimer::singleShot(800, main, [main] { main->runAutomaticBackup(); });
         return app.exec();
+    }
+    if (which == "picker") {
+        TFrmSelectZGoods picker;
+        ApplySkin(&picker);
+        QTimer::singleShot(300, &picker, [&] {
+            if (auto* box = picker.findChild<QLineEdit*>(QStringLiteral("filterEdit")))
+                box->setText(filter);
+        });
+        QTimer::singleShot(600, &picker, [&] { picker.grab().save(out); });
+        QTimer::singleShot(2600, &picker, &QDialog::reject);
+        picker.selectDrugs(dm.ADOmain(), QStringLiteral("中药"));
+        return 0;
     }
     if (which == "main") {
         auto* main = new TfrmMain;
@@ -117,6 +139,9 @@ int main(int argc, char* argv[])
         ApplySkin(window.get());
         window->show();
     }
+    if (!filter.isEmpty())
+        if (auto* box = window->findChild<QLineEdit*>(QStringLiteral("filterEdit")))
+            box->setText(filter);
     if (edit) {
         const char* modify = which == "goods" ? "bsSkinButton4" : "bsSkinButton3";
         const QList<QAbstractButton*> buttons = window->findChildren<QAbstractButton*>(modify);

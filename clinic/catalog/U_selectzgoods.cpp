@@ -1,5 +1,6 @@
 #include "clinic/catalog/U_selectzgoods.h"
 
+#include "clinic/common/InputCode.h"
 #include "clinic/common/ItemLoaders.h"
 #include "clinic/common/LineFields.h"
 #include "clinic/common/Openers.h"
@@ -39,6 +40,9 @@ GoodsList TFrmSelectZGoods::selectDrugs(Database& db, const QString& drugClass)
 {
     setWindowTitle(QStringLiteral("选择") + drugClass);
     GoodsList drugs;
+    setFilter(QStringLiteral("输入药品名或输入码筛选"), [&drugs](int key, const QString& text) {
+        return drugMatchesFilter(drugs.value(key).Name, drugs.value(key).InputCode, text);
+    });
     const QList<Picked> picked = pick([&] {
         drugs = LoadDrugsByClass(db, drugClass);
         fillPickerByCategory(*this, drugs, [](const TGoodsObj& drug) {

@@ -9,6 +9,8 @@ class Database;
 // class grouped by category; the user ticks drugs and types each one's
 // quantity.
 //
+//   filterEdit narrows the tree to the drugs whose name holds the typed text
+//              or whose input code starts with it (letters in either case)
 //   vGridTree  columns 一级科目名/药品名, 品种, 规格, 单位, 数量 (only 数量
 //              can be typed into, "1" to start with)
 //   BtnOk      确认;  BtnCancel  取消

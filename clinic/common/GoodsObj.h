@@ -15,6 +15,7 @@
 // Unit      单位           -
 // Category  一级科目名     一级科目名
 // Quantity  "1" (edited in the drug picker)  -
+// InputCode 输入码         -
 struct TGoodsObj
 {
     QString ID;
@@ -25,6 +26,7 @@ struct TGoodsObj
     QString Unit;
     QString Category;
     QString Quantity;
+    QString InputCode;
 };
 
 using GoodsList = QList<TGoodsObj>;

@@ -43,3 +43,8 @@ void FillMissingInputCodes(Database& db)
     }
     transaction.commit();
 }
+
+bool drugMatchesFilter(const QString& name, const QString& inputCode, const QString& text)
+{
+    return name.contains(text, Qt::CaseInsensitive) || inputCode.startsWith(text, Qt::CaseInsensitive);
+}

@@ -26,7 +26,8 @@ GoodsList LoadDrugsByClass(Database& db, const QString& categoryClass)
             .Spec = row.text("规格"),
             .Unit = row.text("单位"),
             .Category = row.text("一级科目名"),
-            .Quantity = QStringLiteral("1")});
+            .Quantity = QStringLiteral("1"),
+            .InputCode = row.text("输入码")});
     }
     return items;
 }

@@ -3,8 +3,10 @@
 #include "platform/widgets/ErrorGuard.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QStyledItemDelegate>
@@ -78,11 +80,15 @@ public:
 
 CheckTreePicker::CheckTreePicker(QWidget* parent)
     : QDialog(parent)
+    , filterEdit(new QLineEdit(this))
     , vGridTree(new Tree(this))
     , m_note(new QLabel(this))
     , BtnOk(new QPushButton(QStringLiteral("确认"), this))
     , BtnCancel(new QPushButton(QStringLiteral("取消"), this))
 {
+    filterEdit->setObjectName(QStringLiteral("filterEdit"));
+    filterEdit->setClearButtonEnabled(true);
+    filterEdit->hide();
     vGridTree->setObjectName(QStringLiteral("vGridTree"));
     BtnOk->setObjectName(QStringLiteral("BtnOk"));
     BtnCancel->setObjectName(QStringLiteral("BtnCancel"));
@@ -102,6 +108,7 @@ CheckTreePicker::CheckTreePicker(QWidget* parent)
     buttons->addWidget(BtnOk);
     buttons->addWidget(BtnCancel);
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(filterEdit);
     layout->addWidget(vGridTree, 1);
     layout->addLayout(buttons);
     resize(640, 436);
@@ -109,6 +116,60 @@ CheckTreePicker::CheckTreePicker(QWidget* parent)
     connect(BtnOk, &QPushButton::clicked, this, &CheckTreePicker::BtnOkClick);
     connect(BtnCancel, &QPushButton::clicked, this, &CheckTreePicker::BtnCancelClick);
     connect(vGridTree, &QTreeWidget::itemChanged, this, &CheckTreePicker::itemTicked);
+    connect(filterEdit, &QLineEdit::textChanged, this, &CheckTreePicker::applyFilter);
+    // Enter in the filter goes to the first shown item instead of confirming.
+    filterEdit->installEventFilter(this);
+}
+
+bool CheckTreePicker::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == filterEdit && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            focusFirstShownItem();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void CheckTreePicker::focusFirstShownItem()
+{
+    for (int g = 0; g < vGridTree->topLevelItemCount(); ++g) {
+        QTreeWidgetItem* group = vGridTree->topLevelItem(g);
+        for (int i = 0; i < group->childCount(); ++i)
+            if (!group->child(i)->isHidden()) {
+                vGridTree->setCurrentItem(group->child(i), 0);
+                vGridTree->setFocus();
+                return;
+            }
+    }
+}
+
+void CheckTreePicker::setFilter(
+    const QString& placeholder, const std::function<bool(int key, const QString& text)>& matches)
+{
+    m_matches = matches;
+    filterEdit->setPlaceholderText(placeholder);
+    filterEdit->setVisible(bool(matches));
+    setTabOrder(filterEdit, vGridTree);
+}
+
+void CheckTreePicker::applyFilter(const QString& text)
+{
+    const QString wanted = text.trimmed();
+    for (int g = 0; g < vGridTree->topLevelItemCount(); ++g) {
+        QTreeWidgetItem* group = vGridTree->topLevelItem(g);
+        bool anyShown = false;
+        for (int i = 0; i < group->childCount(); ++i) {
+            QTreeWidgetItem* item = group->child(i);
+            const bool shown = wanted.isEmpty() || !m_matches || m_matches(item->data(0, kKeyRole).toInt(), wanted);
+            item->setHidden(!shown);
+            anyShown = anyShown || shown;
+        }
+        group->setHidden(!anyShown);
+        group->setExpanded(true);
+    }
 }
 
 QTreeWidget* CheckTreePicker::tree() const
@@ -173,7 +234,8 @@ void CheckTreePicker::itemTicked(QTreeWidgetItem* item, int column)
     m_settingTicks = true;
     const Qt::CheckState tick = item->checkState(0);
     for (int i = 0; i < item->childCount(); ++i)
-        item->child(i)->setCheckState(0, tick);
+        if (!item->child(i)->isHidden())
+            item->child(i)->setCheckState(0, tick);
     m_settingTicks = false;
 }
 
@@ -207,6 +269,9 @@ QList<CheckTreePicker::Picked> CheckTreePicker::pick(const std::function<void()>
         return {};
     }
     showFilled();
+    applyFilter(filterEdit->text());
+    if (m_matches)
+        filterEdit->setFocus();
     if (exec() != QDialog::Accepted)
         return {};
     return tickedItems();

@@ -7,6 +7,7 @@
 #include <functional>
 
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -31,6 +32,14 @@ struct CheckTreeColumn
 //   BtnOk      确认: closes as confirmed
 //   BtnCancel  取消: closes as cancelled
 //
+// With a filter (setFilter), a box over the tree narrows it as the user
+// types: only the items the filter accepts stay shown, and groups left
+// without a shown item are hidden; ticks are kept while items are hidden,
+// and ticking a group ticks only its shown items. Enter in the box moves to
+// the first shown item.
+//
+//   filterEdit the filter box (hidden without a filter)
+//
 // pick() fills the tree, shows it modally and returns the ticked items in
 // tree order with the texts of their cells; cancelling, closing, or an error
 // while filling gives an empty list (the error is shown).
@@ -44,6 +53,12 @@ public:
     void setColumns(const QList<CheckTreeColumn>& columns);
     // The note under the tree.
     void setNote(const QString& note);
+    // Shows the filter box with a placeholder text; matches(key, text) says
+    // whether an item stays shown for the typed text (never called with an
+    // empty text: then every item is shown).
+    void setFilter(const QString& placeholder, const std::function<bool(int key, const QString& text)>& matches);
+    // Shows only the items matching text, as typing it into the box does.
+    void applyFilter(const QString& text);
 
     // Filling: a group, then its items. key identifies an item to the caller.
     void addGroup(const QString& caption);
@@ -64,13 +79,19 @@ public:
     void BtnOkClick();
     void BtnCancelClick();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void focusFirstShownItem();
     void showFilled();
     void itemTicked(QTreeWidgetItem* item, int column);
 
     class Tree;
+    QLineEdit* filterEdit;
     Tree* vGridTree;
     QLabel* m_note;
+    std::function<bool(int, const QString&)> m_matches;
     QPushButton* BtnOk;
     QPushButton* BtnCancel;
     QList<CheckTreeColumn> m_columns;

@@ -199,3 +199,32 @@ void DataGrid::updateGeometries()
         m_footer->setGeometry(vp.left(), vp.bottom() + 1, vp.width(), footerHeight);
     }
 }
+
+void DataGrid::setRowFilter(const std::function<bool(int row)>& keep)
+{
+    m_rowFilter = keep;
+    if (m_model && !m_rowFilterConnected) {
+        m_rowFilterConnected = true;
+        connect(m_model, &QAbstractItemModel::modelReset, this, &DataGrid::applyRowFilter);
+        connect(m_model, &QAbstractItemModel::rowsInserted, this, &DataGrid::applyRowFilter);
+    }
+    applyRowFilter();
+}
+
+void DataGrid::applyRowFilter()
+{
+    if (!m_model)
+        return;
+    int firstShown = -1;
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        // A row being edited stays in sight whatever it holds.
+        const bool editing = m_model->dataSet()->isEditing() && row == m_model->dataSet()->currentRow();
+        const bool shown = !m_rowFilter || editing || m_rowFilter(row);
+        setRowHidden(row, !shown);
+        if (shown && firstShown < 0)
+            firstShown = row;
+    }
+    const int current = m_model->dataSet()->currentRow();
+    if (firstShown >= 0 && current >= 0 && current < m_model->rowCount() && isRowHidden(current))
+        runShowingErrors(this, [&] { m_model->dataSet()->setCurrentRow(firstShown); });
+}

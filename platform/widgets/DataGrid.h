@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QStringList>
 #include <QTableView>
+#include <functional>
 
 class GridFooter;
 
@@ -43,6 +44,13 @@ public:
     // The footer's text under a field ("" when it has no sum or label).
     QString footerText(const QString& field) const;
 
+    // Shows only the rows that keep(row) accepts (an empty function shows
+    // all), again after every reload or sort of the set and new row. When
+    // the current row ends up hidden, the first shown row becomes current.
+    // Call after setDataSet.
+    void setRowFilter(const std::function<bool(int row)>& keep);
+    void applyRowFilter();
+
 signals:
     // A cell was clicked: the row and the field of its column.
     void cellClicked(int row, const QString& field);
@@ -58,4 +66,6 @@ private:
     GridFooter* m_footer = nullptr;
     QStringList m_sumFields;
     QHash<QString, QString> m_footerLabels; // field -> fixed text
+    std::function<bool(int)> m_rowFilter;
+    bool m_rowFilterConnected = false;
 };

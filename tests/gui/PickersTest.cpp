@@ -139,6 +139,64 @@ private slots:
         QCOMPARE(names(one.selectDrugs(m_dm->ADOmain(), "中药")), QStringList({"人参"}));
     }
 
+    // The filter box narrows the tree as the user types a name or the start
+    // of an input code; hidden drugs keep their ticks, ticking a category
+    // ticks only its shown drugs, and Enter in the box goes to the first
+    // shown drug instead of confirming.
+    void drugPickerFilterNarrowsByNameOrInputCode()
+    {
+        m_folder->open().execScript("update 药品表 set 输入码='MH' where 药品名='麻黄';"
+                                    "update 药品表 set 输入码='RS' where 药品名='人参';"
+                                    "update 药品表 set 输入码='GZ' where 药品名='桂枝';");
+        auto shown = [](QWidget* dialog) {
+            QStringList names;
+            for (int g = 0; g < tree(dialog)->topLevelItemCount(); ++g) {
+                QTreeWidgetItem* group = tree(dialog)->topLevelItem(g);
+                for (int i = 0; i < group->childCount(); ++i)
+                    if (!group->isHidden() && !group->child(i)->isHidden())
+                        names << group->child(i)->text(0);
+            }
+            return names;
+        };
+        whenModalShown([&](QWidget* dialog) {
+            auto* filter = child<QLineEdit>(dialog, "filterEdit");
+            QVERIFY(filter->isVisible());
+            QTRY_VERIFY(filter->hasFocus());
+            struct Case
+            {
+                const char* typed;
+                QStringList expected;
+            };
+            for (const Case& c : {Case{"桂", {"桂枝"}}, Case{"rs", {"人参"}}, Case{"RS", {"人参"}},
+                     Case{"s", {}}, // a code matches from its start only
+                     Case{"参", {"人参"}}, Case{"", {"麻黄", "桂枝", "人参"}}, Case{"没有", {}}}) {
+                filter->clear();
+                typeText(filter, QString::fromUtf8(c.typed));
+                QCOMPARE(shown(dialog), c.expected);
+            }
+            // A category with nothing shown is hidden itself.
+            filter->clear();
+            typeText(filter, "mh");
+            QVERIFY(tree(dialog)->topLevelItem(1)->isHidden());
+            QTreeWidgetItem* group = tree(dialog)->topLevelItem(0);
+            group->setCheckState(0, Qt::Checked);
+            QCOMPARE(group->child(0)->checkState(0), Qt::Checked);   // 麻黄, shown
+            QCOMPARE(group->child(1)->checkState(0), Qt::Unchecked); // 桂枝, hidden
+            filter->clear();
+            typeText(filter, "rs");
+            QTest::keyClick(filter, Qt::Key_Return);
+            QVERIFY(dialog->isVisible()); // Enter did not confirm
+            QCOMPARE(tree(dialog)->currentItem()->text(0), QString("人参"));
+            QVERIFY(tree(dialog)->hasFocus());
+            tree(dialog)->currentItem()->setCheckState(0, Qt::Checked);
+            filter->clear();
+            QCOMPARE(shown(dialog), QStringList({"麻黄", "桂枝", "人参"}));
+            click(dialog, "BtnOk");
+        });
+        TFrmSelectZGoods picker;
+        QCOMPARE(names(picker.selectDrugs(m_dm->ADOmain(), "中药")), QStringList({"麻黄", "人参"}));
+    }
+
     void anErrorWhileFillingGivesAnEmptyList()
     {
         m_folder->open().execScript("drop table 药品表");
