@@ -7,14 +7,13 @@
 #include "clinic/printing/TfrmPrintPaper.h"
 #include "clinic/db/ClinicSchema.h"
 #include "clinic/maintenance/DatabaseUseLock.h"
+#include "platform/widgets/ChineseLocale.h"
 #include "platform/widgets/Messages.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QLibraryInfo>
 #include <QTimer>
-#include <QTranslator>
 
 namespace {
 // The one message of a database that cannot be opened: which file, where.
@@ -32,10 +31,7 @@ QString databaseProblemText(const QString& file, const QString& engineMessage)
 
 void loadQtTranslations(QApplication& app)
 {
-    auto* translator = new QTranslator(&app);
-    if (translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
-            QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        app.installTranslator(translator);
+    useChineseLocale(app);
 }
 
 void setClinicProgramIdentity(QApplication& app)

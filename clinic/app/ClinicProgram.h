@@ -12,5 +12,5 @@ int runClinicProgram(QApplication& app);
 // captions read exactly as set) and the Chinese texts of Qt's dialogs.
 void setClinicProgramIdentity(QApplication& app);
 
-// Loads the Chinese texts of Qt's own dialogs (确定/取消/是/否).
+// The Chinese locale and the Chinese texts of Qt's own dialogs (确定/取消/是/否).
 void loadQtTranslations(QApplication& app);

@@ -16,6 +16,7 @@
 #include "clinic/maintenance/MaintenanceCommands.h"
 #include "platform/widgets/ErrorGuard.h"
 
+#include <QCloseEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -62,6 +63,15 @@ void TfrmMain::showEvent(QShowEvent* event)
         m_shownOnce = true;
         runShowingErrors(this, [this] { FormShow(); });
     }
+}
+
+void TfrmMain::closeEvent(QCloseEvent* event)
+{
+    if (!closeAllMdiChildren()) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
 }
 
 void TfrmMain::FormShow()

@@ -46,6 +46,9 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // Closes the MDI windows first; a window with unsaved work asks, and
+    // when it stays open the main window stays too.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void FormCreate();

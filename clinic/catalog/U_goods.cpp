@@ -7,6 +7,7 @@
 #include "clinic/catalog/CategoryOps.h"
 #include "clinic/catalog/InventoryOps.h"
 #include "clinic/catalog/U_goodsclass.h"
+#include "clinic/common/InputCode.h"
 #include "clinic/common/MaintenanceController.h"
 #include "clinic/common/NumberLimits.h"
 #include "platform/widgets/FieldBinder.h"
@@ -22,7 +23,9 @@
 
 #include <QEvent>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -186,14 +189,30 @@ void TfrmGoods::buildWidgets()
             fieldColumn(QStringLiteral("说明")),
         });
     DBGridEh3->setReadOnly(true);
+    DBGridEh3->setTitleClickSort(true);
     // Titles at the left, so that the very wide 说明 column shows its title.
     DBGridEh3->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // The filter over the drug list: name or input code, narrowing as typed.
+    filterEdit = named(new QLineEdit(right), QStringLiteral("filterEdit"));
+    filterEdit->setPlaceholderText(QStringLiteral("输入药品名或输入码筛选"));
+    filterEdit->setClearButtonEnabled(true);
+    DBGridEh3->setRowFilter([this](int row) {
+        const QString text = filterEdit->text().trimmed();
+        return text.isEmpty()
+            || drugMatchesFilter(ADOQuery3->valueAt(row, QStringLiteral("药品名")).toString(),
+                ADOQuery3->valueAt(row, QStringLiteral("输入码")).toString(), text);
+    });
+    connect(filterEdit, &QLineEdit::textChanged, DBGridEh3, &DataGrid::applyRowFilter);
+    auto* filterRow = new QHBoxLayout;
+    filterRow->addWidget(new QLabel(QStringLiteral("筛选："), right));
+    filterRow->addWidget(filterEdit, 1);
 
     auto* rightLayout = new QVBoxLayout(right);
     rightLayout->setContentsMargins(6, 0, 0, 0);
     rightLayout->addLayout(panel);
     rightLayout->addLayout(buttonRow(
         {bsSkinButton2, bsSkinButton3, bsSkinButton4, bsSkinButton5, bsSkinButton6, bsSkinButton7, bsSkinButton8}));
+    rightLayout->addLayout(filterRow);
     rightLayout->addWidget(DBGridEh3, 1);
 
     auto* splitter = named(new QSplitter(Qt::Horizontal, this), QStringLiteral("Splitter1"));
@@ -223,6 +242,16 @@ void TfrmGoods::buildWidgets()
     m_controller->setBrowseReadOnly({bsSkinDBEdit1, bsSkinDBEdit2, bsSkinDBEdit3, bsSkinDBEdit4, bsSkinDBEdit5,
         bsSkinDBCurrencyEdit2, bsSkinDBCurrencyEdit1, DBMemo1});
     m_controller->setLockedWhileEditing({DBGridEh3, PageControl1, bsSkinButton1});
+    m_controller->addButtonShortcuts();
+
+    // Tab goes as the window reads: the categories, the edit panel row by
+    // row, the buttons, the filter, the drug list.
+    const QList<QWidget*> readingOrder = {bsSkinButton1, PageControl1, bsSkinDBEdit1, bsSkinDBEdit2, bsSkinDBEdit3,
+        bsSkinDBEdit4, bsSkinDBCurrencyEdit2, bsSkinDBCurrencyEdit1, bsSkinDBNumericEdit1, bsSkinDBEdit5, DBMemo1,
+        bsSkinButton2, bsSkinButton3, bsSkinButton4, bsSkinButton5, bsSkinButton6, bsSkinButton7, bsSkinButton8,
+        filterEdit, DBGridEh3};
+    for (int i = 1; i < readingOrder.size(); ++i)
+        setTabOrder(readingOrder[i - 1], readingOrder[i]);
     m_controller->beforePost = [this](DataSet& drugs) { return prepareDrugForSave(drugs, m_currentCategoryId); };
     m_controller->afterPost = [](DataSet& drugs) { drugs.refresh(); };
 }

@@ -22,6 +22,9 @@ class QTabWidget;
 //                          category grids DBGridEh1 / DBGridEh2 over the
 //                          category lists ADOQuery1 / ADOQuery2
 //   ADOQuery3, DBGridEh3   the drugs of the current category of the page shown
+//                          (title clicks sort them)
+//   filterEdit             shows only the drugs whose name holds the typed
+//                          text or whose input code starts with it
 //   bsSkinDBEdit1..5       药品名 品种 规格 单位 输入码
 //   bsSkinDBCurrencyEdit2  买入单价;  bsSkinDBCurrencyEdit1  卖出单价
 //   bsSkinDBNumericEdit1   库存量, never read-only: typing into it starts an edit
@@ -85,6 +88,7 @@ private:
     NumberBox* bsSkinDBCurrencyEdit2;
     NumberBox* bsSkinDBNumericEdit1;
     QPlainTextEdit* DBMemo1;
+    QLineEdit* filterEdit;
     QPushButton* bsSkinButton1;
     QPushButton* bsSkinButton2;
     QPushButton* bsSkinButton3;

@@ -3,10 +3,12 @@
 #include "platform/widgets/FieldBinder.h"
 #include "clinic/common/MaintenanceStates.h"
 #include "platform/widgets/ErrorGuard.h"
+#include "platform/widgets/KeyboardConventions.h"
 #include "platform/widgets/Messages.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
@@ -38,6 +40,21 @@ MaintenanceController::MaintenanceController(
 {
     connect(dataSet, &DataSet::stateChanged, this, &MaintenanceController::followState);
     followState();
+}
+
+void MaintenanceController::addButtonShortcuts()
+{
+    const std::pair<QAbstractButton*, QKeySequence> keys[] = {
+        {m_buttons.add, QKeySequence(Qt::CTRL | Qt::Key_N)},
+        {m_buttons.remove, QKeySequence(Qt::CTRL | Qt::Key_Delete)},
+        {m_buttons.modify, QKeySequence(Qt::Key_F2)},
+        {m_buttons.save, QKeySequence(Qt::CTRL | Qt::Key_S)},
+        {m_buttons.cancel, QKeySequence(Qt::Key_Escape)},
+        {m_buttons.refresh, QKeySequence(Qt::Key_F5)},
+    };
+    for (const auto& [button, key] : keys)
+        if (button)
+            addButtonShortcut(button, key, m_window);
 }
 
 void MaintenanceController::setBrowseReadOnly(const QList<QWidget*>& edits)

@@ -63,6 +63,12 @@ public:
     // row itself goes (a template with its lines); unset: DataSet::remove.
     std::function<void(DataSet&)> removeRow;
 
+    // Keys for the buttons, their captions unchanged: 新增 Ctrl+N, 删除
+    // Ctrl+Del, 修改 F2, 保存 Ctrl+S, 取消 Esc, 刷新 F5. A window with one
+    // maintenance panel takes them; one with several leaves them off, so
+    // that no key means two buttons.
+    void addButtonShortcuts();
+
     void add();
     void remove();
     void modify();

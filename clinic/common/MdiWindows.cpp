@@ -24,6 +24,7 @@ QMdiArea* mdiArea()
 
 QMdiSubWindow* showMdiChild(QWidget* window)
 {
+    useKeyboardConventions(window);
     QMdiArea* area = mdiArea();
     if (!area) {
         // No main window (a test of one window): show it on its own.
@@ -39,6 +40,33 @@ QMdiSubWindow* showMdiChild(QWidget* window)
     sub->showMaximized();
     area->setActiveSubWindow(sub);
     return sub;
+}
+
+bool closeMdiChild(QWidget* window)
+{
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget()))
+        return frame->close();
+    return window->close();
+}
+
+bool closeAllMdiChildren()
+{
+    QMdiArea* area = mdiArea();
+    if (!area)
+        return true;
+    QList<QPointer<QMdiSubWindow>> unsaved;
+    for (QMdiSubWindow* sub : area->subWindowList()) {
+        const auto* holder = dynamic_cast<const UnsavedWorkHolder*>(sub->widget());
+        if (holder && holder->hasUnsavedWork())
+            unsaved << sub;
+    }
+    for (const QPointer<QMdiSubWindow>& sub : unsaved)
+        if (sub && !sub->close())
+            return false;
+    for (QMdiSubWindow* sub : area->subWindowList())
+        if (!sub->close())
+            return false;
+    return true;
 }
 
 QList<QWidget*> mdiChildrenOfClass(const QString& className)

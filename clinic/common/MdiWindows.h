@@ -2,6 +2,7 @@
 
 #include "clinic/common/Skins.h"
 #include "platform/widgets/ErrorGuard.h"
+#include "platform/widgets/KeyboardConventions.h"
 #include "platform/widgets/Messages.h"
 
 #include <QDialog>
@@ -19,9 +20,28 @@ class QWidget;
 void setMdiArea(QMdiArea* area);
 QMdiArea* mdiArea();
 
-// Shows a window as a new tab of the MDI area, in the current skin; the
-// window is deleted when it is closed.
+// Shows a window as a new tab of the MDI area, in the current skin and with
+// the keyboard conventions; the window is deleted when it is closed.
 QMdiSubWindow* showMdiChild(QWidget* window);
+
+// Closes a window shown by showMdiChild together with its tab (closing the
+// window alone would leave the tab behind, empty). False when the window
+// refused to close.
+bool closeMdiChild(QWidget* window);
+
+// A window that may hold work that closing it would lose; its closeEvent
+// asks before closing then.
+class UnsavedWorkHolder
+{
+public:
+    virtual ~UnsavedWorkHolder() = default;
+    virtual bool hasUnsavedWork() const = 0;
+};
+
+// Closes every MDI window: first those holding unsaved work, each asking,
+// stopping at the first that refuses (the other windows then stay open);
+// then the rest. False when a window refused to close.
+bool closeAllMdiChildren();
 
 // The open MDI child windows whose class name (as moc knows it, e.g.
 // "TfrmOpenPaper") equals className, compared without regard to case.
@@ -64,14 +84,16 @@ template <class W> bool openMdiWindow()
 
 // The opener convention of modal windows (category editors, user accounts):
 // makes a new W with no owner, lets prepare() fill it, dresses it in the
-// current skin and runs it modally; it is deleted afterwards. A failure while
-// making or preparing deletes it and gives false.
+// current skin with the keyboard conventions and runs it modally; it is
+// deleted afterwards. A failure while making or preparing deletes it and
+// gives false.
 template <class W, class Prepare> bool openModalWindow(Prepare prepare)
 {
     std::unique_ptr<W> window = makePreparedWindow<W>(prepare);
     if (!window)
         return false;
     ApplySkin(window.get());
+    useKeyboardConventions(window.get());
     window->exec();
     return true;
 }

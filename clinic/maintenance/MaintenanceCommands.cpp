@@ -13,7 +13,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QMdiArea>
 #include <QProgressDialog>
 #include <memory>
 
@@ -79,16 +78,6 @@ private:
     std::unique_ptr<DatabaseUseLock> m_own;
 };
 
-// Closes every MDI window; false when one refused to close.
-bool closeAllWindows()
-{
-    QMdiArea* area = mdiArea();
-    if (!area)
-        return true;
-    area->closeAllSubWindows();
-    return area->subWindowList().isEmpty();
-}
-
 } // namespace
 
 void BackupDatabaseCommand(QWidget* parent)
@@ -134,7 +123,7 @@ bool replaceDatabase(QWidget* parent, const QString& backup, const QString& targ
     // "否" is the default: Enter never replaces the database.
     if (Messages::ask(parent, title, question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
         return false;
-    if (!closeAllWindows()) {
+    if (!closeAllMdiChildren()) {
         Messages::show(parent, QStringLiteral("有窗口未能关闭，没有恢复。请先关闭所有窗口再恢复数据库。"));
         return false;
     }

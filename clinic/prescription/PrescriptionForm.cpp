@@ -3,6 +3,7 @@
 #include "clinic/db/ParentRows.h"
 
 #include "clinic/common/MaintenanceController.h"
+#include "clinic/common/MdiWindows.h"
 #include "clinic/common/Openers.h"
 #include "clinic/db/TDM.h"
 #include "clinic/prescription/DescriptionMenu.h"
@@ -17,6 +18,7 @@
 #include "clinic/safety/IncompatibilityWarning.h"
 #include "platform/widgets/DataGrid.h"
 #include "platform/widgets/ErrorGuard.h"
+#include "platform/widgets/KeyboardConventions.h"
 #include "platform/widgets/Messages.h"
 #include "platform/widgets/MoneyBox.h"
 #include "platform/widgets/WholeNumberBox.h"
@@ -52,6 +54,7 @@ PrescriptionForm::PrescriptionForm(const PrescriptionFormKind& kind, QWidget* pa
     m_lines->setEvaluationOn(kind.writing);
     buildWidgets();
     connectHandlers();
+    setUpHeaderKeys();
     watchIncompatibilities();
 }
 
@@ -360,9 +363,10 @@ void PrescriptionForm::saveAsNewHistoryPrescription(const QList<PrescriptionLine
     Messages::show(this, result.message);
     if (!result.ok)
         return;
+    m_savedToHistory = true;
     if (auto* listener = dynamic_cast<PrescriptionSavedListener*>(m_savedListener.data()))
         runShowingErrors(nullptr, [&] { listener->prescriptionSaved(); });
-    close();
+    closeMdiChild(this);
 }
 
 void PrescriptionForm::saveBackOverHistoryPrescription()
@@ -451,8 +455,43 @@ void PrescriptionForm::bsSkinButton17Click()
         OpenMedicalRecord(bsSkinEditillID->text());
 }
 
+void PrescriptionForm::setUpHeaderKeys()
+{
+    // Row by row as the header reads; read-only boxes are left out of the
+    // chain anyway (the keyboard conventions of every window).
+    const QList<QWidget*> readingOrder = {bsSkinEdit1, bsSkinComboBox1, bsSkinComboBox2, bsSkinEdit2, bsSkinEdit3,
+        bsSkinEdit6, bsSkinEdit7, bsSkinNumericEdit1, bsSkinEdit4, bsSkinEdit5, bsSkinCurrencyEdit2,
+        bsSkinCurrencyEdit3, bsSkinCurrencyEdit1, bsSkinCurrencyEdit4, bsSkinNumericEdit2, bsSkinButton1, bsSkinButton2,
+        bsSkinButton3, bsSkinButton4, bsSkinButton16, bsSkinButton17, bsSkinButton5, bsSkinButton6, bsSkinButton15,
+        bsSkinButton7, bsSkinButton14};
+    for (int i = 1; i < readingOrder.size(); ++i)
+        setTabOrder(readingOrder[i - 1], readingOrder[i]);
+
+    addButtonShortcut(bsSkinButton5, QKeySequence(Qt::Key_F9), this);
+    addButtonShortcut(bsSkinButton6, QKeySequence(Qt::CTRL | Qt::Key_P), this);
+    addButtonShortcut(bsSkinButton14, QKeySequence(Qt::CTRL | Qt::Key_S), this);
+    addButtonShortcut(bsSkinButton16, QKeySequence(Qt::CTRL | Qt::Key_L), this);
+}
+
+bool PrescriptionForm::hasUnsavedWork() const
+{
+    if (m_kind.writing)
+        return !m_savedToHistory && !m_lines->rows().isEmpty();
+    return !m_prescriptionId.isEmpty() && header() != m_storedHeader.header;
+}
+
 void PrescriptionForm::closeEvent(QCloseEvent* event)
 {
+    if (hasUnsavedWork()) {
+        const QString question = m_kind.writing
+            ? QStringLiteral("药方的药品项还没有保存到旧药方，关闭后将丢失。\n是否关闭窗口？")
+            : QStringLiteral("旧药方的修改还没有保存回旧药方，关闭后将丢失。\n是否关闭窗口？");
+        if (Messages::ask(this, m_kind.caption, question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+            != QMessageBox::Yes) {
+            event->ignore();
+            return;
+        }
+    }
     endRecordLinkWait(m_linkKey); // a pending wait ends without a link
     QWidget::closeEvent(event);
 }

@@ -2,6 +2,7 @@
 
 #include "clinic/safety/SafetyCheck.h"
 
+#include "clinic/common/MdiWindows.h"
 #include "clinic/prescription/PrescriptionTypes.h"
 #include "clinic/prescription/SaveOps.h"
 
@@ -70,7 +71,7 @@ PrescriptionFormKind historyFormKind(); // 旧药方
 //   DBGridEhD             the lines, footer "合计：" and the sum of 小计
 //   PopupMenu1            the drug's description (right click on the grid)
 //   PopupMenu2            the drugs an input code found
-class PrescriptionForm : public QWidget
+class PrescriptionForm : public QWidget, public UnsavedWorkHolder
 {
     Q_OBJECT
 
@@ -86,6 +87,10 @@ public:
     int tabSwitches() const { return m_tabSwitches; }
     // The key of the last 关联病历 wait ("" before the first).
     QString linkKey() const { return m_linkKey; }
+    // Work that closing would lose: a new prescription's lines not saved to
+    // the history, or an old prescription's header changed since it was
+    // read or last saved back. Closing then asks first.
+    bool hasUnsavedWork() const override;
 
     void bsSkinButton1Click();  // 批量输入中药品
     void bsSkinButton2Click();  // 批量输入西药品
@@ -126,6 +131,7 @@ protected:
     QString m_prescriptionId;          // the old prescription's 药方主表.ID
     StoredHeader m_storedHeader;       // its header as read (or as last saved)
     QPointer<QWidget> m_savedListener; // told of a save to the history
+    bool m_savedToHistory = false;     // the new prescription's lines are in the history
 
     // widgets (PrescriptionFormWidgets.cpp)
     QTabWidget* PageControl1 = nullptr;
@@ -180,6 +186,8 @@ private:
     void buildGrid();
     void bindLineTab();
     void connectHandlers();
+    // The header tab's keyboard: Tab in reading order, keys for its main buttons.
+    void setUpHeaderKeys();
 
     Database& db();
     int doses() const;

@@ -71,6 +71,8 @@ struct PrescriptionHeader
     Decimal4 totalAmount;     // 处方总金额
     QString recordId;         // 病历ID: the linked 病历表.ID as text, or ""
     QString recordNumber;     // 病历编号 of the linked record (shown, not saved)
+
+    bool operator==(const PrescriptionHeader&) const = default;
 };
 
 // Conversions between line rows and line structs, in this one place.

@@ -5,6 +5,7 @@
 #include "platform/widgets/CriteriaTable.h"
 #include "platform/widgets/DataGrid.h"
 #include "platform/widgets/ErrorGuard.h"
+#include "platform/widgets/KeyboardConventions.h"
 #include "platform/widgets/Messages.h"
 
 #include <QAction>
@@ -53,6 +54,8 @@ QueryController::QueryController(QWidget* window, const QueryKind& kind, const Q
     m_runButton = namedButton(m_criteriaPanel, "bsSkinButton1", QStringLiteral("执行查询"));
     m_resetButton = namedButton(m_criteriaPanel, "bsSkinButton15", QStringLiteral("重置"));
     m_runButton->setDefault(true);
+    addButtonShortcut(m_runButton, QKeySequence(Qt::Key_F5), window);
+    addButtonShortcut(m_resetButton, QKeySequence(Qt::CTRL | Qt::Key_R), window);
     buttons->addWidget(m_runButton);
     buttons->addWidget(m_resetButton);
     buttons->addStretch();
@@ -101,6 +104,10 @@ QueryController::QueryController(QWidget* window, const QueryKind& kind, const Q
     m_grid->setDataSet(m_result);
     m_grid->setReadOnly(true);
     m_grid->setTitleClickSort(true);
+    connect(m_grid, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (index.isValid() && m_result->currentRow() == index.row())
+            emit rowDoubleClicked();
+    });
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
     right->addWidget(m_grid, 1);
 

@@ -41,7 +41,9 @@ class QWidget;
 //   重置      empties the criteria; the list is left as it is.
 //
 // Actions on the current row call requireCurrentRow(), which says
-// "没有相关记录" when the list is closed or empty.
+// "没有相关记录" when the list is closed or empty. A double click on a result
+// row makes it current and signals rowDoubleClicked(), for the window's own
+// action on a row.
 class QueryController : public QObject
 {
     Q_OBJECT
@@ -94,6 +96,8 @@ public:
 signals:
     // After each run, retry or cancel: true when the list was filled.
     void queryFinished(bool ok);
+    // A result row was double-clicked; it is the current row by then.
+    void rowDoubleClicked();
 
 private:
     void start(const QString& sql);

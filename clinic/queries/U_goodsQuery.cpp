@@ -1,6 +1,7 @@
 #include "clinic/queries/U_goodsQuery.h"
 
 #include "clinic/common/MdiWindows.h"
+#include "clinic/common/OpenPrescription.h"
 #include "clinic/common/Openers.h"
 #include "clinic/queries/QueryController.h"
 #include "clinic/db/TDM.h"
@@ -27,6 +28,15 @@ TfrmgoodsQuery::TfrmgoodsQuery(QWidget* parent)
     m_query->layOutWindow();
     connect(locate, &QPushButton::clicked, this, &TfrmgoodsQuery::bsSkinButton2Click);
     connect(add, &QPushButton::clicked, this, &TfrmgoodsQuery::bsSkinButton3Click);
+    connect(m_query, &QueryController::rowDoubleClicked, this, &TfrmgoodsQuery::DBGridEh3DblClick);
+}
+
+void TfrmgoodsQuery::DBGridEh3DblClick()
+{
+    if (findOpenPrescription().target)
+        bsSkinButton3Click();
+    else
+        bsSkinButton2Click();
 }
 
 void TfrmgoodsQuery::bsSkinButton2Click()

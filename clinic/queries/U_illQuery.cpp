@@ -11,7 +11,6 @@
 #include "platform/widgets/Messages.h"
 
 #include <QCloseEvent>
-#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QSplitter>
 
@@ -36,6 +35,7 @@ TfrmillQuery::TfrmillQuery(QWidget* parent)
     connect(open, &QPushButton::clicked, this, &TfrmillQuery::bsSkinButton2Click);
     connect(remove, &QPushButton::clicked, this, &TfrmillQuery::bsSkinButton4Click);
     connect(add, &QPushButton::clicked, this, &TfrmillQuery::bsSkinButton3Click);
+    connect(m_query, &QueryController::rowDoubleClicked, this, &TfrmillQuery::DBGridEh3DblClick);
 }
 
 TfrmillQuery::~TfrmillQuery()
@@ -58,14 +58,6 @@ void TfrmillQuery::answer(const QString& value)
     SharedValues::instance().setValue(m_key, value);
 }
 
-void TfrmillQuery::closeWindow()
-{
-    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
-        frame->close();
-    else
-        close();
-}
-
 void TfrmillQuery::closeEvent(QCloseEvent* event)
 {
     answer(QStringLiteral("-1"));
@@ -77,13 +69,21 @@ void TfrmillQuery::bsSkinButton14Click()
     DataSet& records = m_query->result();
     if (records.isOpen() && !records.isEmpty()) {
         answer(records.text(QStringLiteral("ID")));
-        closeWindow();
+        closeMdiChild(this);
         return;
     }
     if (Messages::askYesNo(this, QStringLiteral("没有相关记录，是否继续查找相关记录？"), QStringLiteral("是否继续")))
         return;
     answer(QStringLiteral("-1"));
-    closeWindow();
+    closeMdiChild(this);
+}
+
+void TfrmillQuery::DBGridEh3DblClick()
+{
+    if (m_key.isEmpty())
+        bsSkinButton2Click();
+    else
+        bsSkinButton14Click();
 }
 
 void TfrmillQuery::bsSkinButton2Click()

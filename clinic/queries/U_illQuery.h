@@ -15,6 +15,8 @@ class QueryController;
 //   bsSkinButton4   删除病历: deletes the current record unless a
 //                   prescription refers to it
 //   bsSkinButton3   新增病历: the record window on a new record
+//   DBGridEh3       a double click on a record does 返回关联病历ID in
+//                   selection mode and 修改和查看病历 otherwise
 //
 // Selection mode (a key given): exactly one answer is written into
 // SharedValues under the key before the window is gone: the chosen record's
@@ -34,6 +36,7 @@ public:
     QueryController* controller() const { return m_query; }
 
     void bsSkinButton14Click();
+    void DBGridEh3DblClick();
     void bsSkinButton2Click();
     void bsSkinButton3Click();
     void bsSkinButton4Click();
@@ -44,7 +47,6 @@ protected:
 private:
     // Writes the answer under the key unless one is there already.
     void answer(const QString& value);
-    void closeWindow();
 
     QueryController* m_query;
     QPushButton* m_returnButton;

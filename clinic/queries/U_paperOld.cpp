@@ -55,6 +55,7 @@ TfrmpaperOld::TfrmpaperOld(QWidget* parent)
     connect(add, &QPushButton::clicked, this, &TfrmpaperOld::bsSkinButton14Click);
     connect(record, &QPushButton::clicked, this, &TfrmpaperOld::bsSkinButton2Click);
     connect(open, &QPushButton::clicked, this, &TfrmpaperOld::bsSkinButton3Click);
+    connect(m_query, &QueryController::rowDoubleClicked, this, &TfrmpaperOld::bsSkinButton3Click);
     connect(m_pages, &QTabWidget::currentChanged, this, [this](int page) {
         if (m_pages->widget(page) == m_linesPage)
             TabSheet3Show();

@@ -19,7 +19,8 @@ class QueryController;
 //   bsSkinButton14  添加到[开药方]: the prescription's lines into the one
 //                   open prescription window
 //   bsSkinButton2   查看关联病历: the linked medical record
-//   bsSkinButton3   修改和查看旧药方: the historical prescription window
+//   bsSkinButton3   修改和查看旧药方: the historical prescription window, also
+//                   on a double click on a prescription
 class TfrmpaperOld : public QWidget
 {
     Q_OBJECT

@@ -1,6 +1,7 @@
 #include "clinic/queries/U_paperQuery.h"
 
 #include "clinic/common/MdiWindows.h"
+#include "clinic/common/OpenPrescription.h"
 #include "clinic/common/Openers.h"
 #include "clinic/queries/QueryController.h"
 #include "clinic/db/TDM.h"
@@ -27,6 +28,15 @@ TfrmpaperQuery::TfrmpaperQuery(QWidget* parent)
     m_query->layOutWindow();
     connect(locate, &QPushButton::clicked, this, &TfrmpaperQuery::bsSkinButton2Click);
     connect(add, &QPushButton::clicked, this, &TfrmpaperQuery::bsSkinButton3Click);
+    connect(m_query, &QueryController::rowDoubleClicked, this, &TfrmpaperQuery::DBGridEh3DblClick);
+}
+
+void TfrmpaperQuery::DBGridEh3DblClick()
+{
+    if (findOpenPrescription().target)
+        bsSkinButton3Click();
+    else
+        bsSkinButton2Click();
 }
 
 void TfrmpaperQuery::bsSkinButton2Click()

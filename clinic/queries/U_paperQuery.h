@@ -13,6 +13,9 @@ class QueryController;
 //   bsSkinButton3   添加到开药方: the template's lines into the one open
 //                   prescription window (a template with only a line text
 //                   gets its lines written first)
+//   DBGridEh3       a double click on a template adds its lines to the
+//                   prescription while exactly one 开药方 window is open, and
+//                   otherwise locates it in the library
 class TfrmpaperQuery : public QWidget
 {
     Q_OBJECT
@@ -24,6 +27,7 @@ public:
 
     void bsSkinButton2Click();
     void bsSkinButton3Click();
+    void DBGridEh3DblClick();
 
 private:
     QueryController* m_query;

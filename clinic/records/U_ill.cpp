@@ -9,12 +9,14 @@
 #include "platform/widgets/DataGrid.h"
 #include "platform/widgets/ErrorGuard.h"
 #include "platform/widgets/FieldBinder.h"
+#include "platform/widgets/KeyboardConventions.h"
 #include "platform/widgets/Messages.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -54,6 +56,7 @@ Tfrmill::Tfrmill(QWidget* parent)
     connect(bsSkinButton2, &QPushButton::clicked, this, &Tfrmill::bsSkinButton2Click);
     connect(bsSkinButton3, &QPushButton::clicked, this, &Tfrmill::bsSkinButton3Click);
     connect(PageControl1, &QTabWidget::currentChanged, this, &Tfrmill::PageControl1Change);
+    addButtonShortcut(bsSkinButton1, QKeySequence(Qt::CTRL | Qt::Key_S), this);
 }
 
 void Tfrmill::buildWidgets()

@@ -29,7 +29,7 @@ class QTabWidget;
 //   bsSkinDBEdit3         首诊日期 (read-only)
 //   bsSkinDBEdit4         病历编号 (read-only)
 //   bsSkinDBEdit6         ID, hidden: the saved record's ID
-//   bsSkinButton1         保存
+//   bsSkinButton1         保存 (Ctrl+S)
 //   PageControl1          pages TabSheet1 "病历主体" and TabSheet2 "相关处方"
 //   PageControl2          the seven sections, DBMemo1 … DBMemo7 (药物过敏史 主诉
 //                         病史 体检 诊断 处理意见 复诊记录)

@@ -54,7 +54,8 @@ void reportProblem(const QString& problem)
         qWarning("%s", qPrintable(problem));
 }
 
-void record(Messages::Kind kind, const QString& title, const QString& text, const QString& value, bool answered)
+void record(Messages::Kind kind, const QString& title, const QString& text, const QString& value, bool answered,
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton)
 {
     // A box holds the user's attention for as long as it is open; inside a
     // transaction it would hold the file locked as long.
@@ -67,7 +68,7 @@ void record(Messages::Kind kind, const QString& title, const QString& text, cons
         s.shown.removeFirst();
         s.seen = qMax<qsizetype>(0, s.seen - 1);
     }
-    s.shown.append(Messages::Shown{kind, title, text, value, answered});
+    s.shown.append(Messages::Shown{kind, title, text, value, answered, defaultButton});
 }
 
 // The answer a closed box gives: Cancel, No or Abort when offered, else the
@@ -85,14 +86,14 @@ QMessageBox::StandardButton runBox(QMessageBox::Icon icon, QWidget* parent, cons
 {
     auto& s = state();
     if (!s.answers.isEmpty()) {
-        record(kind, title, text, QString(), true);
+        record(kind, title, text, QString(), true, defaultButton);
         return s.answers.dequeue();
     }
     if (s.testMode) {
-        record(kind, title, text, QString(), false);
+        record(kind, title, text, QString(), false, defaultButton);
         return kind == Messages::Kind::Question ? escapeButton(buttons) : QMessageBox::Ok;
     }
-    record(kind, title, text, QString(), true);
+    record(kind, title, text, QString(), true, defaultButton);
     QMessageBox box(icon, titleOrProgramName(title), text, buttons, boxParent(parent));
     if (defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(defaultButton);

@@ -57,6 +57,8 @@ public:
         QString text;  // the message, question or prompt; the folder for file dialogs
         QString value; // the prefilled value of an input box
         bool answered; // false when test mode gave a default answer
+        // The button a question box has as its default (Enter), if it names one.
+        QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
     };
 
     // In test mode no box is ever shown. Unqueued answers: OK for messages,

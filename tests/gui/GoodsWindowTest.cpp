@@ -13,7 +13,11 @@
 #include "clinic/db/ClinicSchema.h"
 #include "platform/data/DataSet.h"
 
+#include <QApplication>
+#include <QHeaderView>
+#include <QLineEdit>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTabWidget>
 #include <QTableView>
 
@@ -104,6 +108,115 @@ private slots:
         QCOMPARE(lineText(&window, "bsSkinDBCurrencyEdit1"), QString("￥0.50"));
         QCOMPARE(lineText(&window, "bsSkinDBCurrencyEdit2"), QString("￥0.20"));
         QCOMPARE(lineText(&window, "bsSkinDBNumericEdit1"), QString("100.00"));
+    }
+
+    // The filter box over the drug list narrows it to the drugs whose name
+    // holds the typed text or whose input code starts with it; the edit
+    // panel moves to a shown drug. A title click sorts the list.
+    void filterNarrowsTheDrugListAndTitlesSortIt()
+    {
+        TfrmGoods window;
+        window.resize(1100, 600);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* grid = child<QTableView>(&window, "DBGridEh3");
+        auto shownNames = [&] {
+            QStringList names;
+            for (int row = 0; row < drugs(&window)->rowCount(); ++row)
+                if (!grid->isRowHidden(row))
+                    names << valueText(drugs(&window)->valueAt(row, "药品名"));
+            return names;
+        };
+        auto* filter = child<QLineEdit>(&window, "filterEdit");
+        struct Case
+        {
+            const char* typed;
+            QStringList shown;
+            const char* current; // the drug in the edit panel
+        };
+        for (const Case& c : {Case{"桂", {"桂枝"}, "桂枝"}, Case{"mh", {"麻黄"}, "麻黄"}, Case{"GZ", {"桂枝"}, "桂枝"},
+                 Case{"h", {}, "桂枝"}, // no code starts with H, no name holds it
+                 Case{"", {"麻黄", "桂枝"}, "桂枝"}}) {
+            filter->clear();
+            typeText(filter, QString::fromUtf8(c.typed));
+            QCOMPARE(shownNames(), c.shown);
+            QCOMPARE(lineText(&window, "bsSkinDBEdit1"), QString::fromUtf8(c.current));
+        }
+        // The filter holds for the drugs of another category too.
+        typeText(filter, "人");
+        QVERIFY(chinese(&window)->locate("一级科目名", "补益药"));
+        QCOMPARE(shownNames(), QStringList({"人参"}));
+        QVERIFY(chinese(&window)->locate("一级科目名", "解表药"));
+        QCOMPARE(shownNames(), QStringList());
+        filter->clear();
+
+        // A click on the title 药品名 sorts by it (麻黄 MA before 桂枝 GUI in
+        // the engine's text order is not assumed: the two clicks reverse).
+        auto* header = grid->horizontalHeader();
+        const QPoint title(header->sectionViewportPosition(0) + 5, header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, title);
+        const QStringList ascending = drugNames(&window);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, title);
+        QStringList reversed = drugNames(&window);
+        std::reverse(reversed.begin(), reversed.end());
+        QCOMPARE(reversed, ascending);
+        QVERIFY(header->model()->headerData(0, Qt::Horizontal).toString().contains("↑"));
+    }
+
+    // As a tab of the main window: read-only boxes are out of the Tab chain
+    // until an edit makes them writable, Tab then goes row by row, and the
+    // buttons have keys named in their tooltips.
+    void keyboardFollowsTheFormAndTheButtonsHaveKeys()
+    {
+        QMdiArea area;
+        area.resize(1200, 700);
+        area.show();
+        setMdiArea(&area);
+        QVERIFY(OpenGoods());
+        auto* w = qobject_cast<TfrmGoods*>(area.subWindowList().last()->widget());
+        QVERIFY(w);
+        area.activateWindow();
+        for (const char* edit : kStateEdits)
+            QVERIFY2(!(child(w, edit)->focusPolicy() & Qt::TabFocus), edit);
+        QVERIFY(child(w, "bsSkinDBNumericEdit1")->focusPolicy() & Qt::TabFocus); // never read-only
+
+        child(w, "DBGridEh3")->setFocus();
+        QTRY_VERIFY(child(w, "DBGridEh3")->hasFocus());
+        QTest::keySequence(QApplication::focusWidget(), QKeySequence(Qt::Key_F2)); // 修改
+        QCOMPARE(drugs(w)->state(), DataSet::State::Edit);
+        child(w, "bsSkinDBEdit1")->setFocus();
+        QTRY_VERIFY(child(w, "bsSkinDBEdit1")->hasFocus());
+        QStringList chain{"bsSkinDBEdit1"};
+        for (int i = 0; i < 8; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            chain << QApplication::focusWidget()->objectName();
+        }
+        QCOMPARE(chain,
+            QStringList({"bsSkinDBEdit1", "bsSkinDBEdit2", "bsSkinDBEdit3", "bsSkinDBEdit4", "bsSkinDBCurrencyEdit2",
+                "bsSkinDBCurrencyEdit1", "bsSkinDBNumericEdit1", "bsSkinDBEdit5", "DBMemo1"}));
+        QTest::keySequence(QApplication::focusWidget(), QKeySequence(Qt::Key_Escape)); // 取消
+        QCOMPARE(drugs(w)->state(), DataSet::State::Browse);
+        QTest::keySequence(QApplication::focusWidget(), QKeySequence(Qt::CTRL | Qt::Key_N)); // 新增
+        QCOMPARE(drugs(w)->state(), DataSet::State::Insert);
+        click(w, "bsSkinButton6");
+
+        struct Key
+        {
+            const char* button;
+            QKeySequence key;
+        };
+        for (const Key& k : {Key{"bsSkinButton2", QKeySequence(Qt::CTRL | Qt::Key_N)},
+                 Key{"bsSkinButton3", QKeySequence(Qt::CTRL | Qt::Key_Delete)},
+                 Key{"bsSkinButton4", QKeySequence(Qt::Key_F2)},
+                 Key{"bsSkinButton5", QKeySequence(Qt::CTRL | Qt::Key_S)},
+                 Key{"bsSkinButton6", QKeySequence(Qt::Key_Escape)}, Key{"bsSkinButton7", QKeySequence(Qt::Key_F5)}}) {
+            auto* button = child<QAbstractButton>(w, k.button);
+            QVERIFY2(button->toolTip().contains(k.key.toString(QKeySequence::NativeText)), k.button);
+        }
+        // Ctrl+PgDn shows the 西药 page.
+        QTest::keySequence(QApplication::focusWidget(), QKeySequence(Qt::CTRL | Qt::Key_PageDown));
+        QCOMPARE(pages(w)->currentIndex(), 1);
+        setMdiArea(nullptr);
     }
 
     void moneyIsShownWithTheYuanSignAndSeparators()

@@ -18,6 +18,7 @@
 #include "platform/widgets/DataGrid.h"
 #include "platform/widgets/MoneyBox.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -197,6 +198,9 @@ private slots:
         press(w, "bsSkinButton14");
         QCOMPARE(lastMessage(), QString("保存到历史药方完成"));
         QTRY_VERIFY(alive.isNull());
+        // The window's tab goes with it, and closing asked nothing.
+        QTRY_VERIFY(m_area->subWindowList().isEmpty());
+        QCOMPARE(Messages::lastShown()->kind, Messages::Kind::Message);
         Database db = m_folder->open();
         const Row master = db.query("select * from 药方主表").firstOrEmpty();
         QCOMPARE(master.text("姓名"), QString("张三"));
@@ -557,7 +561,133 @@ private slots:
         press(w, "bsSkinButton14");
         QCOMPARE(lastMessage(), QString("保存到历史药方完成"));
         QTRY_VERIFY(alive.isNull());
+        // The window's tab goes with it, and closing asked nothing.
+        QTRY_VERIFY(m_area->subWindowList().isEmpty());
+        QCOMPARE(Messages::lastShown()->kind, Messages::Kind::Message);
         QCOMPARE(db.scalar("select count(*) from 药方主表 where 姓名='张三' and 病历ID is null").toInt(), 1);
+    }
+
+    // Closing a window that holds work not saved asks first, "否" being the
+    // default and the answer that keeps it open: a new prescription with
+    // lines not saved to the history, an old one whose header changed since
+    // it was read or saved back. Without such work nothing is asked.
+    void closingAsksBeforeUnsavedWorkIsLost()
+    {
+        Database db = m_folder->open();
+        db.execScript(
+            "insert into 药方主表 (ID, 单据号, 姓名, 日期, 医师, 剂数, 扣减库存次数, 挂号费, 其它费, 处方金额, 处方总金额)"
+            " values (40, 'C20250101080000', '王五', '2025-01-01 08:00', '李医师', 1, 0, 0, 0, 0, 0);");
+        auto closeAnswering = [&](QWidget* w, std::optional<QMessageBox::StandardButton> answer) {
+            Messages::clearShown();
+            if (answer)
+                Messages::setNextAnswer(*answer);
+            const bool closed = closeMdiChild(w);
+            const QList<Messages::Shown> shown = Messages::shown();
+            QString question;
+            for (const Messages::Shown& box : shown)
+                if (box.kind == Messages::Kind::Question) {
+                    question = box.text;
+                    [&] { QCOMPARE(box.defaultButton, QMessageBox::No); }();
+                }
+            return std::pair{closed, question};
+        };
+
+        // 开药方: blank, then with a line.
+        TfrmOpenPaper* blank = openBlank();
+        auto [closed, question] = closeAnswering(blank, std::nullopt);
+        QVERIFY(closed);
+        QCOMPARE(question, QString());
+        TfrmOpenPaper* w = openBlank();
+        addByInputCode(w, "hq");
+        press(w, "bsSkinButton11");
+        std::tie(closed, question) = closeAnswering(w, std::nullopt); // test mode answers the default
+        QVERIFY(!closed);
+        QVERIFY2(question.contains("保存到旧药方"), qPrintable(question));
+        QCOMPARE(m_area->subWindowList().size(), 1);
+        std::tie(closed, question) = closeAnswering(w, QMessageBox::Yes);
+        QVERIFY(closed);
+        QTRY_VERIFY(m_area->subWindowList().isEmpty());
+
+        // 旧药方: unchanged, changed, saved back.
+        QVERIFY(OpenHistoricalPrescription("40"));
+        auto* old = openedWindow<TfrmOnePaper>();
+        std::tie(closed, question) = closeAnswering(old, std::nullopt);
+        QVERIFY(closed);
+        QCOMPARE(question, QString());
+        QVERIFY(OpenHistoricalPrescription("40"));
+        old = openedWindow<TfrmOnePaper>();
+        typeInto(old, "bsSkinEdit4", "忌口");
+        std::tie(closed, question) = closeAnswering(old, QMessageBox::No);
+        QVERIFY(!closed);
+        QVERIFY2(question.contains("保存回旧药方"), qPrintable(question));
+        press(old, "bsSkinButton14");
+        QCOMPARE(lastMessage(), QString("保存回原来的历史药方完成"));
+        std::tie(closed, question) = closeAnswering(old, std::nullopt);
+        QVERIFY(closed);
+        QCOMPARE(question, QString());
+    }
+
+    // Closing every window (as the main window does before it closes) asks
+    // for each window holding unsaved work, those first; a "否" keeps that
+    // window and every window not yet closed.
+    void closingAllWindowsAsksForEachWithUnsavedWork()
+    {
+        QVERIFY(OpenDrugQuery());
+        TfrmOpenPaper* w = openBlank();
+        addByInputCode(w, "hq");
+        press(w, "bsSkinButton11");
+        Messages::clearShown();
+        QVERIFY(!closeAllMdiChildren());
+        QCOMPARE(m_area->subWindowList().size(), 2);
+        QCOMPARE(Messages::lastShown()->kind, Messages::Kind::Question);
+        Messages::setNextAnswer(QMessageBox::Yes);
+        QVERIFY(closeAllMdiChildren());
+        QTRY_VERIFY(m_area->subWindowList().isEmpty());
+    }
+
+    // The header's Tab chain follows its rows and leaves out the read-only
+    // boxes; the main buttons have keys, named in their tooltips, that work
+    // while the focus is in the window.
+    void headerKeyboard()
+    {
+        TfrmOpenPaper* w = openBlank();
+        m_area->activeSubWindow()->activateWindow();
+        child(w, "bsSkinEdit1")->setFocus();
+        QTRY_VERIFY(child(w, "bsSkinEdit1")->hasFocus());
+        QStringList chain{QApplication::focusWidget()->objectName()};
+        for (int i = 0; i < 9; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            chain << QApplication::focusWidget()->objectName();
+        }
+        QCOMPARE(chain,
+            QStringList({"bsSkinEdit1", "bsSkinComboBox1", "bsSkinComboBox2", "bsSkinNumericEdit1", "bsSkinEdit4",
+                "bsSkinEdit5", "bsSkinCurrencyEdit2", "bsSkinCurrencyEdit3", "bsSkinCurrencyEdit1",
+                "bsSkinCurrencyEdit4"}));
+
+        struct Key
+        {
+            const char* button;
+            QKeySequence key;
+        };
+        for (const Key& k :
+            {Key{"bsSkinButton5", QKeySequence(Qt::Key_F9)}, Key{"bsSkinButton6", QKeySequence(Qt::CTRL | Qt::Key_P)},
+                Key{"bsSkinButton14", QKeySequence(Qt::CTRL | Qt::Key_S)},
+                Key{"bsSkinButton16", QKeySequence(Qt::CTRL | Qt::Key_L)}}) {
+            auto* button = child<QAbstractButton>(w, k.button);
+            QVERIFY2(button->toolTip().contains(k.key.toString(QKeySequence::NativeText)), k.button);
+            QVERIFY2(!button->text().contains(k.key.toString()), k.button);
+        }
+        // Ctrl+S saves (its checks first: no lines yet), Ctrl+PgDn shows the line tab.
+        Messages::clearShown();
+        QTest::keySequence(QApplication::focusWidget(), QKeySequence(Qt::CTRL | Qt::Key_S));
+        QCOMPARE(lastMessage(), QString("没有记录"));
+        auto* pages = child<QTabWidget>(w, "PageControl1");
+        QTest::keySequence(QApplication::focusWidget(), QKeySequence(Qt::CTRL | Qt::Key_PageDown));
+        QCOMPARE(pages->currentIndex(), 1);
+        QTest::keySequence(QApplication::focusWidget(), QKeySequence(Qt::CTRL | Qt::Key_PageDown));
+        QCOMPARE(pages->currentIndex(), 0);
+        QTest::keySequence(QApplication::focusWidget(), QKeySequence(Qt::CTRL | Qt::Key_PageUp));
+        QCOMPARE(pages->currentIndex(), 1);
     }
 
     void openingAMissingPrescriptionFails()

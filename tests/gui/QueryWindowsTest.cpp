@@ -418,6 +418,87 @@ private slots:
         QCOMPARE(SharedValues::instance().value(""), QString());
     }
 
+    // A double click on a result row does the window's main action on it:
+    // the drug and library queries add to the one open prescription window
+    // (which they then serve) and otherwise locate; the history opens the
+    // old prescription; the record query answers in selection mode and
+    // otherwise opens the record; the usage statistics do nothing.
+    void doubleClickOnARowDoesTheWindowsAction_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<bool>("prescriptionOpen");
+        QTest::addColumn<QString>("opens");    // class of the window it opens, "" for none
+        QTest::addColumn<int>("linesAdded");   // to the prescription window
+        QTest::addColumn<QString>("answered"); // under the selection key
+        QTest::newRow("drugs: locate") << "drugs" << false << "TfrmGoods" << 0 << "";
+        QTest::newRow("drugs: add") << "drugs" << true << "" << 1 << "";
+        QTest::newRow("library: locate") << "library" << false << "Tfrmpaper" << 0 << "";
+        QTest::newRow("library: add") << "library" << true << "" << 2 << "";
+        QTest::newRow("history") << "history" << false << "TfrmOnePaper" << 0 << "";
+        QTest::newRow("records") << "records" << false << "Tfrmill" << 0 << "";
+        QTest::newRow("records: selection") << "records-select" << false << "" << 0 << "1";
+        QTest::newRow("usage") << "usage" << true << "" << 0 << "";
+    }
+    void doubleClickOnARowDoesTheWindowsAction()
+    {
+        QFETCH(QString, window);
+        QFETCH(bool, prescriptionOpen);
+        QFETCH(QString, opens);
+        QFETCH(int, linesAdded);
+        QFETCH(QString, answered);
+        m_area->resize(1100, 700);
+        m_area->show();
+        TFRMOPENPAPER* paper = nullptr;
+        if (prescriptionOpen) {
+            paper = new TFRMOPENPAPER;
+            m_area->addSubWindow(paper)->show();
+        }
+        const QString key = window == "records-select" ? QStringLiteral("PQRST") : QString();
+        if (window == "drugs")
+            QVERIFY(OpenDrugQuery());
+        else if (window == "library")
+            QVERIFY(OpenRecipeLibraryQuery());
+        else if (window == "history")
+            QVERIFY(OpenHistoryQuery());
+        else if (window == "usage")
+            QVERIFY(OpenUsageStatistics());
+        else
+            QVERIFY(OpenRecordQuery(key));
+        QWidget* w = m_area->subWindowList().last()->widget();
+        if (window == "drugs")
+            setCriterion(w, "药品名", "当归");
+        if (window == "library")
+            setCriterion(w, "药方名", "当归补血汤");
+        if (window == "records" || window == "records-select")
+            setCriterion(w, "病人姓名", "张");
+        runQuery(w);
+        QVERIFY(result(w)->rowCount() >= 1);
+        const int windowsBefore = int(m_area->subWindowList().size());
+        Messages::clearShown();
+
+        auto* grid = child<DataGrid>(w, "DBGridEh3");
+        const QRect cell = grid->visualRect(grid->model()->index(0, 0));
+        QVERIFY(cell.isValid());
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+
+        if (!opens.isEmpty()) {
+            QCOMPARE(mdiChildrenOfClass(opens).size(), 1);
+        } else if (answered.isEmpty()) {
+            QCOMPARE(int(m_area->subWindowList().size()), windowsBefore);
+        }
+        if (paper)
+            QCOMPARE(paper->lines.rowCount(), linesAdded);
+        if (!answered.isEmpty()) {
+            QCOMPARE(SharedValues::instance().value(key), answered);
+            QTRY_VERIFY(mdiChildrenOfClass("TfrmillQuery").isEmpty());
+        }
+        if (window == "usage")
+            QVERIFY(Messages::shown().isEmpty());
+        else if (linesAdded > 0)
+            QCOMPARE(lastMessage(), QString("成功添加到[开药方]"));
+    }
+
     void exportWritesTheGridAsCsv()
     {
         TfrmgoodsQuery w;

@@ -18,6 +18,9 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QCalendarWidget>
+#include <QMessageBox>
+#include <QToolButton>
 #include <QtTest>
 
 namespace {
@@ -65,6 +68,24 @@ private:
 
 private slots:
     void initTestCase() { loadQtTranslations(*qApp); }
+
+    // After the start's set-up Qt's own widgets write Chinese: a calendar's
+    // month and day names, a file dialog's dates and sizes (by the default
+    // locale), and standard buttons.
+    void qtWidgetsSpeakChinese()
+    {
+        QCOMPARE(QLocale().name(), QString("zh_CN"));
+        QCalendarWidget calendar;
+        calendar.setSelectedDate(QDate(2026, 12, 13));
+        QStringList buttonTexts;
+        for (const QToolButton* button : calendar.findChildren<QToolButton*>())
+            buttonTexts << button->text();
+        QVERIFY2(buttonTexts.contains("十二月"), qPrintable(buttonTexts.join(',')));
+        QCOMPARE(calendar.locale().dayName(1, QLocale::ShortFormat), QString("周一"));
+        QCOMPARE(QLocale().toString(QDate(2026, 12, 13), QLocale::LongFormat), QString("2026年12月13日星期日"));
+        QMessageBox box(QMessageBox::Question, "t", "q", QMessageBox::Yes | QMessageBox::No);
+        QVERIFY(box.button(QMessageBox::No)->text().startsWith("否"));
+    }
 
     void init()
     {
