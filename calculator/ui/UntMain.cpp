@@ -15,6 +15,7 @@
 #include "calculator/ui/UntcellQi.h"
 #include "calculator/ui/UntcellYun.h"
 #include "platform/widgets/ErrorGuard.h"
+#include "platform/widgets/KeyboardConventions.h"
 #include "platform/widgets/Messages.h"
 
 #include <QCalendarWidget>
@@ -586,5 +587,8 @@ TfrmMain* CreateTamsorWindows(TamsorClock clock)
     windows.AboutBox = new TAboutBox(frmMain);
     windows.frmQiAnalyz = new TfrmQiAnalyz(frmMain);
     frmMain->setSecondaryWindows(windows);
+    for (QWidget* window : std::initializer_list<QWidget*>{frmMain, windows.frmMSG, windows.frmYear, windows.frmcellYun,
+             windows.frmcellQi, windows.AboutBox, windows.frmQiAnalyz})
+        useKeyboardConventions(window);
     return frmMain;
 }

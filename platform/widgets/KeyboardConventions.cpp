@@ -10,6 +10,7 @@
 #include <QShortcut>
 #include <QTabWidget>
 #include <QTextEdit>
+#include <QVariant>
 #include <optional>
 
 namespace {
@@ -38,9 +39,12 @@ public:
 
     void follow(QWidget* box)
     {
-        // A spin box's or combo box's own line edit follows its owner.
+        // A spin box's own line edit follows the spin box.
         if (qobject_cast<QAbstractSpinBox*>(box->parentWidget()))
             return;
+        // The policy the box was made with is its policy while writable.
+        if (!box->property(kWritablePolicy).isValid())
+            box->setProperty(kWritablePolicy, int(box->focusPolicy()));
         box->installEventFilter(this);
         apply(box);
     }
@@ -53,13 +57,22 @@ public:
     }
 
 private:
+    // The focus policy a box has while writable: the one it was made with.
+    static Qt::FocusPolicy writablePolicy(QWidget* box)
+    {
+        const QVariant kept = box->property(kWritablePolicy);
+        return kept.isValid() ? Qt::FocusPolicy(kept.toInt()) : Qt::StrongFocus;
+    }
+
     static void apply(QWidget* box)
     {
         const std::optional<bool> readOnly = readOnlyState(box);
         if (!readOnly || box->focusPolicy() == Qt::NoFocus)
             return;
-        box->setFocusPolicy(*readOnly ? Qt::ClickFocus : Qt::StrongFocus);
+        box->setFocusPolicy(*readOnly ? Qt::ClickFocus : writablePolicy(box));
     }
+
+    static constexpr const char* kWritablePolicy = "writableFocusPolicy";
 };
 
 QTabWidget* tabWidgetFor(QWidget* window)

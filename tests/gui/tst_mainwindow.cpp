@@ -7,11 +7,14 @@
 #include "clinic/db/TDM.h"
 #include "clinic/app/Tfrmabout.h"
 #include "clinic/app/TfrmMain.h"
+#include "clinic/common/LineFields.h"
 #include "clinic/common/MdiWindows.h"
 #include "clinic/common/ProgramFolder.h"
 #include "clinic/common/ProgramValues.h"
 #include "clinic/common/ShowTextFile.h"
 #include "clinic/db/ClinicSchema.h"
+#include "clinic/prescription/PrescriptionForm.h"
+#include "clinic/prescription/PrescriptionLineSet.h"
 #include "platform/widgets/Messages.h"
 
 #include <QDialog>
@@ -407,6 +410,27 @@ private slots:
         });
         QTimer::singleShot(5000, qApp, [] { QCoreApplication::exit(99); }); // still running: fail, not hang
         QCOMPARE(QCoreApplication::exec(), 0);
+    }
+
+    // Closing the main window closes its windows first: a prescription with
+    // lines not saved to the history asks ("否" by default keeps it, and the
+    // main window with it); "是" lets everything close.
+    void closingTheMainWindowAsksForUnsavedPrescriptions()
+    {
+        m_main->findChild<QAction*>("tbWritePrescription")->trigger();
+        QCOMPARE(m_main->mdi()->subWindowList().size(), 1);
+        auto* paper = qobject_cast<PrescriptionForm*>(m_main->mdi()->subWindowList().last()->widget());
+        QVERIFY(paper);
+        appendPrescriptionLines(paper->lineSet().rows(), {LineFields{"黄芪", "", "10", "g"}});
+        Messages::clearShown();
+        QVERIFY(!m_main->close());
+        QVERIFY(m_main->isVisible());
+        QCOMPARE(m_main->mdi()->subWindowList().size(), 1);
+        QCOMPARE(Messages::lastShown()->kind, Messages::Kind::Question);
+        QCOMPARE(Messages::lastShown()->defaultButton, QMessageBox::No);
+        Messages::setNextAnswer(QMessageBox::Yes);
+        QVERIFY(m_main->close());
+        QVERIFY(m_main->mdi()->subWindowList().isEmpty());
     }
 
     void relatedProgramsStartFromTheirFolders()
