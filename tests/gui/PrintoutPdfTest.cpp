@@ -284,6 +284,19 @@ private slots:
             QVERIFY(savePdf);
             Messages::setNextFileName(path);
             savePdf->trigger();
+            // Ctrl+P starts printing: the print dialog (or, without a printer,
+            // the question of a file to print into) comes up over the preview.
+            QWidget* printing = nullptr;
+            whenModalShown([&](QWidget* next) {
+                printing = next;
+                if (next != preview)
+                    rejectDialog(next);
+            });
+            preview->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(preview));
+            QTest::keySequence(preview, QKeySequence::Print);
+            QTRY_VERIFY(printing);
+            QVERIFY(printing != preview);
             preview->reject();
         });
         QVERIFY(ShowPrintPreview(nullptr, sampleHeader(), {line("黄芪", "30", "g")}));
