@@ -14,7 +14,9 @@
 #include "platform/widgets/NumberBox.h"
 #include "clinic/common/MdiWindows.h"
 #include "clinic/common/OpenPrescription.h"
+#include "clinic/common/ProgramValues.h"
 #include "clinic/common/TmpClass.h"
+#include "clinic/stock/StockLedger.h"
 #include "platform/data/DataSet.h"
 #include "platform/widgets/DataGrid.h"
 #include "platform/widgets/ErrorGuard.h"
@@ -76,6 +78,9 @@ TfrmGoods::TfrmGoods(QWidget* parent)
     Database& db = TDM::instance().ADOmain();
     ADOQuery3->openForEditing(db, kNoDrugsSql, kDrugTable);
     ADOQuery3->setWriteCheck(requireCategory());
+    ADOQuery3->setAfterWrite([](Database& db, const DataSet& drugs, const Row* before) {
+        recordDrugRowStock(db, drugs, before, {programValues().CurrentUserName, {}});
+    });
     // A new drug starts with zero prices and stock, never with missing
     // numbers that later arithmetic on stock would turn into nothing.
     ADOQuery3->setNewRowDefaults([](DataSet& drugs) {
