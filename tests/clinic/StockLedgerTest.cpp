@@ -1,5 +1,6 @@
 #include "clinic/admin/AdminCommands.h"
 #include "clinic/db/ClinicSchema.h"
+#include "clinic/maintenance/BackupOps.h"
 #include "clinic/prescription/SaveOps.h"
 #include "clinic/stock/ReceivingOps.h"
 #include "clinic/stock/StocktakeOps.h"
@@ -370,6 +371,32 @@ TEST(StockLedgerUpgrade, OldFileGetsOneOpeningRowPerDrugEvenOpenedTwiceAtOnce)
         EXPECT_FALSE(db.tableColumns(QString::fromUtf8(table)).isEmpty()) << table;
     EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from 库存流水 where 类型='期初'")).toInt(), 3);
     EXPECT_TRUE(findStockMismatches(db).isEmpty());
+}
+
+// A backup made before the ledger still restores, and comes back with it.
+TEST(StockLedgerUpgrade, BackupFromBeforeTheLedgerRestoresAndGainsIt)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("OK.db"));
+    const QString backup = dir.filePath(QStringLiteral("旧备份.db"));
+    {
+        Database db = createClinicDatabase(path);
+        addDrug(db, 1, "黄芪", "", "克", "25");
+        Database old = createClinicDatabase(backup);
+        for (const char* table : {"库存流水", "进货单", "进货明细", "盘点单", "盘点明细", "药品库存下限"})
+            old.execScript(QStringLiteral("drop table %1").arg(QString::fromUtf8(table)));
+        old.execScript("insert into 药品表 (ID, 药品名, 库存量) values (1, '黄芪', 7), (2, '当归', 9)");
+        old.execScript("PRAGMA journal_mode=DELETE");
+    }
+    const clinic::RestorePreview preview = clinic::InspectRestore(backup, path);
+    EXPECT_TRUE(preview.problems.isEmpty()) << preview.problems.join(u'\n').toStdString();
+    const clinic::RestoreResult result
+        = clinic::RestoreDatabase(backup, path, QDateTime(QDate(2026, 12, 1), QTime(10, 0)));
+    ASSERT_EQ(result.error, QString());
+    Database db = Database::open(path);
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from 库存流水 where 类型='期初'")).toInt(), 2);
+    EXPECT_TRUE(findStockMismatches(db).isEmpty());
+    EXPECT_FALSE(db.tableColumns(QStringLiteral("进货单")).isEmpty());
 }
 
 // Two programs deducting and receiving at once: every change is in the
