@@ -38,7 +38,7 @@ const char* const kUsage
       "  mazurel-admin print-pdf DB ID OUT.pdf  把一张历史药方（药方主表 ID）的打印页写成 A5 的 PDF\n"
       "  mazurel-admin query KIND DB [名称=值 ...]\n"
       "                                      按查询窗口的条件查询并以 CSV 输出；KIND 为 drugs、templates、\n"
-      "                                      history、usage 或 records，名称为条件行的标签（如 开方日期起=2024-01-01）\n"
+      "                                      history、usage、records、ledger（库存流水）或 receipts（进货），名称为条件行的标签（如 开方日期起=2024-01-01）\n"
       "  mazurel-admin check-templates DB    检查药方库每个药方的十八反、十九畏，每个冲突输出一行：\n"
       "                                      药方ID、药方名、两个药名、组别（以制表符分隔）\n"
       "  mazurel-admin check-doses DB        检查药方库每个药方中有毒药的用量，每个超出药典用量的药品项输出一行：\n"
