@@ -296,10 +296,14 @@ const QueryKind& RecordQueryKind()
 
 QString BuildStockLedgerQuery(const QueryCriteria& c)
 {
-    // Joined to the drug by its ID; a deleted drug's rows still show, without its name.
+    // Joined to the drug by its ID. Without a drug criterion a deleted
+    // drug's rows still show, without its name; with one, the drugs named
+    // are found first and their rows through the ledger's index.
+    const bool byDrug = CriterionCounts(c, QStringLiteral("药品名")) || CriterionCounts(c, QStringLiteral("规格"));
     QString sql = QStringLiteral(
         "select a.时间,a.类型,b.药品名,b.规格,b.单位,a.变动量,a.变动后库存,a.单据号,a.操作员,a.药品ID,a.ID"
-        " from 库存流水 as a left join 药品表 as b on b.ID=a.药品ID where 1=1 ");
+        " from 库存流水 as a %1 药品表 as b on b.ID=a.药品ID where 1=1 ")
+                      .arg(byDrug ? QStringLiteral("join") : QStringLiteral("left join"));
     appendLike(sql, c, QStringLiteral("药品名"), QStringLiteral("b.药品名"));
     appendLike(sql, c, QStringLiteral("规格"), QStringLiteral("b.规格"));
     appendLike(sql, c, QStringLiteral("单据号"), QStringLiteral("a.单据号"));

@@ -71,14 +71,13 @@ std::optional<Decimal4> changeStock(Database& db, qint64 drugId, Decimal4 change
 
 QList<StockMismatch> findStockMismatches(Database& db)
 {
-    // Each change is a four-decimal amount; summed as whole ten-thousandths
-    // the sum is exact on both engines, where a sum of stored reals is not.
+    // Each change read as a four-decimal amount and summed in whole
+    // ten-thousandths: exact on both engines, where a sum of stored reals is
+    // not. One pass over the table in its own order, with no sort.
     QHash<qint64, qint64> sums;
-    Statement ledger(db,
-        QStringLiteral("select 药品ID, sum(cast(round(变动量 * 10000) as bigint)) from 库存流水"
-                       " group by 药品ID"));
+    Statement ledger(db, QStringLiteral("select 药品ID, 变动量 from 库存流水"));
     while (ledger.step())
-        sums.insert(ledger.column(0).toLongLong(), ledger.column(1).toLongLong());
+        sums[ledger.column(0).toLongLong()] += storedAmount(ledger.column(1)).raw();
     QList<StockMismatch> mismatches;
     Statement drugs(db, QStringLiteral("select ID, 药品名, 规格, 库存量 from 药品表 order by ID"));
     while (drugs.step()) {
