@@ -335,7 +335,7 @@ void ReceivingWindow::showLines()
     for (int r = 0; r < m_lines.size(); ++r) {
         const ReceiptLine& line = m_lines[r];
         const QStringList cells{line.name, line.grade, line.unit, line.quantity.toString(),
-            line.price ? line.price->toMoneyText() : QString(), line.batch, line.expiry};
+            line.price ? line.price->toString() : QString(), line.batch, line.expiry};
         for (int c = 0; c < cells.size(); ++c) {
             auto* item = new QTableWidgetItem(cells[c]);
             if (c == 3 || c == 4)

@@ -17,8 +17,8 @@ StockLedgerQueryWindow::StockLedgerQueryWindow(QWidget* parent)
 {
     setWindowTitle(QStringLiteral("库存流水查询"));
     resize(1056, 529);
-    m_query->setColumns({textColumn("时间", 16), textColumn("类型", 5), textColumn("药品名", 12), textColumn("规格", 8),
-        textColumn("单位", 4), numberColumn("变动量", 9), numberColumn("变动后库存", 10), textColumn("单据号", 14),
+    m_query->setColumns({textColumn("时间", 21), textColumn("类型", 5), textColumn("药品名", 12), textColumn("规格", 8),
+        textColumn("单位", 4), numberColumn("变动量", 9), numberColumn("变动后库存", 10), textColumn("单据号", 19),
         textColumn("操作员", 8)});
     m_query->layOutWindow();
 }
@@ -32,9 +32,9 @@ ReceiptQueryWindow::ReceiptQueryWindow(QWidget* parent)
     auto* reverse = queryButton("btnReverse", QStringLiteral("作废进货单"));
     m_query->addActionButton(reverse);
     m_query->setColumns(
-        {textColumn("日期", 10), textColumn("供应商", 12), textColumn("送货单号", 10), textColumn("状态", 6),
+        {textColumn("日期", 13), textColumn("供应商", 12), textColumn("送货单号", 18), textColumn("状态", 6),
             textColumn("药品名", 12), textColumn("规格", 8), textColumn("单位", 4), numberColumn("数量", 8),
-            moneyColumn("进价", 8), textColumn("批号", 10), textColumn("有效期", 10), textColumn("操作员", 8)});
+            numberColumn("进价", 8), textColumn("批号", 10), textColumn("有效期", 13), textColumn("操作员", 8)});
     m_query->layOutWindow();
     connect(reverse, &QPushButton::clicked, this, &ReceiptQueryWindow::reverseCurrentReceipt);
 }
