@@ -193,7 +193,7 @@ CREATE TABLE IF NOT EXISTS 盘点明细 (
 );
 CREATE INDEX IF NOT EXISTS 盘点明细_盘点单ID ON 盘点明细(盘点单ID);
 
--- A drug's minimum stock; the stock reminder lists drugs below it.
+-- A drug's minimum stock. The stock reminder lists drugs below it.
 CREATE TABLE IF NOT EXISTS 药品库存下限 (
   药品ID INTEGER PRIMARY KEY,
   最低库存 NUMERIC NOT NULL
