@@ -42,6 +42,7 @@
 #include "clinic/library/LineText.h"
 #include "clinic/prescription/LineOps.h"
 #include "clinic/prescription/SaveOps.h"
+#include "clinic/stock/StockLedger.h"
 #include "clinic/records/RecordOps.h"
 #include "platform/data/DataSet.h"
 #include "platform/db/Database.h"
@@ -401,6 +402,9 @@ QString checkAfterKill(const QString& dbPath, const QString& logPath, Expectatio
     } else {
         return QStringLiteral("stock figures differ from the completed deductions");
     }
+    // The stock ledger: every deduction wrote its rows with it, or none.
+    if (!findStockMismatches(db).isEmpty())
+        return QStringLiteral("a drug's stock ledger does not add up to its stock");
 
     // Templates: converted whole; the one in flight whole or untouched.
     const RowSet templates = db.query(
@@ -485,7 +489,10 @@ QList<Drug> prepareDrugs(const QString& dbPath, int count)
         const std::optional<StockRow> found = findStockRow(db, line);
         if (!found || found->id != d.id)
             continue;
-        db.execute(QStringLiteral("update 药品表 set 库存量 = 1000000 where ID = ?"), {d.id});
+        // Stocked up as the inventory window would, with its ledger row.
+        const Decimal4 before = storedAmount(db.scalar(QStringLiteral("select 库存量 from 药品表 where ID = ?"), {d.id}));
+        changeStock(db, d.id, Decimal4::fromInteger(1000000) - before, StockChangeKind::Adjustment, QString(),
+            {QStringLiteral("crash_test"), {}});
         drugs << d;
     }
     db.execute(QStringLiteral("insert into 病历表 (病历编号, 姓名, 性别, 首诊日期, 主诉) values (?, ?, '男', ?, '')"),

@@ -1,6 +1,7 @@
 #include "clinic/admin/AdminCommands.h"
 
 #include "clinic/admin/DemoDatabase.h"
+#include "clinic/admin/StockCommands.h"
 #include "clinic/common/InputCode.h"
 #include "clinic/db/ClinicSchema.h"
 #include "clinic/db/ParentRows.h"
@@ -37,13 +38,16 @@ const char* const kUsage
       "  mazurel-admin print-pdf DB ID OUT.pdf  把一张历史药方（药方主表 ID）的打印页写成 A5 的 PDF\n"
       "  mazurel-admin query KIND DB [名称=值 ...]\n"
       "                                      按查询窗口的条件查询并以 CSV 输出；KIND 为 drugs、templates、\n"
-      "                                      history、usage 或 records，名称为条件行的标签（如 开方日期起=2024-01-01）\n"
+      "                                      history、usage、records、ledger（库存流水）或 receipts（进货），名称为条件行的标签（如 开方日期起=2024-01-01）\n"
       "  mazurel-admin check-templates DB    检查药方库每个药方的十八反、十九畏，每个冲突输出一行：\n"
       "                                      药方ID、药方名、两个药名、组别（以制表符分隔）\n"
       "  mazurel-admin check-doses DB        检查药方库每个药方中有毒药的用量，每个超出药典用量的药品项输出一行：\n"
       "                                      药方ID、药方名、药名、用量和单位、药典用量（以制表符分隔；只读）\n"
       "  mazurel-admin hash-passwords DB     把仍以明文保存的密码都换成散列值，并清空设置表中的默认密码\n"
-      "  mazurel-admin set-password DB USER  为登陆名 USER 设置新密码（从终端输入两次，不显示）\n";
+      "  mazurel-admin set-password DB USER  为登陆名 USER 设置新密码（从终端输入两次，不显示）\n"
+      "  mazurel-admin check-stock DB        核对每种药品的库存流水合计与库存量，输出不符的药品（只读）\n"
+      "  mazurel-admin receive DB FILE.csv [--supplier 供应商] [--date yyyy-mm-dd] [--note 送货单号]\n"
+      "                                      把供应商的送货清单（CSV：药品名,规格,单位,数量,进价,批号,有效期）整单入库\n";
 
 // Runs a command's work on a database: what the engine or a library refused
 // is written as its message, and the command ends with status 1.
@@ -407,6 +411,10 @@ int runAdminCommand(const QStringList& args, QTextStream& in, QTextStream& out, 
         return checkDoses(args, out, err);
     if (command == QLatin1String("hash-passwords"))
         return hashPasswords(args, out, err);
+    if (command == QLatin1String("check-stock"))
+        return runCheckStock(args, out, err);
+    if (command == QLatin1String("receive"))
+        return runReceive(args, QDate::currentDate(), out, err);
     if (command == QLatin1String("set-password"))
         return setPassword(args, in, out, err);
     err << kUsage;

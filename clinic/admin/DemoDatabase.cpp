@@ -1,6 +1,7 @@
 #include "clinic/admin/DemoDatabase.h"
 
 #include "clinic/admin/DemoData.h"
+#include "clinic/admin/DemoStock.h"
 #include "clinic/common/InputCode.h"
 #include "clinic/db/ClinicSchema.h"
 #include "clinic/users/AccountOps.h"
@@ -610,6 +611,7 @@ DemoSummary FillDemoDatabase(Database& db, const DemoScale& scale, quint64 seed)
         }
     }
 
+    FillDemoStockHistory(db, kPeriodEnd.addYears(-scale.years), kPeriodEnd, seed);
     upgradeClinicSchema(db);
     transaction.commit();
     db.execScript(QStringLiteral("ANALYZE"));

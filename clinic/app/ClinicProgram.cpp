@@ -4,6 +4,7 @@
 #include "clinic/db/TDM.h"
 #include "clinic/app/Tfrmabout.h"
 #include "clinic/app/TfrmMain.h"
+#include "clinic/common/Openers.h"
 #include "clinic/printing/TfrmPrintPaper.h"
 #include "clinic/db/ClinicSchema.h"
 #include "clinic/maintenance/DatabaseUseLock.h"
@@ -78,5 +79,7 @@ int runClinicProgram(QApplication& app)
     frmMain.show();
     // The day's first login takes the automatic backup once the window is up.
     QTimer::singleShot(0, &frmMain, [&frmMain] { frmMain.runAutomaticBackup(); });
+    // Then the stock reminder, when there is a drug short or a batch near its end.
+    QTimer::singleShot(0, &frmMain, [] { OpenStockReminder(true); });
     return app.exec();
 }

@@ -110,12 +110,20 @@ void TfrmMain::buildMenu()
     QMenu* pharmacy = bar->addMenu(QStringLiteral("药房管理"));
     addCommand(pharmacy, QStringLiteral("药品进销存说明"), QStringLiteral("mnuInventoryNote"),
         &TfrmMain::mnuInventoryNoteClick);
-    addCommand(pharmacy, QStringLiteral("进货(暂不做)"), QStringLiteral("mnuPurchase"), &TfrmMain::mnuNoActionClick);
+    addCommand(pharmacy, QStringLiteral("进货"), QStringLiteral("mnuPurchase"), &TfrmMain::mnuPurchaseClick);
     addCommand(pharmacy, QStringLiteral("销货(即开药方)"), QStringLiteral("mnuSale"), &TfrmMain::mnuNoActionClick);
     addCommand(pharmacy, QStringLiteral("存货管理 "), QStringLiteral("mnuInventory"), &TfrmMain::mnuInventoryClick);
     addCommand(pharmacy, QStringLiteral("药品库查询"), QStringLiteral("mnuDrugQuery"), &TfrmMain::mnuDrugQueryClick);
     addCommand(
         pharmacy, QStringLiteral("配伍禁忌"), QStringLiteral("mnuIncompatibility"), &TfrmMain::mnuIncompatibilityClick);
+    pharmacy->addSeparator();
+    addCommand(pharmacy, QStringLiteral("盘点"), QStringLiteral("mnuStocktake"), &TfrmMain::mnuStocktakeClick);
+    addCommand(pharmacy, QStringLiteral("库存流水查询"), QStringLiteral("mnuStockLedgerQuery"),
+        &TfrmMain::mnuStockLedgerQueryClick);
+    addCommand(
+        pharmacy, QStringLiteral("进货查询"), QStringLiteral("mnuReceiptQuery"), &TfrmMain::mnuReceiptQueryClick);
+    addCommand(
+        pharmacy, QStringLiteral("库存提醒"), QStringLiteral("mnuStockReminder"), &TfrmMain::mnuStockReminderClick);
 
     QMenu* prescriptions = bar->addMenu(QStringLiteral("药方管理"));
     addCommand(prescriptions, QStringLiteral("开药方"), QStringLiteral("mnuWritePrescription"),
@@ -341,6 +349,31 @@ void TfrmMain::mnuSetDefaultPasswordClick()
 void TfrmMain::mnuUsageStatisticsClick()
 {
     OpenUsageStatistics();
+}
+
+void TfrmMain::mnuPurchaseClick()
+{
+    OpenReceiving();
+}
+
+void TfrmMain::mnuStocktakeClick()
+{
+    OpenStocktake();
+}
+
+void TfrmMain::mnuStockLedgerQueryClick()
+{
+    OpenStockLedgerQuery();
+}
+
+void TfrmMain::mnuReceiptQueryClick()
+{
+    OpenReceiptQuery();
+}
+
+void TfrmMain::mnuStockReminderClick()
+{
+    OpenStockReminder();
 }
 
 void TfrmMain::mnuBackupDatabaseClick()

@@ -77,6 +77,11 @@ private:
     void mnuSetDefaultLoginNameClick();
     void mnuSetDefaultPasswordClick();
     void mnuUsageStatisticsClick();
+    void mnuPurchaseClick();
+    void mnuStocktakeClick();
+    void mnuStockLedgerQueryClick();
+    void mnuReceiptQueryClick();
+    void mnuStockReminderClick();
     void mnuBackupDatabaseClick();
     void mnuRestoreDatabaseClick();
     void logInAgain();

@@ -15,7 +15,9 @@
 #include "platform/widgets/NumberBox.h"
 #include "clinic/common/MdiWindows.h"
 #include "clinic/common/OpenPrescription.h"
+#include "clinic/common/ProgramValues.h"
 #include "clinic/common/TmpClass.h"
+#include "clinic/stock/StocktakeOps.h"
 #include "platform/data/DataSet.h"
 #include "platform/widgets/DataGrid.h"
 #include "platform/widgets/ErrorGuard.h"
@@ -79,6 +81,9 @@ TfrmGoods::TfrmGoods(QWidget* parent)
     Database& db = TDM::instance().ADOmain();
     ADOQuery3->openForEditing(db, kNoDrugsSql, kDrugTable);
     ADOQuery3->setWriteCheck(requireCategory());
+    ADOQuery3->setAfterWrite([](Database& db, const DataSet& drugs, const Row* before) {
+        recordDrugRowStock(db, drugs, before, {programValues().CurrentUserName, {}});
+    });
     // A new drug starts with zero prices and stock, never with missing
     // numbers that later arithmetic on stock would turn into nothing.
     ADOQuery3->setNewRowDefaults([](DataSet& drugs) {
@@ -99,6 +104,7 @@ TfrmGoods::TfrmGoods(QWidget* parent)
     connect(bsSkinButton6, &QPushButton::clicked, this, &TfrmGoods::bsSkinButton6Click);
     connect(bsSkinButton7, &QPushButton::clicked, this, &TfrmGoods::bsSkinButton7Click);
     connect(bsSkinButton8, &QPushButton::clicked, this, &TfrmGoods::bsSkinButton8Click);
+    connect(btnMinimumStock, &QPushButton::clicked, this, &TfrmGoods::btnMinimumStockClick);
     bsSkinDBEdit1->installEventFilter(this);
 
     // The 中药 page is shown first, with the drugs of its first category.
@@ -173,6 +179,7 @@ void TfrmGoods::buildWidgets()
     std::tie(bsSkinButton2, bsSkinButton3, bsSkinButton4, bsSkinButton5, bsSkinButton6, bsSkinButton7)
         = makeMaintenanceButtons(right, 2);
     bsSkinButton8 = makeButton(QStringLiteral("bsSkinButton8"), QStringLiteral("添加到开药方"), right);
+    btnMinimumStock = makeButton(QStringLiteral("btnMinimumStock"), QStringLiteral("最低库存…"), right);
 
     // Right, below: the drugs of the category.
     DBGridEh3 = named(new DataGrid(right), QStringLiteral("DBGridEh3"));
@@ -210,8 +217,8 @@ void TfrmGoods::buildWidgets()
     auto* rightLayout = new QVBoxLayout(right);
     rightLayout->setContentsMargins(6, 0, 0, 0);
     rightLayout->addLayout(panel);
-    rightLayout->addLayout(buttonRow(
-        {bsSkinButton2, bsSkinButton3, bsSkinButton4, bsSkinButton5, bsSkinButton6, bsSkinButton7, bsSkinButton8}));
+    rightLayout->addLayout(buttonRow({bsSkinButton2, bsSkinButton3, bsSkinButton4, bsSkinButton5, bsSkinButton6,
+        bsSkinButton7, bsSkinButton8, btnMinimumStock}));
     rightLayout->addLayout(filterRow);
     rightLayout->addWidget(DBGridEh3, 1);
 
@@ -238,7 +245,8 @@ void TfrmGoods::buildWidgets()
     m_fields->bindMemo(DBMemo1, QStringLiteral("说明"));
 
     m_controller = new MaintenanceController(this, ADOQuery3, m_fields,
-        {bsSkinButton2, bsSkinButton3, bsSkinButton4, bsSkinButton5, bsSkinButton6, bsSkinButton7, {bsSkinButton8}});
+        {bsSkinButton2, bsSkinButton3, bsSkinButton4, bsSkinButton5, bsSkinButton6, bsSkinButton7,
+            {bsSkinButton8, btnMinimumStock}});
     m_controller->setBrowseReadOnly({bsSkinDBEdit1, bsSkinDBEdit2, bsSkinDBEdit3, bsSkinDBEdit4, bsSkinDBEdit5,
         bsSkinDBCurrencyEdit2, bsSkinDBCurrencyEdit1, DBMemo1});
     m_controller->setLockedWhileEditing({DBGridEh3, PageControl1, bsSkinButton1});
@@ -372,6 +380,37 @@ void TfrmGoods::bsSkinButton8Click()
     QString message;
     if (runShowingErrors(this, [&] { message = AddLinesToOpenPrescription(this, {line}); }) && !message.isEmpty())
         Messages::show(this, message);
+}
+
+void TfrmGoods::btnMinimumStockClick()
+{
+    if (ADOQuery3->currentRow() < 0) {
+        Messages::show(this, QStringLiteral("没有相关记录"));
+        return;
+    }
+    const qint64 drugId = ADOQuery3->value(QStringLiteral("ID")).toLongLong();
+    const QString name = ADOQuery3->value(QStringLiteral("药品名")).toString();
+    runShowingErrors(this, [&] {
+        Database& db = TDM::instance().ADOmain();
+        const std::optional<Decimal4> current = minimumStock(db, drugId);
+        const std::optional<QString> typed = Messages::inputText(this, QStringLiteral("最低库存"),
+            QStringLiteral("“%1”的最低库存（库存低于它时登录后提醒；留空为不提醒）：").arg(name),
+            current ? current->toString() : QString());
+        if (!typed)
+            return;
+        if (typed->trimmed().isEmpty()) {
+            setMinimumStock(db, drugId, std::nullopt);
+            return;
+        }
+        NumberRange range = clinic::quantityRange();
+        range.min = Decimal4();
+        const QString problem = numberProblem(QStringLiteral("最低库存"), *typed, range);
+        if (!problem.isEmpty()) {
+            Messages::show(this, problem);
+            return;
+        }
+        setMinimumStock(db, drugId, readNumberInRange(*typed, range));
+    });
 }
 
 bool OpenGoods()

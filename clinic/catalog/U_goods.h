@@ -30,6 +30,7 @@ class QTabWidget;
 //   bsSkinDBNumericEdit1   库存量, never read-only: typing into it starts an edit
 //   DBMemo1                说明
 //   bsSkinButton2..7       新增 删除 修改 保存 取消 刷新
+//   btnMinimumStock        最低库存…: asks the drug's minimum stock (empty: none)
 //   bsSkinButton8          添加到开药方: the current drug as a line of the one
 //                          open prescription window
 class TfrmGoods : public QWidget
@@ -50,14 +51,15 @@ public:
     // shown, or empty when none could be loaded.
     QString currentCategoryId() const { return m_currentCategoryId; }
 
-    void bsSkinButton1Click(); // 编辑类别
-    void bsSkinButton2Click(); // 新增
-    void bsSkinButton3Click(); // 删除
-    void bsSkinButton4Click(); // 修改
-    void bsSkinButton5Click(); // 保存
-    void bsSkinButton6Click(); // 取消
-    void bsSkinButton7Click(); // 刷新
-    void bsSkinButton8Click(); // 添加到开药方
+    void bsSkinButton1Click();   // 编辑类别
+    void bsSkinButton2Click();   // 新增
+    void bsSkinButton3Click();   // 删除
+    void bsSkinButton4Click();   // 修改
+    void bsSkinButton5Click();   // 保存
+    void bsSkinButton6Click();   // 取消
+    void bsSkinButton7Click();   // 刷新
+    void bsSkinButton8Click();   // 添加到开药方
+    void btnMinimumStockClick(); // 最低库存…: the drug's minimum stock for the reminder
     void PageControl1Change(int page);
     void ADOQuery1AfterScroll();
     void ADOQuery2AfterScroll();
@@ -97,6 +99,7 @@ private:
     QPushButton* bsSkinButton6;
     QPushButton* bsSkinButton7;
     QPushButton* bsSkinButton8;
+    QPushButton* btnMinimumStock;
     FieldBinder* m_fields = nullptr;
     MaintenanceController* m_controller = nullptr;
 

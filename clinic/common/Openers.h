@@ -47,7 +47,13 @@ bool OpenMedicalRecord(const QString& recordId = QString());
 // The record query; with a selection key it hands the chosen 病历表.ID (or
 // "-1") back through SharedValues under that key.
 bool OpenRecordQuery(const QString& selectionKey = QString());
-bool OpenUsageStatistics();      // 用药统计
+bool OpenUsageStatistics();  // 用药统计
+bool OpenReceiving();        // 进货: a new delivery
+bool OpenStocktake();        // 盘点
+bool OpenStockLedgerQuery(); // 库存流水查询
+bool OpenReceiptQuery();     // 进货查询
+// 库存提醒; with onlyWhenNeeded, opens only when it has something to list.
+bool OpenStockReminder(bool onlyWhenNeeded = false);
 bool OpenIncompatibilityRules(); // 配伍禁忌: the rules prescriptions are checked against
 
 // The line sources of the prescription windows that need a picker: each

@@ -4,6 +4,8 @@
 
 #include "ClinicSchemaText.h"
 
+#include <QDateTime>
+
 void createClinicSchema(Database& db)
 {
     db.execScript(QString::fromUtf8(kClinicSchemaSql));
@@ -17,16 +19,16 @@ namespace {
 const QStringList& upgradeStatements()
 {
     static const QStringList statements = [] {
+        // Comments go first: a semicolon in a comment must not split a statement.
+        QStringList code;
+        for (const QString& line : QString::fromUtf8(kClinicSchemaSql).split(QLatin1Char('\n')))
+            if (!line.trimmed().startsWith(QLatin1String("--")))
+                code << line;
         QStringList found;
-        const QStringList parts = QString::fromUtf8(kClinicSchemaSql).split(QLatin1Char(';'));
-        for (const QString& part : parts) {
-            QStringList lines;
-            for (const QString& line : part.split(QLatin1Char('\n')))
-                if (!line.trimmed().startsWith(QLatin1String("--")))
-                    lines << line;
-            const QString statement = lines.join(QLatin1Char('\n')).trimmed();
-            for (const char* start :
-                {"CREATE TABLE IF NOT EXISTS", "CREATE INDEX IF NOT EXISTS", "DROP INDEX IF EXISTS"})
+        for (const QString& part : code.join(QLatin1Char('\n')).split(QLatin1Char(';'))) {
+            const QString statement = part.trimmed();
+            for (const char* start : {"CREATE TABLE IF NOT EXISTS", "CREATE INDEX IF NOT EXISTS",
+                     "CREATE UNIQUE INDEX IF NOT EXISTS", "DROP INDEX IF EXISTS"})
                 if (statement.startsWith(QLatin1String(start), Qt::CaseInsensitive))
                     found << statement;
         }
@@ -37,7 +39,31 @@ const QStringList& upgradeStatements()
 
 // The tables an older file gets when it is opened; the check does not count
 // them missing.
-const QStringList kTablesAddedOnOpen{QStringLiteral("药方项转换表")};
+const QStringList kTablesAddedOnOpen{QStringLiteral("药方项转换表"), QStringLiteral("库存流水"),
+    QStringLiteral("进货单"), QStringLiteral("进货明细"), QStringLiteral("盘点单"), QStringLiteral("盘点明细"),
+    QStringLiteral("药品库存下限")};
+
+// A file from before the stock ledger: the ledger begins with one 期初 row
+// per drug holding its stock, so that every drug's rows add up to its stock
+// from then on. Looked at again inside the writing transaction, so that two
+// programs opening the old file at once write one 期初 row per drug.
+void addStockLedger(Database& db)
+{
+    const QString ledger = QStringLiteral("库存流水");
+    if (!db.tableColumns(ledger).isEmpty())
+        return;
+    Transaction transaction(db);
+    if (db.tableColumns(ledger).isEmpty()) {
+        for (const QString& statement : upgradeStatements())
+            if (statement.contains(ledger))
+                db.execScript(statement);
+        db.execute(QStringLiteral("insert into 库存流水 (药品ID, 时间, 类型, 变动量, 变动后库存, 单据号, 操作员)"
+                                  " select ID, ?, '期初', round(coalesce(库存量, 0), 4), round(coalesce(库存量, 0), 4),"
+                                  " '', '' from 药品表 order by ID"),
+            {QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))});
+    }
+    transaction.commit();
+}
 
 } // namespace
 
@@ -64,6 +90,7 @@ void upgradeClinicSchema(Database& db)
         }
         transaction.commit();
     }
+    addStockLedger(db);
     // The indexes of the current schema; on a current file each statement
     // finds its index in place and writes nothing.
     for (const QString& statement : upgradeStatements())

@@ -281,9 +281,20 @@ RestoreResult RestoreDatabase(
 
     // 3. Check what is now there.
     const QStringList problems = CheckDatabaseFile(databasePath, IntegrityCheck::Quick);
-    if (!problems.isEmpty())
+    if (!problems.isEmpty()) {
         result.error = QStringLiteral("恢复后的数据库未通过检查：\n%1\n原数据库保存在 %2")
                            .arg(joinProblems(problems), QDir::toNativeSeparators(result.keptAs));
+        return result;
+    }
+    // 4. A backup made before the current schema gets what the schema added
+    // (the stock ledger with its opening rows), as opening it would give.
+    try {
+        Database restored = Database::open(databasePath);
+        upgradeClinicSchema(restored);
+    } catch (const DatabaseError& e) {
+        result.error = QStringLiteral("恢复后的数据库升级失败：%1\n原数据库保存在 %2")
+                           .arg(e.message(), QDir::toNativeSeparators(result.keptAs));
+    }
     return result;
 }
 

@@ -5,6 +5,7 @@
 #include "clinic/common/MaintenanceController.h"
 #include "clinic/common/MdiWindows.h"
 #include "clinic/common/Openers.h"
+#include "clinic/common/ProgramValues.h"
 #include "clinic/db/TDM.h"
 #include "clinic/prescription/DescriptionMenu.h"
 #include "clinic/prescription/LineOps.h"
@@ -410,7 +411,8 @@ void PrescriptionForm::bsSkinButton15Click()
         return;
     const bool wasFrozen = m_linesFrozen;
     setLinesFrozen(m_kind.writing); // before any stock is touched
-    const SaveResult result = DeductStock(db(), *lines, doses());
+    const SaveResult result
+        = DeductStock(db(), *lines, doses(), bsSkinEdit6->text().trimmed(), {programValues().CurrentUserName, {}});
     if (result.ok)
         bsSkinNumericEdit2->setValue(bsSkinNumericEdit2->value() + 1);
     else

@@ -3,6 +3,7 @@
 #include "clinic/common/SharedValues.h"
 #include "clinic/db/ParentRows.h"
 #include "clinic/prescription/LineOps.h"
+#include "clinic/stock/StockLedger.h"
 
 #include <functional>
 #include <stdexcept>
@@ -113,7 +114,8 @@ QString lineWidthProblem(const QList<PrescriptionLine>& lines, bool trimTexts)
     return QString();
 }
 
-SaveResult DeductStock(Database& db, const QList<PrescriptionLine>& lines, int doses)
+SaveResult DeductStock(
+    Database& db, const QList<PrescriptionLine>& lines, int doses, const QString& document, const StockActor& actor)
 {
     try {
         return inTransaction(db, kDeductDone, kDeductFailed, [&] {
@@ -121,11 +123,10 @@ SaveResult DeductStock(Database& db, const QList<PrescriptionLine>& lines, int d
                 const std::optional<StockRow> drug = findStockRow(db, line);
                 if (!drug)
                     continue;
-                const double quantity = (line.quantity * Decimal4::fromInteger(doses)).toDouble();
-                // Deducted whole or not at all; the test and the decrement are one step.
-                db.execute(QStringLiteral("update 药品表 set 库存量 = round(coalesce(库存量, 0) - ?, 4)"
-                                          " where ID = ? and coalesce(库存量, 0) >= ?"),
-                    {quantity, drug->id, quantity});
+                const Decimal4 quantity = line.quantity * Decimal4::fromInteger(doses);
+                // Deducted whole or not at all; the test and the decrement
+                // are one step, and a line skipped writes no ledger row.
+                changeStock(db, drug->id, -quantity, StockChangeKind::Deduction, document, actor, quantity);
             }
             return qint64(0);
         });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "clinic/prescription/PrescriptionTypes.h"
+#include "clinic/stock/StockLedger.h"
 #include "platform/db/Database.h"
 
 #include <QList>
@@ -24,8 +25,10 @@ struct SaveResult
 // Lowers 药品表.库存量 by 数量 × doses for each line whose first matching drug
 // has that much in stock; other lines are skipped. The test and the decrement
 // are one statement, so two programs deducting at once never overdraw a drug
-// or lose a deduction.
-SaveResult DeductStock(Database& db, const QList<PrescriptionLine>& lines, int doses);
+// or lose a deduction. Each deduction writes its 扣减 row in the stock
+// ledger, naming the prescription's 单据号 (`document`) and the user.
+SaveResult DeductStock(Database& db, const QList<PrescriptionLine>& lines, int doses,
+    const QString& document = QString(), const StockActor& actor = {});
 
 // A new history prescription: one 药方主表 row with the header and one
 // 药方从表 row per line, its texts trimmed. An over-long text is refused

@@ -294,9 +294,72 @@ const QueryKind& RecordQueryKind()
     return kind;
 }
 
+QString BuildStockLedgerQuery(const QueryCriteria& c)
+{
+    // Joined to the drug by its ID. Without a drug criterion a deleted
+    // drug's rows still show, without its name; with one, the drugs named
+    // are found first and their rows through the ledger's index.
+    const bool byDrug = CriterionCounts(c, QStringLiteral("药品名")) || CriterionCounts(c, QStringLiteral("规格"));
+    QString sql = QStringLiteral(
+        "select a.时间,a.类型,b.药品名,b.规格,b.单位,a.变动量,a.变动后库存,a.单据号,a.操作员,a.药品ID,a.ID"
+        " from 库存流水 as a %1 药品表 as b on b.ID=a.药品ID where 1=1 ")
+                      .arg(byDrug ? QStringLiteral("join") : QStringLiteral("left join"));
+    appendLike(sql, c, QStringLiteral("药品名"), QStringLiteral("b.药品名"));
+    appendLike(sql, c, QStringLiteral("规格"), QStringLiteral("b.规格"));
+    appendLike(sql, c, QStringLiteral("单据号"), QStringLiteral("a.单据号"));
+    if (CriterionCounts(c, QStringLiteral("类型")))
+        sql += QStringLiteral(" and a.类型='%1'").arg(escapeSql(v(c, QStringLiteral("类型"))));
+    if (CriterionCounts(c, QStringLiteral("变动日期起")))
+        sql += QStringLiteral(" and a.时间 >= '%1'").arg(d(c, QStringLiteral("变动日期起")));
+    if (CriterionCounts(c, QStringLiteral("变动日期止")))
+        sql += QStringLiteral(" and a.时间 <= '%1 23:59:59'").arg(d(c, QStringLiteral("变动日期止")));
+    return sql + QStringLiteral(" order by a.时间,a.ID");
+}
+
+QString BuildReceiptQuery(const QueryCriteria& c)
+{
+    QString sql = QStringLiteral(
+        "select h.日期,h.供应商,h.送货单号,case when h.作废单ID is not null then '作废单'"
+        " when exists (select 1 from 进货单 as r where r.作废单ID=h.ID) then '已作废' else '' end as 状态,"
+        "d.药品名,d.规格,d.单位,d.数量,d.进价,d.批号,d.有效期,h.操作员,h.ID as 进货单ID,h.作废单ID"
+        " from 进货单 as h left join 进货明细 as d on d.进货单ID=coalesce(h.作废单ID,h.ID) where 1=1 ");
+    appendLike(sql, c, QStringLiteral("供应商"), QStringLiteral("h.供应商"));
+    appendLike(sql, c, QStringLiteral("送货单号"), QStringLiteral("h.送货单号"));
+    appendLike(sql, c, QStringLiteral("药品名"), QStringLiteral("d.药品名"));
+    appendLike(sql, c, QStringLiteral("批号"), QStringLiteral("d.批号"));
+    if (CriterionCounts(c, QStringLiteral("进货日期起")))
+        sql += QStringLiteral(" and h.日期 >= '%1'").arg(d(c, QStringLiteral("进货日期起")));
+    if (CriterionCounts(c, QStringLiteral("进货日期止")))
+        sql += QStringLiteral(" and h.日期 <= '%1'").arg(d(c, QStringLiteral("进货日期止")));
+    return sql + QStringLiteral(" order by h.日期,h.ID,d.ID");
+}
+
+const QueryKind& StockLedgerQueryKind()
+{
+    static const QueryKind kind{QStringLiteral("ledger"),
+        {text("药品名", "goodsNameEdit"), text("规格", "bsSkinEdit1"),
+            {QStringLiteral("类型"), QStringLiteral("bsSkinComboBox1"), CriterionKind::Choice,
+                {QStringLiteral("期初"), QStringLiteral("入库"), QStringLiteral("扣减"), QStringLiteral("盘点"),
+                    QStringLiteral("调整"), QStringLiteral("作废")}},
+            date("变动日期起", "CreateDateEdit"), date("变动日期止", "CreateEndDateEdit"),
+            text("单据号", "bsSkinEdit2")},
+        &BuildStockLedgerQuery};
+    return kind;
+}
+
+const QueryKind& ReceiptQueryKind()
+{
+    static const QueryKind kind{QStringLiteral("receipts"),
+        {text("供应商", "bsSkinEdit1"), date("进货日期起", "CreateDateEdit"), date("进货日期止", "CreateEndDateEdit"),
+            text("药品名", "goodsNameEdit"), text("批号", "bsSkinEdit2"), text("送货单号", "bsSkinEdit3")},
+        &BuildReceiptQuery};
+    return kind;
+}
+
 QList<const QueryKind*> AllQueryKinds()
 {
-    return {&DrugQueryKind(), &LibraryQueryKind(), &HistoryQueryKind(), &UsageQueryKind(), &RecordQueryKind()};
+    return {&DrugQueryKind(), &LibraryQueryKind(), &HistoryQueryKind(), &UsageQueryKind(), &RecordQueryKind(),
+        &StockLedgerQueryKind(), &ReceiptQueryKind()};
 }
 
 const QueryKind* QueryKindNamed(const QString& name)

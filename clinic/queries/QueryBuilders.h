@@ -4,7 +4,7 @@
 #include <QMap>
 #include <QString>
 
-// The five searches of the clinic: what each one asks (its criteria rows) and
+// The searches of the clinic: what each one asks (its criteria rows) and
 // how its SQL text is built from the answers. Pure: no database, no widgets.
 //
 // Criteria are held by row label without "=" ("开方日期起", "含药品名1"); a
@@ -39,7 +39,7 @@ using QueryBuilder = QString (*)(const QueryCriteria&);
 // One search: its rows in the order shown, and its builder.
 struct QueryKind
 {
-    QString name; // the command-line name: drugs, templates, history, usage, records
+    QString name; // the command-line name: drugs, templates, history, usage, records, ledger, receipts
     QList<CriterionRow> rows;
     QueryBuilder build = nullptr;
 };
@@ -49,6 +49,9 @@ const QueryKind& LibraryQueryKind();
 const QueryKind& HistoryQueryKind();
 const QueryKind& UsageQueryKind();
 const QueryKind& RecordQueryKind();
+// The stock ledger (库存流水查询) and the deliveries (进货查询).
+const QueryKind& StockLedgerQueryKind();
+const QueryKind& ReceiptQueryKind();
 // By command-line name; nullptr for an unknown name.
 const QueryKind* QueryKindNamed(const QString& name);
 QList<const QueryKind*> AllQueryKinds();
@@ -58,6 +61,8 @@ QString BuildLibraryQuery(const QueryCriteria& c);
 QString BuildHistoryQuery(const QueryCriteria& c);
 QString BuildUsageQuery(const QueryCriteria& c);
 QString BuildRecordQuery(const QueryCriteria& c);
+QString BuildStockLedgerQuery(const QueryCriteria& c);
+QString BuildReceiptQuery(const QueryCriteria& c);
 
 // Whether a criterion counts: a text that is not empty, a date that is
 // neither empty nor blank.

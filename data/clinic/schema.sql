@@ -125,3 +125,76 @@ CREATE INDEX IF NOT EXISTS 病历表_首诊日期 ON 病历表(首诊日期);
 -- and goes.
 CREATE INDEX IF NOT EXISTS 药方从表_药品名_药方主表ID ON 药方从表(药品名, 药方主表ID);
 DROP INDEX IF EXISTS 药方从表_药品名;
+
+-- The stock ledger: one row for every change of 药品表.库存量, written in the
+-- transaction that makes the change, so that a drug's rows always add up to
+-- its stock. 类型: 期初 (the stock a drug had when the ledger began, or a new
+-- drug's first stock), 入库 (a delivery), 扣减 (a prescription dispensed),
+-- 盘点 (a stocktake's difference), 调整 (a stock typed in the inventory
+-- window), 作废 (a delivery reversed). 单据号 names the document: the
+-- delivery's or stocktake's ID, or the prescription's 单据号. The rows of a
+-- deleted drug stay.
+CREATE TABLE IF NOT EXISTS 库存流水 (
+  ID INTEGER PRIMARY KEY AUTOINCREMENT,
+  药品ID INTEGER NOT NULL,
+  时间 TEXT NOT NULL,
+  类型 TEXT NOT NULL CONSTRAINT 库存流水_类型 CHECK (类型 IN ('期初', '入库', '扣减', '盘点', '调整', '作废')),
+  变动量 NUMERIC NOT NULL,
+  变动后库存 NUMERIC NOT NULL,
+  单据号 TEXT,
+  操作员 TEXT
+);
+CREATE INDEX IF NOT EXISTS 库存流水_药品ID ON 库存流水(药品ID, 时间);
+
+-- Deliveries. A posted delivery is never edited. A reversal is a delivery
+-- row of its own whose 作废单ID names the delivery it takes back (at most one).
+CREATE TABLE IF NOT EXISTS 进货单 (
+  ID INTEGER PRIMARY KEY AUTOINCREMENT,
+  供应商 TEXT,
+  日期 TEXT NOT NULL,
+  送货单号 TEXT,
+  作废单ID INTEGER,
+  操作员 TEXT,
+  时间 TEXT NOT NULL
+);
+CREATE UNIQUE INDEX IF NOT EXISTS 进货单_作废单ID ON 进货单(作废单ID);
+CREATE INDEX IF NOT EXISTS 进货单_日期 ON 进货单(日期);
+
+CREATE TABLE IF NOT EXISTS 进货明细 (
+  ID INTEGER PRIMARY KEY AUTOINCREMENT,
+  进货单ID INTEGER NOT NULL,
+  药品ID INTEGER NOT NULL,
+  药品名 TEXT,
+  规格 TEXT,
+  单位 TEXT,
+  数量 NUMERIC NOT NULL,
+  进价 NUMERIC,
+  批号 TEXT,
+  有效期 TEXT
+);
+CREATE INDEX IF NOT EXISTS 进货明细_进货单ID ON 进货明细(进货单ID);
+CREATE INDEX IF NOT EXISTS 进货明细_有效期 ON 进货明细(有效期);
+
+-- Stocktakes: the stock as read when the sheet was opened, the counted
+-- quantity and their difference, per drug.
+CREATE TABLE IF NOT EXISTS 盘点单 (
+  ID INTEGER PRIMARY KEY AUTOINCREMENT,
+  类别ID TEXT,
+  时间 TEXT NOT NULL,
+  操作员 TEXT
+);
+CREATE TABLE IF NOT EXISTS 盘点明细 (
+  ID INTEGER PRIMARY KEY AUTOINCREMENT,
+  盘点单ID INTEGER NOT NULL,
+  药品ID INTEGER NOT NULL,
+  账面数 NUMERIC,
+  实盘数 NUMERIC,
+  差异 NUMERIC
+);
+CREATE INDEX IF NOT EXISTS 盘点明细_盘点单ID ON 盘点明细(盘点单ID);
+
+-- A drug's minimum stock. The stock reminder lists drugs below it.
+CREATE TABLE IF NOT EXISTS 药品库存下限 (
+  药品ID INTEGER PRIMARY KEY,
+  最低库存 NUMERIC NOT NULL
+);

@@ -393,7 +393,10 @@ void DataSet::post()
             if (!problem.isEmpty())
                 throw DatabaseError(problem);
         }
+        const bool inserting = m_state == State::Insert;
         writeThrough();
+        if (m_afterWrite)
+            m_afterWrite(*m_db, *this, inserting || !m_beforeEdit ? nullptr : &*m_beforeEdit);
         transaction.commit();
     }
     m_beforeEdit.reset();

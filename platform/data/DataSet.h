@@ -167,6 +167,13 @@ public:
     // written.
     using WriteCheck = std::function<QString(Database& db, const DataSet& rows)>;
     void setWriteCheck(WriteCheck check) { m_writeCheck = std::move(check); }
+    // Work done inside the transaction that writes a row, just after the
+    // write (a record of the change kept in another table): `before` is the
+    // row as it was read, null for a new row; the current row holds what was
+    // written, a new row's ID included. A DatabaseError it throws rolls the
+    // write back and the typed values stay.
+    using AfterWrite = std::function<void(Database& db, const DataSet& rows, const Row* before)>;
+    void setAfterWrite(AfterWrite hook) { m_afterWrite = std::move(hook); }
 
     // Fills a new row's defaults on append() (and edit() of an empty set).
     void setNewRowDefaults(std::function<void(DataSet&)> hook) { m_newRowDefaults = std::move(hook); }
@@ -222,4 +229,5 @@ private:
     QStringList m_tableColumnOf;
     std::function<void(DataSet&)> m_newRowDefaults;
     WriteCheck m_writeCheck;
+    AfterWrite m_afterWrite;
 };
