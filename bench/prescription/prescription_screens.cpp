@@ -16,7 +16,7 @@
 
 #include "ScreenDriver.h"
 #include "clinic/app/ClinicProgram.h"
-#include "clinic/common/LineFields.h"
+#include "clinic/lines/LineFields.h"
 #include "clinic/common/ProgramValues.h"
 #include "clinic/common/Skins.h"
 #include "clinic/db/ClinicSchema.h"

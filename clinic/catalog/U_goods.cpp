@@ -13,7 +13,7 @@
 #include "clinic/common/MaintenanceLayout.h"
 #include "platform/widgets/NumberBox.h"
 #include "clinic/common/MdiWindows.h"
-#include "clinic/common/OpenPrescription.h"
+#include "clinic/lines/OpenPrescription.h"
 #include "clinic/common/TmpClass.h"
 #include "platform/data/DataSet.h"
 #include "platform/widgets/DataGrid.h"

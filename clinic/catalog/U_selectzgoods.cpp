@@ -1,7 +1,7 @@
 #include "clinic/catalog/U_selectzgoods.h"
 
 #include "clinic/common/ItemLoaders.h"
-#include "clinic/common/LineFields.h"
+#include "clinic/lines/LineFields.h"
 #include "clinic/common/Openers.h"
 #include "clinic/common/Skins.h"
 #include "clinic/db/TDM.h"

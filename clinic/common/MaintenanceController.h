@@ -62,11 +62,17 @@ public:
     // Deletes the current row after 删除 was confirmed, when more than the
     // row itself goes (a template with its lines); unset: DataSet::remove.
     std::function<void(DataSet&)> removeRow;
+    // A second line of the question 删除 asks, naming the row (a line's
+    // drug); unset or empty: the question alone.
+    std::function<QString(const DataSet&)> removalDetail;
 
     void add();
     void remove();
     void modify();
     void save();
+    // Saves as 保存 does, without the box "保存完成": the fast entry of
+    // lines reports its saves in the status bar. False when nothing was saved.
+    bool saveQuietly();
     void cancel();
     void refresh();
 
@@ -75,6 +81,7 @@ public:
 
 private:
     void setKeyEditWritable(bool writable);
+    bool postRow();
 
     QWidget* m_window;
     DataSet* m_dataSet;

@@ -1,6 +1,6 @@
 #include "clinic/queries/QueryController.h"
 
-#include "clinic/common/OpenPrescription.h"
+#include "clinic/lines/OpenPrescription.h"
 #include "clinic/queries/QueryCsv.h"
 #include "platform/widgets/CriteriaTable.h"
 #include "platform/widgets/DataGrid.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "clinic/common/LineFields.h"
+#include "clinic/lines/LineFields.h"
 #include "clinic/queries/QueryBuilders.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/QueryRunner.h"

@@ -8,7 +8,7 @@
 #include "clinic/catalog/U_goodsclass.h"
 #include "clinic/common/InputCode.h"
 #include "clinic/common/MdiWindows.h"
-#include "clinic/common/OpenPrescription.h"
+#include "clinic/lines/OpenPrescription.h"
 #include "clinic/prescription/U_openpaper.h"
 #include "clinic/db/ClinicSchema.h"
 #include "platform/data/DataSet.h"

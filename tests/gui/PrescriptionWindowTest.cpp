@@ -5,7 +5,7 @@
 #include "CatalogTestHelpers.h"
 #include "GuiTestSupport.h"
 #include "clinic/common/MdiWindows.h"
-#include "clinic/common/OpenPrescription.h"
+#include "clinic/lines/OpenPrescription.h"
 #include "clinic/common/Openers.h"
 #include "clinic/common/ProgramValues.h"
 #include "clinic/common/SharedValues.h"

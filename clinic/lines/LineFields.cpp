@@ -1,4 +1,4 @@
-#include "clinic/common/LineFields.h"
+#include "clinic/lines/LineFields.h"
 
 #include "clinic/common/NumberLimits.h"
 #include "platform/data/DataSet.h"
