@@ -37,7 +37,7 @@ const QStringList& upgradeStatements()
 
 // The tables an older file gets when it is opened; the check does not count
 // them missing.
-const QStringList kTablesAddedOnOpen{QStringLiteral("药方项转换表")};
+const QStringList kTablesAddedOnOpen{QStringLiteral("药方项转换表"), QStringLiteral("设置项表")};
 
 } // namespace
 

@@ -14,6 +14,7 @@
 #include "platform/widgets/ErrorGuard.h"
 #include "platform/widgets/FieldBinder.h"
 #include "platform/widgets/GridItemDelegate.h"
+#include "platform/widgets/Messages.h"
 #include "platform/widgets/NumberBox.h"
 
 #include <QApplication>
@@ -33,12 +34,12 @@
 
 LinePanelKind prescriptionLinePanel()
 {
-    return {LinePricing::Priced, false, true, 3};
+    return {LinePricing::Priced, false, true, 3, QStringLiteral("没有药品项，无法删除。")};
 }
 
 LinePanelKind templateLinePanel()
 {
-    return {LinePricing::Unpriced, true, false, 2};
+    return {LinePricing::Unpriced, true, false, 2, QString()};
 }
 
 namespace {
@@ -316,6 +317,10 @@ void LinePanel::bsSkinButton8Click()
 
 void LinePanel::bsSkinButton9Click()
 {
+    if (!m_kind.nothingToDelete.isEmpty() && m_rows->isEmpty()) {
+        Messages::show(m_owner, m_kind.nothingToDelete);
+        return;
+    }
     m_controller->remove();
 }
 

@@ -29,6 +29,7 @@ struct LinePanelKind
     bool refreshButton = false; // bsSkinButton13 刷新
     bool gridEditable = false;  // cells of the grid can be typed into
     int memoLines = 3;          // the height of 备注
+    QString nothingToDelete;    // 删除 without lines says so; empty: the question comes
 };
 LinePanelKind prescriptionLinePanel();
 LinePanelKind templateLinePanel();

@@ -168,9 +168,9 @@ void QueryController::rerun()
         start(m_result->sql());
 }
 
-// The one place where a statement is run. For now it runs on the shared
-// connection and returns when all rows are read; the busy indicator and
-// cancelling wait for a runner that works off the GUI thread.
+// The one place where a statement is started. The runner reads it on its
+// own read-only connection off the GUI thread and hands the rows back in
+// onFinished(); until then the window shows it is busy and can cancel.
 void QueryController::start(const QString& sql)
 {
     m_result->close();

@@ -5,6 +5,7 @@
 #include "CatalogTestHelpers.h"
 #include "GuiTestSupport.h"
 #include "clinic/common/MdiWindows.h"
+#include "clinic/lines/LinePanel.h"
 #include "clinic/lines/OpenPrescription.h"
 #include "clinic/db/ClinicSchema.h"
 #include "clinic/db/TDM.h"
@@ -240,16 +241,13 @@ private slots:
         QCOMPARE(lines(&window)->decimal("数量"), Decimal4::fromInteger(1));
         QVERIFY(lines(&window)->value("单价").isNull());
 
-        // Two drugs of one name: a menu of name, 规格 and unit.
+        // Two drugs of one name: the choice list names them with 规格 and
+        // unit; Down and Enter take the second.
         retype(&window, "bsSkinDBEdit2", "GZ");
+        QCOMPARE(window.linePanel()->choiceCaptions(), QStringList({"桂枝,,克", "桂枝,10g,克"}));
+        QTest::keyClick(name, Qt::Key_Down);
         QTest::keyClick(name, Qt::Key_Return);
-        auto* menu = window.findChild<QMenu*>("PopupMenu2");
-        QStringList items;
-        for (QAction* action : menu->actions())
-            items << action->text();
-        QCOMPARE(items, QStringList({"桂枝,,克", "桂枝,10g,克"}));
-        menu->actions().at(1)->trigger();
-        menu->close();
+        QVERIFY(!window.linePanel()->choiceListOpen());
         QCOMPARE(lineText(&window, "bsSkinDBEdit2"), QString("桂枝"));
         QCOMPARE(lineText(&window, "bsSkinDBEdit3"), QString("10g"));
 
