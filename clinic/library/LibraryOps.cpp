@@ -98,3 +98,9 @@ QList<LineFields> TemplateLineFields(Database& db, const QString& templateId)
     }
     return fields;
 }
+
+std::optional<QList<LineFields>> TemplateLinesForPrescription(
+    Database& db, const QString& templateId, const GradeChooser& choose)
+{
+    return ChooseTemplateGrades(db, TemplateLineFields(db, templateId), choose);
+}

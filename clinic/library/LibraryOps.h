@@ -1,6 +1,7 @@
 #pragma once
 
 #include "clinic/lines/LineFields.h"
+#include "clinic/lines/TemplateGrades.h"
 #include "platform/data/DataSet.h"
 #include "platform/db/Database.h"
 
@@ -58,3 +59,10 @@ void prepareLineForSave(DataSet& lines, const QString& templateId);
 // text, 单位, in the order stored), converting its line text first when it
 // has no lines. Throws LineTextError when that text cannot be converted.
 QList<LineFields> TemplateLineFields(Database& db, const QString& templateId);
+
+// The lines of a template as a prescription takes them: TemplateLineFields,
+// then each line without 规格 given one of its drug's forms
+// (ChooseTemplateGrades), so that the lines find their drugs and come
+// priced. The template is not changed. No value when `choose` gives up.
+std::optional<QList<LineFields>> TemplateLinesForPrescription(
+    Database& db, const QString& templateId, const GradeChooser& choose);

@@ -6,6 +6,7 @@
 #include "clinic/common/MaintenanceController.h"
 #include "clinic/common/MaintenanceLayout.h"
 #include "clinic/common/MdiWindows.h"
+#include "clinic/lines/DrugChoiceTable.h"
 #include "clinic/lines/LinePanel.h"
 #include "clinic/lines/LineTypes.h"
 #include "clinic/lines/OpenPrescription.h"
@@ -294,7 +295,12 @@ void Tfrmpaper::bsSkinButton14Click()
     QString message;
     if (runShowingErrors(this,
             [&] {
-                message = AddLinesToOpenPrescription(this, TemplateLineFields(TDM::instance().ADOmain(), templateId));
+                const std::optional<QList<LineFields>> lines = TemplateLinesForPrescription(TDM::instance().ADOmain(),
+                    templateId, [this](const LineFields& line, const QList<InputCodeMatch>& forms) {
+                        return askTemplateGrade(this, line, forms);
+                    });
+                if (lines)
+                    message = AddLinesToOpenPrescription(this, *lines);
             })
         && !message.isEmpty())
         Messages::show(this, message);

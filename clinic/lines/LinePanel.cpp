@@ -5,6 +5,7 @@
 #include "clinic/common/NumberLimits.h"
 #include "clinic/db/TDM.h"
 #include "clinic/lines/DescriptionMenu.h"
+#include "clinic/lines/DrugChoiceTable.h"
 #include "clinic/lines/DrugMatch.h"
 #include "clinic/lines/LineCellDelegate.h"
 #include "clinic/lines/LineTypes.h"
@@ -218,14 +219,8 @@ void LinePanel::buildWidgets()
     PopupMenu1 = named(new QMenu(this), "PopupMenu1");
     // The choice list floats over the window under the box it belongs to;
     // it never takes the focus, so typing goes on in the box.
-    PopupMenu2 = named(new QTableWidget(0, 5, m_owner), "PopupMenu2");
-    PopupMenu2->setHorizontalHeaderLabels({QStringLiteral("药品名"), QStringLiteral("规格"), QStringLiteral("单位"),
-        QStringLiteral("单价"), QStringLiteral("库存量")});
+    PopupMenu2 = named(new DrugChoiceTable(m_owner), "PopupMenu2");
     PopupMenu2->setFocusPolicy(Qt::NoFocus);
-    PopupMenu2->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    PopupMenu2->setSelectionBehavior(QAbstractItemView::SelectRows);
-    PopupMenu2->setSelectionMode(QAbstractItemView::SingleSelection);
-    PopupMenu2->verticalHeader()->hide();
     PopupMenu2->setFrameShape(QFrame::Box);
     PopupMenu2->hide();
     connect(PopupMenu2, &QTableWidget::cellClicked, this, [this](int row) { takeChoice(row); });
@@ -389,30 +384,14 @@ void LinePanel::showChoices(const QList<InputCodeMatch>& matches, QWidget* under
 {
     m_choices = matches;
     m_choiceEditor = under;
-    PopupMenu2->setUpdatesEnabled(false);
-    PopupMenu2->setRowCount(int(matches.size()));
-    for (int row = 0; row < matches.size(); ++row) {
-        const InputCodeMatch& drug = matches[row];
-        const QStringList cells{drug.name, drug.grade, drug.unit, yuanText(drug.sellingPrice), drug.stock.toString()};
-        for (int column = 0; column < cells.size(); ++column) {
-            auto* item = new QTableWidgetItem(cells[column]);
-            if (column >= 3)
-                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            PopupMenu2->setItem(row, column, item);
-        }
-    }
-    PopupMenu2->resizeColumnsToContents();
-    PopupMenu2->selectRow(0);
-    PopupMenu2->setUpdatesEnabled(true);
+    PopupMenu2->showDrugs(matches);
     // Under the box, at most twelve entries high, inside the window.
     const int rowHeight = PopupMenu2->verticalHeader()->defaultSectionSize();
     const int shown = std::min<int>(int(matches.size()), 12);
-    int width = PopupMenu2->verticalScrollBar()->sizeHint().width() + 4;
-    for (int column = 0; column < PopupMenu2->columnCount(); ++column)
-        width += PopupMenu2->columnWidth(column);
+    const int width = PopupMenu2->fullWidth();
     const QPoint at = under->mapTo(m_owner, QPoint(0, under->height()));
-    const int height
-        = std::min(PopupMenu2->horizontalHeader()->height() + rowHeight * shown + 4, m_owner->height() - at.y());
+    const int height = std::min(
+        PopupMenu2->horizontalHeader()->sizeHint().height() + rowHeight * shown + 4, m_owner->height() - at.y());
     PopupMenu2->setGeometry(at.x(), at.y(), std::min(width, m_owner->width() - at.x()), height);
     PopupMenu2->show();
     PopupMenu2->raise();

@@ -19,7 +19,7 @@ class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
-class QTableWidget;
+class DrugChoiceTable;
 
 // What tells the line editors apart: a prescription's lines (priced, typed
 // in the grid too) and a library template's lines (no price, a 刷新 button).
@@ -135,6 +135,6 @@ public:
     QPushButton* bsSkinButton13 = nullptr;
     DataGrid* DBGridEhD = nullptr;
     QMenu* PopupMenu1 = nullptr;
-    QTableWidget* PopupMenu2 = nullptr;
+    DrugChoiceTable* PopupMenu2 = nullptr;
     QLabel* lineStatus = nullptr;
 };

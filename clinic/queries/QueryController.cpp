@@ -264,7 +264,7 @@ void QueryController::exportCsv()
         Messages::showError(m_window, message);
 }
 
-void QueryController::addToOpenPrescription(const std::function<QList<LineFields>()>& lines)
+void QueryController::addToOpenPrescription(const std::function<std::optional<QList<LineFields>>()>& lines)
 {
     const OpenPrescriptionLookup lookup = findOpenPrescription();
     if (!lookup.message.isEmpty()) {
@@ -272,7 +272,10 @@ void QueryController::addToOpenPrescription(const std::function<QList<LineFields
         return;
     }
     runShowingErrors(m_window, [&] {
-        const QString done = AddLinesToOpenPrescription(m_window, lines());
+        const std::optional<QList<LineFields>> read = lines();
+        if (!read)
+            return;
+        const QString done = AddLinesToOpenPrescription(m_window, *read);
         if (!done.isEmpty())
             Messages::show(m_window, done);
     });
