@@ -4,9 +4,10 @@
 //   QT_QPA_PLATFORM=offscreen choice_list_bench DB
 //
 // For each code, each letter is sent to the 药品名 box as a key press; the
-// time runs from the key to the list repainted with its entries. The first
-// key of the window also reads the clinic's use counts of the last year
-// (once per window); it is reported on its own. Prints the first entries of
+// time runs from the key to the list repainted with its entries. The
+// clinic's use counts of the last year are read once per window, off the GUI
+// thread, from the moment the window shows; their time is reported on its
+// own, and the keys are timed after they arrived. Prints the first entries of
 // each code's list.
 
 #include "clinic/common/ProgramValues.h"
@@ -47,6 +48,8 @@ int main(int argc, char* argv[])
     }
     TDM dm(QString::fromLocal8Bit(argv[1]));
     programValues().CurrentUserName = QStringLiteral("张医生");
+    QElapsedTimer counting;
+    counting.start();
     TfrmOpenPaper window;
     window.resize(1366, 700);
     window.show();
@@ -55,26 +58,24 @@ int main(int argc, char* argv[])
     auto* box = window.findChild<QLineEdit*>("bsSkinDBEdit2");
     LinePanel* panel = window.linePanel();
     QWidget* list = panel->PopupMenu2;
+    while (!panel->useCountsReady() && counting.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    std::printf("the year's use counts, read off the GUI thread: %lld ms after the window was made\n",
+        qlonglong(counting.elapsed()));
 
     const char* codes[] = {"dg", "hq", "bz", "gc", "cx", "fl", "ds", "ch", "bs", "sdh", "rs", "cp", "zq", "gz", "dz"};
     QList<double> times;
-    bool first = true;
     for (const char* code : codes) {
         box->clear();
         for (const char* c = code; *c; ++c) {
-            const double ms = sendKey(box, list, QChar::fromLatin1(*c));
-            if (first)
-                std::printf("first key (reads the year's use counts once): %.1f ms\n", ms);
-            else
-                times << ms;
-            first = false;
+            times << sendKey(box, list, QChar::fromLatin1(*c));
         }
         const QStringList captions = panel->choiceCaptions();
         std::printf("%-4s %3lld entries: %s\n", code, qlonglong(captions.size()),
             qPrintable(captions.mid(0, 5).join(QStringLiteral("、"))));
     }
     std::sort(times.begin(), times.end());
-    std::printf("later keys: %lld, median %.1f ms, max %.1f ms\n", qlonglong(times.size()), times[times.size() / 2],
-        times.last());
+    std::printf(
+        "keys: %lld, median %.1f ms, max %.1f ms\n", qlonglong(times.size()), times[times.size() / 2], times.last());
     return 0;
 }

@@ -287,7 +287,7 @@ void TfrmGoods::bsSkinDBEdit1Exit()
 
 void TfrmGoods::bsSkinButton1Click()
 {
-    OpenGoodsClass();
+    OpenDrugCategoryEditor();
     // The categories may have changed: read both lists again (each back on
     // its first row) and the drugs of the page shown.
     runShowingErrors(this, [&] {
@@ -345,25 +345,10 @@ void TfrmGoods::bsSkinButton8Click()
         Messages::show(this, message);
 }
 
-bool OpenGoods()
-{
-    return openMdiWindow<TfrmGoods>();
-}
-
-bool OpenGoodsPositioned(const QString& categoryId, const QString& drugId, const QString& categoryClass)
-{
-    return openMdiWindow<TfrmGoods>([&](TfrmGoods& window) { window.positionOn(categoryId, drugId, categoryClass); });
-}
-
-bool OpenGoodsPositioned(const QString& categoryId, const QString& drugId)
+bool OpenDrugInventory(const QString& categoryId, const QString& drugId)
 {
     return openMdiWindow<TfrmGoods>([&](TfrmGoods& window) {
         if (!categoryId.isEmpty())
             window.positionOn(categoryId, drugId, categoryClassOf(TDM::instance().ADOmain(), categoryId));
     });
-}
-
-bool OpenDrugInventory(const QString& categoryId, const QString& drugId)
-{
-    return OpenGoodsPositioned(categoryId, drugId);
 }

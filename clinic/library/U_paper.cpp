@@ -245,7 +245,7 @@ void Tfrmpaper::PopupMenu1Popup(const QPoint& pos)
 
 void Tfrmpaper::bsSkinButton1Click()
 {
-    OpenPaperClass();
+    OpenRecipeCategoryEditor();
     // The categories may have changed: read the list again (back on its first
     // row) and the templates of that category.
     runShowingErrors(this, [&] {

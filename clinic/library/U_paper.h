@@ -31,6 +31,7 @@ class QTabWidget;
 //   linePanel              their editor (LinePanel: 药品名 规格 单位 数量 备注,
 //                          新增 删除 修改 保存 取消 刷新, the grid DBGridEhD, the
 //                          choice list of an input code, the description menu)
+// Its opener is OpenRecipeLibrary (clinic/common/Openers.h).
 class Tfrmpaper : public QWidget
 {
     Q_OBJECT

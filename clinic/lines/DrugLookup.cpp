@@ -40,6 +40,12 @@ void DrugUseCounts::add(const QString& name, const QString& grade, const QString
     m_counts[useKey(name, grade, unit)] += count;
 }
 
+void DrugUseCounts::addRow(const Row& row)
+{
+    add(row.text(QStringLiteral("药品名")), row.text(QStringLiteral("规格")), row.text(QStringLiteral("单位")),
+        int(row.integer(QStringLiteral("c"))));
+}
+
 QString BuildDrugUseQuery(const QDate& today)
 {
     // 日期 is text "yyyy-mm-dd hh:mm": the day one year back sorts before
@@ -56,8 +62,7 @@ DrugUseCounts LoadDrugUseCounts(Database& db, const QDate& today)
 {
     DrugUseCounts uses;
     for (const Row& row : db.query(BuildDrugUseQuery(today)).rows)
-        uses.add(row.text(QStringLiteral("药品名")), row.text(QStringLiteral("规格")), row.text(QStringLiteral("单位")),
-            int(row.integer(QStringLiteral("c"))));
+        uses.addRow(row);
     return uses;
 }
 

@@ -31,15 +31,19 @@ struct InputCodeMatch
     QString caption() const;
 };
 
+class Row;
+
 // How often the clinic dispensed each drug (药品名, 规格, 单位) in the year
 // before a given day: the lines of saved prescriptions (those with a
-// 单据号) dated from that day one year back. Read once per line editor, so
-// that ranking a list costs no query per key.
+// 单据号) dated from that day one year back. Read once per line editor (off
+// the GUI thread, see LinePanel), so that ranking a list costs no query per key.
 class DrugUseCounts
 {
 public:
     int countOf(const QString& name, const QString& grade, const QString& unit) const;
     void add(const QString& name, const QString& grade, const QString& unit, int count);
+    // Adds one row of BuildDrugUseQuery (药品名, 规格, 单位, c).
+    void addRow(const Row& row);
     bool isEmpty() const { return m_counts.isEmpty(); }
 
 private:

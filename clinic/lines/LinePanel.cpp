@@ -10,6 +10,8 @@
 #include "clinic/lines/LineCellDelegate.h"
 #include "clinic/lines/LineTypes.h"
 #include "platform/data/DataSet.h"
+#include "platform/data/QueryRunner.h"
+#include "platform/db/Row.h"
 #include "platform/text/NumberText.h"
 #include "platform/widgets/DataGrid.h"
 #include "platform/widgets/ErrorGuard.h"
@@ -279,16 +281,38 @@ void LinePanel::bindFields()
 void LinePanel::setUseCountDay(const QDate& day)
 {
     m_useDay = day;
-    m_uses.reset();
+    readUseCounts();
 }
 
-const DrugUseCounts& LinePanel::useCounts()
+void LinePanel::showEvent(QShowEvent* event)
 {
-    if (!m_uses) {
-        m_uses = DrugUseCounts();
-        runShowingErrors(m_owner, [&] { m_uses = LoadDrugUseCounts(db(), m_useDay); });
+    QWidget::showEvent(event);
+    if (!m_uses && !m_useReader)
+        readUseCounts();
+}
+
+void LinePanel::readUseCounts()
+{
+    m_uses.reset();
+    if (!m_useReader) {
+        m_useReader = new QueryRunner(this);
+        // Without the counts (the file cannot be read now) the list keeps
+        // its order by code; nothing is shown.
+        connect(m_useReader, &QueryRunner::finished, this, [this](QueryRunner::Result& result) {
+            DrugUseCounts uses;
+            if (result.ok)
+                for (int row = 0; row < result.rows.rowCount(); ++row)
+                    uses.addRow(result.rows.row(row));
+            m_uses = std::move(uses);
+        });
     }
-    return *m_uses;
+    m_useReader->run(TDM::instance().databaseFile(), BuildDrugUseQuery(m_useDay));
+}
+
+const DrugUseCounts& LinePanel::useCounts() const
+{
+    static const DrugUseCounts none;
+    return m_uses ? *m_uses : none;
 }
 
 bool LinePanel::dropUntouchedNewLine()

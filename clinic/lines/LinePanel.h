@@ -19,6 +19,7 @@ class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
+class QueryRunner;
 class DrugChoiceTable;
 
 // What tells the line editors apart: a prescription's lines (priced, typed
@@ -69,8 +70,11 @@ public:
     const LinePanelKind& kind() const { return m_kind; }
 
     // The day the year of use counts ends with (today unless a test sets
-    // another); the counts are read at the first lookup after it is set.
+    // another). The counts are read once, off the GUI thread, when the panel
+    // is first shown (or the day is set); until they arrive the choice list
+    // ranks by exact code and pinyin order only, so no key waits for them.
     void setUseCountDay(const QDate& day);
+    bool useCountsReady() const { return m_uses.has_value(); }
     // Drops the line being inserted when nothing was typed into it; true
     // when one was dropped.
     bool dropUntouchedNewLine();
@@ -91,6 +95,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void buildWidgets();
@@ -106,7 +111,8 @@ private:
     void quantityEntered();
     void showStatus(const QString& text);
     bool handleNameKey(QWidget* editor, int key);
-    const DrugUseCounts& useCounts();
+    const DrugUseCounts& useCounts() const;
+    void readUseCounts();
 
     LinePanelKind m_kind;
     DataSet* m_rows;
@@ -115,6 +121,7 @@ private:
     MaintenanceController* m_controller = nullptr;
     QDate m_useDay;
     std::optional<DrugUseCounts> m_uses;
+    QueryRunner* m_useReader = nullptr;
     QList<InputCodeMatch> m_choices;
     QPointer<QWidget> m_choiceEditor; // the box or grid cell the list belongs to
     int m_choiceRow = -1;             // the grid row a cell's choice fills

@@ -294,6 +294,38 @@ private slots:
         QCOMPARE(child<MoneyBox>(w, "bsSkinCurrencyEdit1")->value(), Decimal4::fromInteger(54));
     }
 
+    // The list of a code: the exact code first, then what this clinic
+    // dispensed most in the year before the day, then pinyin order; typing
+    // narrows it. (Before, the engine's order put 丁公藤 before 当归.)
+    void theChoiceListRanksAndNarrowsAsTyped()
+    {
+        m_folder->open().execScript(
+            "insert into 药品表 (类别ID, 药品名, 规格, 单位, 卖出单价, 库存量, 输入码) values"
+            " ('1', '丁公藤', '', '克', 0.4, 50, 'DGT'), ('1', '地骨皮', '', '克', 0.3, 50, 'DGP'),"
+            " ('1', '独根', '', '克', 0.3, 50, 'DGA');"
+            "update 药品表 set ID = ID + 100 where 药品名 = '当归';" // stored after the others
+            "insert into 药方主表 (ID, 单据号, 日期) values (40, 'C40', '2026-03-01 09:00'), (41, 'C41', '2024-03-01 09:00');"
+            "insert into 药方从表 (药方主表ID, 药品名, 规格, 单位, 数量) values ('40', '地骨皮', '', '克', 9),"
+            " ('41', '丁公藤', '', '克', 9), ('41', '丁公藤', '', '克', 9);");
+        TfrmOpenPaper* w = openBlank();
+        activate();
+        LinePanel* panel = w->linePanel();
+        panel->setUseCountDay(QDate(2026, 6, 1));
+        QTRY_VERIFY(panel->useCountsReady());
+        child<QTabWidget>(w, "PageControl1")->setCurrentIndex(1);
+        press(w, "bsSkinButton8");
+        auto* name = child(w, "bsSkinDBEdit2");
+        QTest::keyClick(name, 'd');
+        QCOMPARE(panel->choiceCaptions(), QStringList({"地骨皮", "当归", "独根", "丁公藤"}));
+        QTest::keyClick(name, 'g');
+        QCOMPARE(panel->choiceCaptions(), QStringList({"当归", "地骨皮", "独根", "丁公藤"}));
+        QTest::keyClick(name, 't');
+        QCOMPARE(panel->choiceCaptions(), QStringList({"丁公藤"}));
+        QTest::keyClick(name, Qt::Key_Backspace);
+        QTest::keyClick(name, Qt::Key_Return);
+        QCOMPARE(cell(w, 0, "药品名"), QString("当归"));
+    }
+
     // An input code typed into the grid's 药品名 cell opens the same list;
     // Enter takes its first drug instead of storing the code as a name.
     void anInputCodeInTheGridsNameCellTakesTheDrug()
