@@ -12,6 +12,7 @@
 
 #include "clinic/catalog/U_selectzgoods.h"
 #include "clinic/common/MdiWindows.h"
+#include "clinic/common/Openers.h"
 #include "clinic/lines/OpenPrescription.h"
 #include "clinic/common/Skins.h"
 #include "clinic/db/ClinicSchema.h"
