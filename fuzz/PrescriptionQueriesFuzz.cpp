@@ -2,7 +2,7 @@
 // match of a line (药品名, 规格, 单位) and the input-code lookup. Each must
 // prepare as one statement with the texts inside its literals.
 #include "clinic/prescription/LineOps.h"
-#include "clinic/prescription/LineSources.h"
+#include "clinic/lines/DrugLookup.h"
 #include "fuzz/BuiltStatement.h"
 #include "fuzz/FuzzTarget.h"
 

@@ -12,7 +12,8 @@
 
 #include "clinic/catalog/U_selectzgoods.h"
 #include "clinic/common/MdiWindows.h"
-#include "clinic/common/OpenPrescription.h"
+#include "clinic/common/Openers.h"
+#include "clinic/lines/OpenPrescription.h"
 #include "clinic/common/Skins.h"
 #include "clinic/db/ClinicSchema.h"
 #include "clinic/db/TDM.h"
@@ -122,7 +123,7 @@ int main(int argc, char* argv[])
     for (int run = 0; run < runs; ++run) {
         QElapsedTimer timer;
         timer.start();
-        OpenPaper(categoryId, templateId);
+        OpenRecipeLibrary(categoryId, templateId);
         QApplication::processEvents();
         openTimes.push_back(timer.nsecsElapsed() / 1e6);
         area.closeAllSubWindows();

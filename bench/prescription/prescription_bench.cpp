@@ -9,9 +9,9 @@
 // change of 剂数, ValidateLines + PricePrescription, SaveToHistory,
 // DeductStock, and an input code with Enter up to the filled line.
 
-#include "clinic/common/LineFields.h"
+#include "clinic/lines/LineFields.h"
 #include "clinic/prescription/LineOps.h"
-#include "clinic/prescription/LineSources.h"
+#include "clinic/lines/DrugLookup.h"
 #include "clinic/prescription/PrescriptionLineSet.h"
 #include "clinic/prescription/SaveOps.h"
 

@@ -1,10 +1,11 @@
 // Shows a prescription window with ten lines on a small sample database,
 // dressed in the default skin, for looking at it (screenshots under Xvfb):
 //
-//   prescription_screens open|lines|old|deducted|conflict|refused|warning OUT.png
+//   prescription_screens open|lines|choices|old|deducted|conflict|refused|warning OUT.png
 //
 // open: 开药方 priced, header tab in front; lines: the same with the line
-// tab in front and a line being edited; deducted: after 扣减库存; old: the
+// tab in front and a line being edited; choices: the line tab with a new
+// line whose input code "d" has opened the choice list; deducted: after 扣减库存; old: the
 // saved prescription in 旧药方; conflict: 开药方 with a 十八反 pair added;
 // refused: 剂数 typed as "1,5" and 处方计价 pressed a second after the window
 // shows, so that the message naming the box is on the screen (a real box);
@@ -16,7 +17,7 @@
 
 #include "ScreenDriver.h"
 #include "clinic/app/ClinicProgram.h"
-#include "clinic/common/LineFields.h"
+#include "clinic/lines/LineFields.h"
 #include "clinic/common/ProgramValues.h"
 #include "clinic/common/Skins.h"
 #include "clinic/db/ClinicSchema.h"
@@ -29,6 +30,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -87,8 +89,8 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     loadQtTranslations(app);
-    const auto args
-        = readScreenArguments(app, "prescription_screens open|lines|old|deducted|conflict|refused|warning OUT.png");
+    const auto args = readScreenArguments(
+        app, "prescription_screens open|lines|choices|old|deducted|conflict|refused|warning OUT.png");
     if (!args)
         return 2;
     const QString which = args->which;
@@ -119,6 +121,15 @@ int main(int argc, char* argv[])
     if (which == "lines") {
         window->findChild<QTabWidget*>("PageControl1")->setCurrentIndex(1);
         window->findChild<QAbstractButton*>("bsSkinButton10")->click();
+    }
+    if (which == "choices") {
+        window->findChild<QTabWidget*>("PageControl1")->setCurrentIndex(1);
+        QTimer::singleShot(500, window.get(), [&window] {
+            window->findChild<QAbstractButton*>("bsSkinButton8")->click();
+            auto* name = window->findChild<QLineEdit*>("bsSkinDBEdit2");
+            QKeyEvent key(QEvent::KeyPress, Qt::Key_D, Qt::NoModifier, QStringLiteral("d"));
+            QCoreApplication::sendEvent(name, &key);
+        });
     }
     if (which == "refused") {
         QTimer::singleShot(1000, window.get(), [&window] {

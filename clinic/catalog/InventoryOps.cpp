@@ -46,5 +46,5 @@ QString prepareDrugForSave(DataSet& drugs, const QString& currentCategoryId)
 
 LineFields drugLineFields(const DataSet& drugs)
 {
-    return LineFields{drugs.text("药品名"), drugs.text("规格"), QStringLiteral("1"), drugs.text("单位")};
+    return drugLine([&](const QString& column) { return drugs.text(column); });
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "clinic/common/LineFields.h"
+#include "clinic/lines/LineFields.h"
 
 #include "platform/data/DataSet.h"
 #include "platform/db/Database.h"

@@ -14,8 +14,8 @@
 #include "clinic/common/MaintenanceLayout.h"
 #include "platform/widgets/NumberBox.h"
 #include "clinic/common/MdiWindows.h"
-#include "clinic/common/OpenPrescription.h"
 #include "clinic/common/ProgramValues.h"
+#include "clinic/lines/OpenPrescription.h"
 #include "clinic/common/TmpClass.h"
 #include "clinic/stock/StocktakeOps.h"
 #include "platform/data/DataSet.h"
@@ -324,7 +324,7 @@ void TfrmGoods::bsSkinDBEdit1Exit()
 
 void TfrmGoods::bsSkinButton1Click()
 {
-    OpenGoodsClass();
+    OpenDrugCategoryEditor();
     // The categories may have changed: read both lists again (each back on
     // its first row) and the drugs of the page shown.
     runShowingErrors(this, [&] {
@@ -413,25 +413,10 @@ void TfrmGoods::btnMinimumStockClick()
     });
 }
 
-bool OpenGoods()
-{
-    return openMdiWindow<TfrmGoods>();
-}
-
-bool OpenGoodsPositioned(const QString& categoryId, const QString& drugId, const QString& categoryClass)
-{
-    return openMdiWindow<TfrmGoods>([&](TfrmGoods& window) { window.positionOn(categoryId, drugId, categoryClass); });
-}
-
-bool OpenGoodsPositioned(const QString& categoryId, const QString& drugId)
+bool OpenDrugInventory(const QString& categoryId, const QString& drugId)
 {
     return openMdiWindow<TfrmGoods>([&](TfrmGoods& window) {
         if (!categoryId.isEmpty())
             window.positionOn(categoryId, drugId, categoryClassOf(TDM::instance().ADOmain(), categoryId));
     });
-}
-
-bool OpenDrugInventory(const QString& categoryId, const QString& drugId)
-{
-    return OpenGoodsPositioned(categoryId, drugId);
 }

@@ -107,11 +107,5 @@ private:
     bool m_holdDrugLoads = false; // set while several list moves make one load
 };
 
-// Opens a new inventory window as a tab of the main window; false when it
-// could not be made.
-bool OpenGoods();
-// The same, then positioned on a category and a drug (see positionOn).
-bool OpenGoodsPositioned(const QString& categoryId, const QString& drugId, const QString& categoryClass);
-// The same for a caller that knows only the category: its class is read
-// from 类别表. An empty category opens the window plainly.
-bool OpenGoodsPositioned(const QString& categoryId, const QString& drugId);
+// Its opener is OpenDrugInventory (clinic/common/Openers.h): positioned on a
+// category (its class read from 类别表) and a drug when given.

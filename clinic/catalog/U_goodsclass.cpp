@@ -7,12 +7,7 @@ TfrmGoodsClass::TfrmGoodsClass(QWidget* parent)
     : CategoryEditor(drugCategoryEditorKind(), parent)
 { }
 
-bool OpenGoodsClass()
-{
-    return openModalWindow<TfrmGoodsClass>();
-}
-
 bool OpenDrugCategoryEditor()
 {
-    return OpenGoodsClass();
+    return openModalWindow<TfrmGoodsClass>();
 }

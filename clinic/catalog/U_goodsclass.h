@@ -12,6 +12,4 @@ public:
     explicit TfrmGoodsClass(QWidget* parent = nullptr);
 };
 
-// Opens the editor modally and returns when it is closed; false when it
-// could not be made.
-bool OpenGoodsClass();
+// Its opener is OpenDrugCategoryEditor (clinic/common/Openers.h).

@@ -7,12 +7,7 @@ TfrmPaperClass::TfrmPaperClass(QWidget* parent)
     : CategoryEditor(libraryCategoryEditorKind(), parent)
 { }
 
-bool OpenPaperClass()
-{
-    return openModalWindow<TfrmPaperClass>();
-}
-
 bool OpenRecipeCategoryEditor()
 {
-    return OpenPaperClass();
+    return openModalWindow<TfrmPaperClass>();
 }

@@ -12,6 +12,4 @@ public:
     explicit TfrmPaperClass(QWidget* parent = nullptr);
 };
 
-// Opens the editor modally and returns when it is closed; false when it
-// could not be made.
-bool OpenPaperClass();
+// Its opener is OpenRecipeCategoryEditor (clinic/common/Openers.h).

@@ -2,11 +2,13 @@
 
 #include "clinic/common/InputCode.h"
 #include "clinic/common/ItemLoaders.h"
-#include "clinic/common/LineFields.h"
+#include "clinic/lines/LineFields.h"
 #include "clinic/common/Openers.h"
 #include "clinic/common/Skins.h"
 #include "clinic/db/TDM.h"
 #include "platform/widgets/ErrorGuard.h"
+
+#include <QHash>
 
 namespace {
 const int kQuantityColumn = 4;
@@ -67,8 +69,11 @@ void InsertPickedDrugs(QWidget* parent, DataSet& lines, const QString& kind)
         drugs = picker.selectDrugs(TDM::instance().ADOmain(), kind);
     }
     QList<LineFields> fields;
-    for (const TGoodsObj& drug : drugs)
-        fields.append({drug.Name, drug.Spec, drug.Quantity, drug.Unit});
+    for (const TGoodsObj& drug : drugs) {
+        const QHash<QString, QString> columns{{QStringLiteral("药品名"), drug.Name},
+            {QStringLiteral("规格"), drug.Spec}, {QStringLiteral("单位"), drug.Unit}};
+        fields.append(drugLine([&](const QString& column) { return columns.value(column); }, drug.Quantity));
+    }
     // A quantity that is no number stops there with a message naming the
     // drug; the lines before it stay.
     runShowingErrors(parent, [&] { appendPrescriptionLines(lines, fields); });

@@ -11,6 +11,7 @@
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <algorithm>
 
 void setEditReadOnly(QWidget* edit, bool readOnly)
 {
@@ -132,8 +133,19 @@ void MaintenanceController::modify()
 
 void MaintenanceController::save()
 {
+    if (postRow())
+        Messages::show(m_window, QStringLiteral("保存完成"));
+}
+
+bool MaintenanceController::saveQuietly()
+{
+    return postRow();
+}
+
+bool MaintenanceController::postRow()
+{
     if (!m_dataSet->isEditing())
-        return;
+        return false;
     QString message;
     const bool checked = runShowingErrors(m_window, [&] {
         message = m_fields ? m_fields->commitNumbers() : QString();
@@ -141,10 +153,10 @@ void MaintenanceController::save()
             message = beforePost(*m_dataSet);
     });
     if (!checked)
-        return;
+        return false;
     if (!message.isEmpty()) {
         Messages::show(m_window, message);
-        return;
+        return false;
     }
     const bool saved = runShowingErrors(m_window, [&] {
         m_dataSet->post();
@@ -152,9 +164,9 @@ void MaintenanceController::save()
             afterPost(*m_dataSet);
     });
     if (!saved)
-        return;
-    Messages::show(m_window, QStringLiteral("保存完成"));
+        return false;
     setKeyEditWritable(false);
+    return true;
 }
 
 void MaintenanceController::cancel()
@@ -170,15 +182,24 @@ void MaintenanceController::cancel()
 
 void MaintenanceController::remove()
 {
-    if (!Messages::askOkCancel(m_window, QStringLiteral("删除确认"), QStringLiteral("是否删除当前记录？")))
+    QString question = QStringLiteral("是否删除当前记录？");
+    if (const QString detail = removalDetail ? removalDetail(*m_dataSet) : QString(); !detail.isEmpty())
+        question += QLatin1Char('\n') + detail;
+    if (!Messages::askOkCancel(m_window, QStringLiteral("删除确认"), question))
         return;
-    if (runShowingErrors(m_window, [&] {
+    const int row = m_dataSet->currentRow();
+    if (!runShowingErrors(m_window, [&] {
             if (removeRow)
                 removeRow(*m_dataSet);
             else
                 m_dataSet->remove();
         }))
-        Messages::show(m_window, QStringLiteral("删除完成"));
+        return;
+    // The row that followed the deleted one is current (the last row when
+    // the deleted one was last).
+    if (m_dataSet->rowCount() > 0)
+        m_dataSet->setCurrentRow(std::min(row, m_dataSet->rowCount() - 1));
+    Messages::show(m_window, QStringLiteral("删除完成"));
 }
 
 void MaintenanceController::refresh()

@@ -62,6 +62,9 @@ public:
     // Deletes the current row after 删除 was confirmed, when more than the
     // row itself goes (a template with its lines); unset: DataSet::remove.
     std::function<void(DataSet&)> removeRow;
+    // A second line of the question 删除 asks, naming the row (a line's
+    // drug); unset or empty: the question alone.
+    std::function<QString(const DataSet&)> removalDetail;
 
     // Keys for the buttons, their captions unchanged: 新增 Ctrl+N, 删除
     // Ctrl+Del, 修改 F2, 保存 Ctrl+S, 取消 Esc, 刷新 F5. A window with one
@@ -73,6 +76,9 @@ public:
     void remove();
     void modify();
     void save();
+    // Saves as 保存 does, without the box "保存完成": the fast entry of
+    // lines reports its saves in the status bar. False when nothing was saved.
+    bool saveQuietly();
     void cancel();
     void refresh();
 
@@ -81,6 +87,7 @@ public:
 
 private:
     void setKeyEditWritable(bool writable);
+    bool postRow();
 
     QWidget* m_window;
     DataSet* m_dataSet;

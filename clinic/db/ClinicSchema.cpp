@@ -41,7 +41,7 @@ const QStringList& upgradeStatements()
 // them missing.
 const QStringList kTablesAddedOnOpen{QStringLiteral("药方项转换表"), QStringLiteral("库存流水"),
     QStringLiteral("进货单"), QStringLiteral("进货明细"), QStringLiteral("盘点单"), QStringLiteral("盘点明细"),
-    QStringLiteral("药品库存下限")};
+    QStringLiteral("药品库存下限"), QStringLiteral("设置项表")};
 
 // A file from before the stock ledger: the ledger begins with one 期初 row
 // per drug holding its stock, so that every drug's rows add up to its stock

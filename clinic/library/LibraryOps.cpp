@@ -2,6 +2,7 @@
 
 #include "clinic/catalog/CategoryOps.h"
 #include "clinic/library/LineText.h"
+#include "clinic/lines/LineTypes.h"
 #include "platform/db/SqlText.h"
 
 #include <exception>
@@ -84,35 +85,7 @@ void loadTemplateLines(Database& db, DataSet& lines, const QString& templateId)
 
 void prepareLineForSave(DataSet& lines, const QString& templateId)
 {
-    lines.setValue(QStringLiteral("药方主表ID"), templateId);
-}
-
-void fillTemplateLineFromDrug(DataSet& lines, const InputCodeMatch& drug)
-{
-    lines.setValue(QStringLiteral("药品名"), drug.name);
-    lines.setValue(QStringLiteral("规格"), drug.grade);
-    lines.setValue(QStringLiteral("单位"), drug.unit);
-    lines.setValue(QStringLiteral("数量"), QVariant::fromValue(Decimal4::fromInteger(1)));
-}
-
-QString drugDescriptionSql(const QString& name, const QString& grade, const QString& unit)
-{
-    QString sql = QStringLiteral("select * from 药品表  where 1=1 ");
-    const std::pair<const char*, const QString*> fields[] = {{"药品名", &name}, {"规格", &grade}, {"单位", &unit}};
-    for (const auto& [column, value] : fields) {
-        const QString field = QString::fromUtf8(column);
-        if (value->isEmpty())
-            sql += " and  (" + field + " is null or " + field + "='') ";
-        else
-            sql += " and " + field + "='" + escapeSql(*value) + "'";
-    }
-    return sql;
-}
-
-QString drugDescription(Database& db, const QString& name, const QString& grade, const QString& unit)
-{
-    const RowSet drugs = db.query(drugDescriptionSql(name, grade, unit));
-    return drugs.rows.empty() ? QString() : drugs.rows.front().text(QStringLiteral("说明"));
+    lines.setValue(LineColumn::MasterId, templateId);
 }
 
 QList<LineFields> TemplateLineFields(Database& db, const QString& templateId)
@@ -120,8 +93,14 @@ QList<LineFields> TemplateLineFields(Database& db, const QString& templateId)
     EnsureTemplateLines(db, templateId);
     QList<LineFields> fields;
     for (const Row& line : db.query(templateLinesSql(templateId)).rows) {
-        fields.append({line.text(QStringLiteral("药品名")), line.text(QStringLiteral("规格")),
-            line.decimal(QStringLiteral("数量")).toString(), line.text(QStringLiteral("单位"))});
+        fields.append({line.text(LineColumn::Name), line.text(LineColumn::Grade),
+            line.decimal(LineColumn::Quantity).toString(), line.text(LineColumn::Unit)});
     }
     return fields;
+}
+
+std::optional<QList<LineFields>> TemplateLinesForPrescription(
+    Database& db, const QString& templateId, const GradeChooser& choose)
+{
+    return ChooseTemplateGrades(db, TemplateLineFields(db, templateId), choose);
 }

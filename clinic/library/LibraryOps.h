@@ -1,7 +1,7 @@
 #pragma once
 
-#include "clinic/common/LineFields.h"
-#include "clinic/prescription/LineSources.h"
+#include "clinic/lines/LineFields.h"
+#include "clinic/lines/TemplateGrades.h"
 #include "platform/data/DataSet.h"
 #include "platform/db/Database.h"
 
@@ -55,17 +55,14 @@ void loadTemplateLines(Database& db, DataSet& lines, const QString& templateId);
 // Before a line is posted: it belongs to the given template.
 void prepareLineForSave(DataSet& lines, const QString& templateId);
 
-// Fills the template line being edited from a drug found by its input code:
-// 药品名, 规格, 单位 and 数量 1. A template line carries no price.
-void fillTemplateLineFromDrug(DataSet& lines, const InputCodeMatch& drug);
-
-// The description (药品表.说明) of the first drug whose 药品名, 规格 and 单位
-// equal the line's, an empty value matching a null or empty column; empty
-// when no drug matches.
-QString drugDescriptionSql(const QString& name, const QString& grade, const QString& unit);
-QString drugDescription(Database& db, const QString& name, const QString& grade, const QString& unit);
-
 // The lines of a template as lines for a prescription (药品名, 规格, 数量 as
 // text, 单位, in the order stored), converting its line text first when it
 // has no lines. Throws LineTextError when that text cannot be converted.
 QList<LineFields> TemplateLineFields(Database& db, const QString& templateId);
+
+// The lines of a template as a prescription takes them: TemplateLineFields,
+// then each line without 规格 given one of its drug's forms
+// (ChooseTemplateGrades), so that the lines find their drugs and come
+// priced. The template is not changed. No value when `choose` gives up.
+std::optional<QList<LineFields>> TemplateLinesForPrescription(
+    Database& db, const QString& templateId, const GradeChooser& choose);

@@ -6,8 +6,10 @@
 #include "clinic/common/MaintenanceController.h"
 #include "clinic/common/MaintenanceLayout.h"
 #include "clinic/common/MdiWindows.h"
-#include "clinic/common/NumberLimits.h"
-#include "clinic/common/OpenPrescription.h"
+#include "clinic/lines/DrugChoiceTable.h"
+#include "clinic/lines/LinePanel.h"
+#include "clinic/lines/LineTypes.h"
+#include "clinic/lines/OpenPrescription.h"
 #include "clinic/common/Openers.h"
 #include "clinic/common/TmpClass.h"
 #include "clinic/db/TDM.h"
@@ -17,12 +19,9 @@
 #include "platform/widgets/ErrorGuard.h"
 #include "platform/widgets/FieldBinder.h"
 #include "platform/widgets/Messages.h"
-#include "platform/widgets/NumberBox.h"
 
-#include <QEvent>
 #include <QGridLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -30,7 +29,6 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QTabWidget>
-#include <QTextLayout>
 #include <QVBoxLayout>
 
 namespace {
@@ -49,37 +47,6 @@ QPlainTextEdit* makeMemo(const QString& name, int lines, QWidget* parent)
     return memo;
 }
 
-QString quantityCell(const QVariant& value)
-{
-    return value.isNull() ? QString() : valueDecimal(value).toString();
-}
-
-// A description broken into the lines a word-wrapping box of the given width
-// shows: its own line breaks, and long lines wrapped.
-QStringList wrappedLines(const QString& text, const QFont& font, int width)
-{
-    QStringList lines;
-    QString plain = text;
-    plain.remove(u'\r');
-    for (const QString& paragraph : plain.split(u'\n')) {
-        if (paragraph.isEmpty()) {
-            lines << QString();
-            continue;
-        }
-        QTextLayout layout(paragraph, font);
-        QTextOption option;
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(width);
-            lines << paragraph.mid(line.textStart(), line.textLength());
-        }
-        layout.endLayout();
-    }
-    return lines;
-}
-
 } // namespace
 
 Tfrmpaper::Tfrmpaper(QWidget* parent)
@@ -95,14 +62,13 @@ Tfrmpaper::Tfrmpaper(QWidget* parent)
     ADOQuery3->setWriteCheck(requireCategory());
     ADOQueryD->setWriteCheck(requireTemplate());
     ADOQueryD->setNewRowDefaults(
-        [](DataSet& lines) { lines.setValue(QStringLiteral("数量"), QVariant::fromValue(Decimal4())); });
+        [](DataSet& lines) { lines.setValue(LineColumn::Quantity, QVariant::fromValue(Decimal4())); });
     ADOQuery1->open(db, libraryCategoriesSql());
     buildWidgets();
     bindControllers();
 
     connect(ADOQuery1, &DataSet::currentRowChanged, this, &Tfrmpaper::ADOQuery1AfterScroll);
     connect(PageControl2, &QTabWidget::currentChanged, this, &Tfrmpaper::PageControl2Change);
-    connect(DBGridEhD, &QWidget::customContextMenuRequested, this, &Tfrmpaper::PopupMenu1Popup);
     for (auto [button, handler] : {
              std::pair{bsSkinButton1, &Tfrmpaper::bsSkinButton1Click},
              std::pair{bsSkinButton2, &Tfrmpaper::bsSkinButton2Click},
@@ -111,16 +77,9 @@ Tfrmpaper::Tfrmpaper(QWidget* parent)
              std::pair{bsSkinButton5, &Tfrmpaper::bsSkinButton5Click},
              std::pair{bsSkinButton6, &Tfrmpaper::bsSkinButton6Click},
              std::pair{bsSkinButton7, &Tfrmpaper::bsSkinButton7Click},
-             std::pair{bsSkinButton8, &Tfrmpaper::bsSkinButton8Click},
-             std::pair{bsSkinButton9, &Tfrmpaper::bsSkinButton9Click},
-             std::pair{bsSkinButton10, &Tfrmpaper::bsSkinButton10Click},
-             std::pair{bsSkinButton11, &Tfrmpaper::bsSkinButton11Click},
-             std::pair{bsSkinButton12, &Tfrmpaper::bsSkinButton12Click},
-             std::pair{bsSkinButton13, &Tfrmpaper::bsSkinButton13Click},
              std::pair{bsSkinButton14, &Tfrmpaper::bsSkinButton14Click},
          })
         connect(button, &QPushButton::clicked, this, handler);
-    bsSkinDBEdit2->installEventFilter(this);
 
     // The page "药方库" is shown first, with the templates of its first category.
     loadTemplates();
@@ -164,9 +123,6 @@ void Tfrmpaper::buildWidgets()
     layout->setContentsMargins(6, 6, 6, 6);
     layout->addWidget(splitter);
     resize(1056, 529);
-
-    PopupMenu1 = named(new QMenu(this), QStringLiteral("PopupMenu1"));
-    PopupMenu2 = named(new QMenu(this), QStringLiteral("PopupMenu2"));
 }
 
 QWidget* Tfrmpaper::buildTemplatePage()
@@ -202,52 +158,10 @@ QWidget* Tfrmpaper::buildTemplatePage()
 QWidget* Tfrmpaper::buildLinePage()
 {
     auto* page = named(new QWidget(PageControl2), QStringLiteral("TabSheet3"));
-    bsSkinDBEdit2 = named(new QLineEdit(page), QStringLiteral("bsSkinDBEdit2"));
-    bsSkinDBEdit3 = named(new QLineEdit(page), QStringLiteral("bsSkinDBEdit3"));
-    bsSkinDBEdit4 = named(new QLineEdit(page), QStringLiteral("bsSkinDBEdit4"));
-    bsSkinDBNumericEdit1
-        = named(new NumberBox(NumberBox::Format::Quantity, page), QStringLiteral("bsSkinDBNumericEdit1"));
-    bsSkinDBNumericEdit1->setRange(clinic::quantityRange());
-    DBMemo2 = makeMemo(QStringLiteral("DBMemo2"), 2, page);
-    auto* panel = new QGridLayout;
-    panel->setHorizontalSpacing(8);
-    panel->setVerticalSpacing(6);
-    addLabelledRow(panel, 0, QStringLiteral("药品名："), bsSkinDBEdit2, 0);
-    addLabelledRow(panel, 0, QStringLiteral("规格："), bsSkinDBEdit3, 1);
-    addLabelledRow(panel, 1, QStringLiteral("单位："), bsSkinDBEdit4, 0);
-    addLabelledRow(panel, 1, QStringLiteral("数量："), bsSkinDBNumericEdit1, 1);
-    addLabelledRow(panel, 2, QStringLiteral("备注："), DBMemo2, 0, 3);
-    panel->setColumnStretch(1, 1);
-    panel->setColumnStretch(3, 1);
-
-    std::tie(bsSkinButton8, bsSkinButton9, bsSkinButton10, bsSkinButton11, bsSkinButton12, bsSkinButton13)
-        = makeMaintenanceButtons(page, 8);
-    auto* hints = new QVBoxLayout;
-    hints->setSpacing(2);
-    for (const char* hint : {"注意：[药品名]框中可以输入[输入码]后回车", "注意：右键点击药品，会显示药品说明。"}) {
-        auto* label = new QLabel(QString::fromUtf8(hint), page);
-        label->setStyleSheet(QStringLiteral("color: #a04000;"));
-        hints->addWidget(label);
-    }
-
-    DBGridEhD = named(new DataGrid(page), QStringLiteral("DBGridEhD"));
-    DBGridEhD->setDataSet(ADOQueryD,
-        {
-            fieldColumn(QStringLiteral("药品名"), 16),
-            fieldColumn(QStringLiteral("规格"), 10),
-            numberColumn(QStringLiteral("数量"), 8, quantityCell),
-            fieldColumn(QStringLiteral("单位"), 6),
-            fieldColumn(QStringLiteral("备注")),
-        });
-    DBGridEhD->setReadOnly(true);
-    DBGridEhD->horizontalHeader()->setStretchLastSection(true);
-    DBGridEhD->setContextMenuPolicy(Qt::CustomContextMenu);
-
+    m_linePanel = named(new LinePanel(templateLinePanel(), ADOQueryD, this, page), QStringLiteral("linePanel"));
+    DBGridEhD = m_linePanel->grid();
     auto* layout = new QVBoxLayout(page);
-    layout->addLayout(panel);
-    layout->addLayout(
-        buttonRow({bsSkinButton8, bsSkinButton9, bsSkinButton10, bsSkinButton11, bsSkinButton12, bsSkinButton13}));
-    layout->addLayout(hints);
+    layout->addWidget(m_linePanel);
     layout->addWidget(DBGridEhD, 1);
     return page;
 }
@@ -266,21 +180,13 @@ void Tfrmpaper::bindControllers()
     m_templates->afterPost = [](DataSet& templates) { templates.refresh(); };
     m_templates->removeRow = [](DataSet& templates) { DeleteTemplate(TDM::instance().ADOmain(), templates); };
 
-    m_lineFields = new FieldBinder(ADOQueryD, this);
-    m_lineFields->bindText(bsSkinDBEdit2, QStringLiteral("药品名"));
-    m_lineFields->bindText(bsSkinDBEdit3, QStringLiteral("规格"));
-    m_lineFields->bindText(bsSkinDBEdit4, QStringLiteral("单位"));
-    m_lineFields->bindNumber(bsSkinDBNumericEdit1, QStringLiteral("数量"), QStringLiteral("数量"));
-    m_lineFields->bindMemo(DBMemo2, QStringLiteral("备注"));
-    m_lines = new MaintenanceController(this, ADOQueryD, m_lineFields,
-        {bsSkinButton8, bsSkinButton9, bsSkinButton10, bsSkinButton11, bsSkinButton12, bsSkinButton13, {}});
-    m_lines->setBrowseReadOnly({bsSkinDBEdit2, bsSkinDBEdit3, bsSkinDBEdit4, bsSkinDBNumericEdit1, DBMemo2});
-    m_lines->setLockedWhileEditing({DBGridEhD, DBGridEh1, bsSkinButton1});
-    m_lines->beforePost = [this](DataSet& lines) {
-        prepareLineForSave(lines, m_linesTemplateId);
+    MaintenanceController* lines = m_linePanel->controller();
+    lines->setLockedWhileEditing({DBGridEhD, DBGridEh1, bsSkinButton1});
+    lines->beforePost = [this](DataSet& rows) {
+        prepareLineForSave(rows, m_linesTemplateId);
         return QString();
     };
-    m_lines->afterPost = [](DataSet& lines) { lines.refresh(); };
+    lines->afterPost = [](DataSet& rows) { rows.refresh(); };
 }
 
 void Tfrmpaper::loadTemplates()
@@ -329,75 +235,17 @@ void Tfrmpaper::showLinePage()
     runShowingErrors(this, [&] { loadTemplateLines(TDM::instance().ADOmain(), *ADOQueryD, m_linesTemplateId); });
 }
 
-bool Tfrmpaper::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == bsSkinDBEdit2 && event->type() == QEvent::KeyRelease) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter)
-            bsSkinDBEdit2KeyUp();
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-void Tfrmpaper::bsSkinDBEdit2KeyUp()
-{
-    if (!ADOQueryD->isEditing())
-        return;
-    QList<InputCodeMatch> found;
-    if (!runShowingErrors(this, [&] { found = LookupInputCode(TDM::instance().ADOmain(), bsSkinDBEdit2->text()); }))
-        return;
-    if (found.size() == 1) {
-        fillTemplateLineFromDrug(*ADOQueryD, found.first());
-        return;
-    }
-    if (found.isEmpty())
-        return;
-    // Several drugs: the user picks one from a menu under the box. Captions
-    // are taken as they are: no "&" becomes a hot key.
-    PopupMenu2->clear();
-    for (const InputCodeMatch& drug : std::as_const(found)) {
-        QAction* action = PopupMenu2->addAction(QString(drug.caption()).replace(u'&', QStringLiteral("&&")));
-        connect(action, &QAction::triggered, this, [this, id = drug.id] { PopupMenu2Click(id); });
-    }
-    PopupMenu2->popup(bsSkinDBEdit2->mapToGlobal(QPoint(0, bsSkinDBEdit2->height() + 5)));
-}
-
-void Tfrmpaper::PopupMenu2Click(const QString& drugId)
-{
-    std::optional<InputCodeMatch> drug;
-    if (!runShowingErrors(this, [&] { drug = inputCodeChoice(TDM::instance().ADOmain(), drugId); }))
-        return;
-    if (drug && ADOQueryD->isEditing())
-        fillTemplateLineFromDrug(*ADOQueryD, *drug);
-}
-
-void Tfrmpaper::fillDescriptionMenu()
-{
-    PopupMenu1->clear();
-    if (!ADOQueryD->isOpen() || ADOQueryD->isEmpty())
-        return;
-    const QString name = ADOQueryD->text(QStringLiteral("药品名"));
-    const QString description = drugDescription(TDM::instance().ADOmain(), name,
-        ADOQueryD->text(QStringLiteral("规格")), ADOQueryD->text(QStringLiteral("单位")));
-    // Captions are taken as they are: no "&" becomes a hot key.
-    auto addItem
-        = [&](const QString& text) { PopupMenu1->addAction(QString(text).replace(u'&', QStringLiteral("&&"))); };
-    addItem(name);
-    if (!description.isEmpty())
-        for (const QString& line : wrappedLines(description, PopupMenu1->font(), 329))
-            addItem(line);
-}
-
 void Tfrmpaper::PopupMenu1Popup(const QPoint& pos)
 {
-    if (!runShowingErrors(this, [&] { fillDescriptionMenu(); }) || PopupMenu1->isEmpty())
-        return;
-    PopupMenu1->popup(DBGridEhD->viewport()->mapToGlobal(pos));
+    m_linePanel->PopupMenu1Popup();
+    QMenu* menu = m_linePanel->PopupMenu1;
+    if (!menu->isEmpty())
+        menu->popup(DBGridEhD->viewport()->mapToGlobal(pos));
 }
 
 void Tfrmpaper::bsSkinButton1Click()
 {
-    OpenPaperClass();
+    OpenRecipeCategoryEditor();
     // The categories may have changed: read the list again (back on its first
     // row) and the templates of that category.
     runShowingErrors(this, [&] {
@@ -437,31 +285,6 @@ void Tfrmpaper::bsSkinButton7Click()
 {
     m_templates->refresh();
 }
-void Tfrmpaper::bsSkinButton8Click()
-{
-    m_lines->add();
-}
-void Tfrmpaper::bsSkinButton9Click()
-{
-    m_lines->remove();
-}
-void Tfrmpaper::bsSkinButton10Click()
-{
-    m_lines->modify();
-}
-void Tfrmpaper::bsSkinButton11Click()
-{
-    m_lines->save();
-}
-void Tfrmpaper::bsSkinButton12Click()
-{
-    m_lines->cancel();
-}
-void Tfrmpaper::bsSkinButton13Click()
-{
-    m_lines->refresh();
-}
-
 void Tfrmpaper::bsSkinButton14Click()
 {
     if (ADOQuery3->isEmpty()) {
@@ -472,18 +295,18 @@ void Tfrmpaper::bsSkinButton14Click()
     QString message;
     if (runShowingErrors(this,
             [&] {
-                message = AddLinesToOpenPrescription(this, TemplateLineFields(TDM::instance().ADOmain(), templateId));
+                const std::optional<QList<LineFields>> lines = TemplateLinesForPrescription(TDM::instance().ADOmain(),
+                    templateId, [this](const LineFields& line, const QList<InputCodeMatch>& forms) {
+                        return askTemplateGrade(this, line, forms);
+                    });
+                if (lines)
+                    message = AddLinesToOpenPrescription(this, *lines);
             })
         && !message.isEmpty())
         Messages::show(this, message);
 }
 
-bool OpenPaper(const QString& categoryId, const QString& templateId)
-{
-    return openMdiWindow<Tfrmpaper>([&](Tfrmpaper& window) { window.positionOn(categoryId, templateId); });
-}
-
 bool OpenRecipeLibrary(const QString& categoryId, const QString& templateId)
 {
-    return OpenPaper(categoryId, templateId);
+    return openMdiWindow<Tfrmpaper>([&](Tfrmpaper& window) { window.positionOn(categoryId, templateId); });
 }

@@ -6,11 +6,10 @@
 class DataGrid;
 class DataSet;
 class FieldBinder;
+class LinePanel;
 class MaintenanceController;
-class NumberBox;
 class QLabel;
 class QLineEdit;
-class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
@@ -28,12 +27,11 @@ class QTabWidget;
 //   bsSkinButton2..7       新增 删除 修改 保存 取消 刷新 of templates
 //   bsSkinButton14         添加到开药方: the template's lines into the one open
 //                          prescription window
-//   ADOQueryD, DBGridEhD   the lines of the template shown on TabSheet3
-//   bsSkinDBEdit2..4       药品名 规格 单位;  bsSkinDBNumericEdit1 数量;
-//   DBMemo2                备注
-//   bsSkinButton8..13      新增 删除 修改 保存 取消 刷新 of lines
-//   PopupMenu1             the line grid's menu: the drug's description
-//   PopupMenu2             the drugs an input code typed into 药品名 matches
+//   ADOQueryD              the lines of the template shown on TabSheet3
+//   linePanel              their editor (LinePanel: 药品名 规格 单位 数量 备注,
+//                          新增 删除 修改 保存 取消 刷新, the grid DBGridEhD, the
+//                          choice list of an input code, the description menu)
+// Its opener is OpenRecipeLibrary (clinic/common/Openers.h).
 class Tfrmpaper : public QWidget
 {
     Q_OBJECT
@@ -56,21 +54,11 @@ public:
     void bsSkinButton5Click();  // 保存
     void bsSkinButton6Click();  // 取消
     void bsSkinButton7Click();  // 刷新
-    void bsSkinButton8Click();  // 新增 line
-    void bsSkinButton9Click();  // 删除
-    void bsSkinButton10Click(); // 修改
-    void bsSkinButton11Click(); // 保存
-    void bsSkinButton12Click(); // 取消
-    void bsSkinButton13Click(); // 刷新
     void bsSkinButton14Click(); // 添加到开药方
     void ADOQuery1AfterScroll();
     void PageControl2Change(int page);
-    void bsSkinDBEdit2KeyUp();                   // Enter: look the input code up
-    void PopupMenu2Click(const QString& drugId); // a drug chosen from the pick menu
-    void PopupMenu1Popup(const QPoint& pos);     // the line grid's context menu
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void PopupMenu1Popup(const QPoint& pos); // the line grid's context menu
+    LinePanel* linePanel() const { return m_linePanel; }
 
 private:
     void buildWidgets();
@@ -79,7 +67,6 @@ private:
     void bindControllers();
     void loadTemplates();
     void showLinePage();
-    void fillDescriptionMenu();
 
     DataSet* ADOQuery1;
     DataSet* ADOQuery3;
@@ -100,31 +87,13 @@ private:
     QPushButton* bsSkinButton7;
     QPushButton* bsSkinButton14;
     DataGrid* DBGridEh3;
-    QLineEdit* bsSkinDBEdit2;
-    QLineEdit* bsSkinDBEdit3;
-    QLineEdit* bsSkinDBEdit4;
-    NumberBox* bsSkinDBNumericEdit1;
-    QPlainTextEdit* DBMemo2;
-    QPushButton* bsSkinButton8;
-    QPushButton* bsSkinButton9;
-    QPushButton* bsSkinButton10;
-    QPushButton* bsSkinButton11;
-    QPushButton* bsSkinButton12;
-    QPushButton* bsSkinButton13;
+    LinePanel* m_linePanel = nullptr;
     DataGrid* DBGridEhD;
-    QMenu* PopupMenu1;
-    QMenu* PopupMenu2;
     FieldBinder* m_templateFields = nullptr;
-    FieldBinder* m_lineFields = nullptr;
     MaintenanceController* m_templates = nullptr;
-    MaintenanceController* m_lines = nullptr;
 
     QString m_currentCategoryId;
     // The template whose lines the line list shows: a saved line belongs to it.
     QString m_linesTemplateId;
     bool m_holdTemplateLoads = false;
 };
-
-// Opens a new library window as a tab of the main window, positioned on a
-// category and a template when given; false when it could not be made.
-bool OpenPaper(const QString& categoryId = QString(), const QString& templateId = QString());

@@ -7,6 +7,7 @@
 #include "clinic/common/Skins.h"
 #include "clinic/db/TDM.h"
 #include "clinic/library/LibraryOps.h"
+#include "clinic/lines/DrugChoiceTable.h"
 #include "platform/widgets/ErrorGuard.h"
 
 TFrmSelectPaper::TFrmSelectPaper(QWidget* parent)
@@ -49,7 +50,14 @@ void InsertFromLibrary(QWidget* parent, DataSet& lines)
     // the lines added before it stay.
     runShowingErrors(parent, [&] {
         Database& db = TDM::instance().ADOmain();
-        for (const TGoodsObj& recipe : templates)
-            appendPrescriptionLines(lines, TemplateLineFields(db, recipe.ID));
+        for (const TGoodsObj& recipe : templates) {
+            const std::optional<QList<LineFields>> fields = TemplateLinesForPrescription(
+                db, recipe.ID, [parent](const LineFields& line, const QList<InputCodeMatch>& forms) {
+                    return askTemplateGrade(parent, line, forms);
+                });
+            if (!fields)
+                return; // the choice of a 规格 was cancelled: this template adds nothing
+            appendPrescriptionLines(lines, *fields);
+        }
     });
 }

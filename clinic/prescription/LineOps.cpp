@@ -6,13 +6,6 @@
 
 namespace {
 
-QString matchOn(const QString& column, const QString& value)
-{
-    if (value.isEmpty())
-        return QStringLiteral(" and  (%1 is null or %1='') ").arg(column);
-    return QStringLiteral(" and %1='%2'").arg(column, escapeSql(value));
-}
-
 QString withMark(QString remark, const QString& mark)
 {
     if (!remark.contains(mark))
@@ -43,33 +36,6 @@ QString lineProblem(const PrescriptionLine& line)
 }
 
 } // namespace
-
-QString BuildStockMatchQuery(const PrescriptionLine& line)
-{
-    return QStringLiteral("select * from 药品表  where 1=1 ") + matchOn(LineColumn::Name, line.name)
-        + matchOn(LineColumn::Grade, line.grade) + matchOn(LineColumn::Unit, line.unit);
-}
-
-std::optional<StockRow> findStockRow(Database& db, const PrescriptionLine& line)
-{
-    // Only the first row counts, so only the first row is fetched.
-    Statement statement(db, BuildStockMatchQuery(line));
-    if (!statement.step())
-        return std::nullopt;
-    StockRow drug;
-    for (int i = 0; i < statement.columnCount(); ++i) {
-        const QString column = statement.columnName(i);
-        if (column == QLatin1String("ID"))
-            drug.id = valueInteger(statement.column(i));
-        else if (column == QStringLiteral("库存量"))
-            drug.stock = valueDecimal(statement.column(i));
-        else if (column == QStringLiteral("卖出单价"))
-            drug.sellingPrice = valueDecimal(statement.column(i));
-        else if (column == QStringLiteral("说明"))
-            drug.description = valueText(statement.column(i));
-    }
-    return drug;
-}
 
 PrescriptionLine applyStock(const PrescriptionLine& line, const std::optional<StockRow>& drug, int doses)
 {

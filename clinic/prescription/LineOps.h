@@ -1,5 +1,6 @@
 #pragma once
 
+#include "clinic/lines/DrugMatch.h"
 #include "clinic/prescription/PrescriptionTypes.h"
 #include "platform/db/Database.h"
 
@@ -10,23 +11,6 @@
 // Pricing, stock marks and checks of prescription lines. No widgets: the
 // prescription windows pass their lines and boxes' values and show what comes
 // back.
-
-// The SELECT of the 药品表 rows a line stands for: equal 药品名, 规格 and 单位
-// (as the line holds them, untrimmed), an empty value matching a null or
-// empty column. Only the first row is ever used.
-QString BuildStockMatchQuery(const PrescriptionLine& line);
-
-// What a line needs of its first matching drug.
-struct StockRow
-{
-    qint64 id = 0;
-    Decimal4 stock;        // 库存量
-    Decimal4 sellingPrice; // 卖出单价
-    QString description;   // 说明
-};
-
-// The first drug matching the line, or none. Throws DatabaseError.
-std::optional<StockRow> findStockRow(Database& db, const PrescriptionLine& line);
 
 // The line priced and marked against its drug (none: not in stock), for
 // `doses` doses: a zero 单价 takes the catalogue price (0 without a drug),

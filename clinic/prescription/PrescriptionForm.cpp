@@ -2,14 +2,12 @@
 
 #include "clinic/db/ParentRows.h"
 
-#include "clinic/common/MaintenanceController.h"
 #include "clinic/common/MdiWindows.h"
 #include "clinic/common/Openers.h"
 #include "clinic/common/ProgramValues.h"
 #include "clinic/db/TDM.h"
-#include "clinic/prescription/DescriptionMenu.h"
+#include "clinic/lines/LinePanel.h"
 #include "clinic/prescription/LineOps.h"
-#include "clinic/prescription/LineSources.h"
 #include "clinic/prescription/PrescriptionLineSet.h"
 #include "clinic/prescription/PrintPreview.h"
 #include "clinic/prescription/RecordLink.h"
@@ -27,9 +25,7 @@
 #include <QCloseEvent>
 #include <QColor>
 #include <QComboBox>
-#include <QKeyEvent>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
 #include <algorithm>
@@ -133,6 +129,7 @@ std::optional<QList<PrescriptionLine>> PrescriptionForm::linesForAction(Incompat
         Messages::show(this, problem);
         return std::nullopt;
     }
+    m_linePanel->dropUntouchedNewLine(); // a line started but never typed into is no line
     const QList<PrescriptionLine> lines = m_lines->linesForPass();
     if (!m_kind.writing)
         return lines;
@@ -228,75 +225,10 @@ void PrescriptionForm::bsSkinButton4Click()
     OpenHistoryQuery();
 }
 
-void PrescriptionForm::bsSkinDBEdit2KeyUp()
-{
-    if (!m_lines->rows().isEditing())
-        return;
-    runShowingErrors(this, [&] {
-        const QList<InputCodeMatch> matches = LookupInputCode(db(), bsSkinDBEdit2->text());
-        if (matches.size() == 1)
-            fillLineFromDrug(m_lines->rows(), matches.first());
-        else if (matches.size() > 1)
-            showChoiceMenu(matches);
-    });
-}
-
-void PrescriptionForm::showChoiceMenu(const QList<InputCodeMatch>& matches)
-{
-    PopupMenu2->clear();
-    for (const InputCodeMatch& match : matches) {
-        QAction* action = PopupMenu2->addAction(menuCaption(match.caption()));
-        connect(action, &QAction::triggered, this, [this, id = match.id] { PopupMenu2Click(id); });
-    }
-    PopupMenu2->popup(bsSkinDBEdit2->mapToGlobal(QPoint(0, bsSkinDBEdit2->height() + 5)));
-}
-
-void PrescriptionForm::PopupMenu2Click(const QString& drugId)
-{
-    runShowingErrors(this, [&] {
-        const std::optional<InputCodeMatch> drug = inputCodeChoice(db(), drugId);
-        if (!drug)
-            return;
-        if (!m_lines->rows().isEditing())
-            m_lines->rows().edit();
-        fillLineFromDrug(m_lines->rows(), *drug);
-    });
-}
-
-// ---- the current line ----
-
-void PrescriptionForm::bsSkinButton8Click()
-{
-    m_lineButtons->add();
-}
-
-void PrescriptionForm::bsSkinButton9Click()
-{
-    if (m_lines->rows().isEmpty()) {
-        Messages::show(this, QStringLiteral("没有药品项，无法删除。"));
-        return;
-    }
-    m_lineButtons->remove();
-}
-
-void PrescriptionForm::bsSkinButton10Click()
-{
-    m_lineButtons->modify();
-}
-
-void PrescriptionForm::bsSkinButton11Click()
-{
-    m_lineButtons->save();
-}
-
-void PrescriptionForm::bsSkinButton12Click()
-{
-    m_lineButtons->cancel();
-}
-
 void PrescriptionForm::bsSkinNumericEdit1Change()
 {
     m_lines->setDoses(doses());
+    showDosesTotal();
 }
 
 void PrescriptionForm::DBGridEhDCellClick()
@@ -311,12 +243,7 @@ void PrescriptionForm::DBGridEhDCellClick()
 
 void PrescriptionForm::PopupMenu1Popup()
 {
-    runShowingErrors(this, [&] {
-        const DataSet& rows = m_lines->rows();
-        const PrescriptionLine line = rows.currentRow() >= 0 ? lineAt(rows, rows.currentRow()) : PrescriptionLine();
-        const std::optional<StockRow> drug = findStockRow(db(), line);
-        fillDescriptionMenu(PopupMenu1, line.name, drug ? drug->description : QString());
-    });
+    m_linePanel->PopupMenu1Popup();
 }
 
 // ---- pricing, printing, saving, deduction ----
@@ -496,14 +423,4 @@ void PrescriptionForm::closeEvent(QCloseEvent* event)
     }
     endRecordLinkWait(m_linkKey); // a pending wait ends without a link
     QWidget::closeEvent(event);
-}
-
-bool PrescriptionForm::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == bsSkinDBEdit2 && event->type() == QEvent::KeyRelease) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter)
-            bsSkinDBEdit2KeyUp();
-    }
-    return QWidget::eventFilter(watched, event);
 }

@@ -14,20 +14,16 @@
 #include <optional>
 
 class DataGrid;
-class FieldBinder;
-class MaintenanceController;
+class LinePanel;
 class MoneyBox;
-class NumberBox;
 class PrescriptionLineSet;
 class QComboBox;
 class QLabel;
+class QLabel;
 class QLineEdit;
-class QMenu;
-class QPlainTextEdit;
 class QPushButton;
 class WholeNumberBox;
 class QTabWidget;
-struct InputCodeMatch;
 struct RecordPatient;
 
 // What tells the two prescription windows apart.
@@ -65,12 +61,11 @@ PrescriptionFormKind historyFormKind(); // 旧药方
 //   bsSkinButton5         处方计价            bsSkinButton6  打印预览
 //   bsSkinButton7         保存到药方库        bsSkinButton14 保存到旧药方 / 保存回旧药方
 //   bsSkinButton15        扣减库存
-//   bsSkinDBEdit2/3/4     药品名 (Enter looks up an input code) / 规格 / 单位
-//   bsSkinDBNumericEdit1/2 数量 / 单价      DBMemo2  备注
-//   bsSkinButton8..12     新增 删除 修改 保存 取消 (the current line)
-//   DBGridEhD             the lines, footer "合计：" and the sum of 小计
-//   PopupMenu1            the drug's description (right click on the grid)
-//   PopupMenu2            the drugs an input code found
+//   linePanel             the line editor on TabSheet2 (LinePanel: 药品名 …
+//                         备注, 新增 删除 修改 保存 取消, the choice list, the
+//                         description menu) and its grid DBGridEhD under the
+//                         tabs, footer "合计：", the sum of 小计 for one dose and
+//                         that sum × 剂数
 class PrescriptionForm : public QWidget, public UnsavedWorkHolder
 {
     Q_OBJECT
@@ -99,20 +94,14 @@ public:
     void bsSkinButton5Click();  // 处方计价
     void bsSkinButton6Click();  // 打印预览
     void bsSkinButton7Click();  // 保存到药方库
-    void bsSkinButton8Click();  // 新增
-    void bsSkinButton9Click();  // 删除
-    void bsSkinButton10Click(); // 修改
-    void bsSkinButton11Click(); // 保存
-    void bsSkinButton12Click(); // 取消
     void bsSkinButton14Click(); // 保存到旧药方 / 保存回旧药方
     void bsSkinButton15Click(); // 扣减库存
     void bsSkinButton16Click(); // 关联病历
     void bsSkinButton17Click(); // 查看关联病历
     void bsSkinNumericEdit1Change();
-    void bsSkinDBEdit2KeyUp(); // Enter released in 药品名
     void DBGridEhDCellClick();
     void PopupMenu1Popup(); // fills the description menu for the current line
-    void PopupMenu2Click(const QString& drugId);
+    LinePanel* linePanel() const { return m_linePanel; }
 
 protected:
     PrescriptionForm(const PrescriptionFormKind& kind, QWidget* parent);
@@ -126,7 +115,6 @@ protected:
     SaveResult saveOfferingUnlinked(const std::function<SaveResult(const PrescriptionHeader&)>& save);
 
     void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
     QString m_prescriptionId;          // the old prescription's 药方主表.ID
     StoredHeader m_storedHeader;       // its header as read (or as last saved)
@@ -160,31 +148,19 @@ protected:
     QPushButton* bsSkinButton5 = nullptr;
     QPushButton* bsSkinButton6 = nullptr;
     QPushButton* bsSkinButton7 = nullptr;
-    QPushButton* bsSkinButton8 = nullptr;
-    QPushButton* bsSkinButton9 = nullptr;
-    QPushButton* bsSkinButton10 = nullptr;
-    QPushButton* bsSkinButton11 = nullptr;
-    QPushButton* bsSkinButton12 = nullptr;
     QPushButton* bsSkinButton14 = nullptr;
     QPushButton* bsSkinButton15 = nullptr;
     QPushButton* bsSkinButton16 = nullptr;
     QPushButton* bsSkinButton17 = nullptr;
-    QLineEdit* bsSkinDBEdit2 = nullptr;
-    QLineEdit* bsSkinDBEdit3 = nullptr;
-    QLineEdit* bsSkinDBEdit4 = nullptr;
-    NumberBox* bsSkinDBNumericEdit1 = nullptr;
-    NumberBox* bsSkinDBNumericEdit2 = nullptr;
-    QPlainTextEdit* DBMemo2 = nullptr;
+    LinePanel* m_linePanel = nullptr;
     DataGrid* DBGridEhD = nullptr;
-    QMenu* PopupMenu1 = nullptr;
-    QMenu* PopupMenu2 = nullptr;
+    QLabel* dosesTotal = nullptr; // the lines' sum × 剂数, beside the grid's footer
 
 private:
     void buildWidgets();
     QWidget* buildHeaderTab();
     QWidget* buildLineTab();
-    void buildGrid();
-    void bindLineTab();
+    void showDosesTotal();
     void connectHandlers();
     // The header tab's keyboard: Tab in reading order, keys for its main buttons.
     void setUpHeaderKeys();
@@ -208,13 +184,10 @@ private:
     void watchIncompatibilities();
     void markIncompatibleLines();
     void setLinesFrozen(bool frozen);
-    void showChoiceMenu(const QList<InputCodeMatch>& matches);
     void linkRecord(const QString& recordId);
 
     PrescriptionFormKind m_kind;
     PrescriptionLineSet* m_lines = nullptr;
-    FieldBinder* m_fields = nullptr;
-    MaintenanceController* m_lineButtons = nullptr;
     bool m_linesFrozen = false;
     int m_tabSwitches = 0;
     QString m_linkKey;

@@ -2,17 +2,14 @@
 // connected; the handlers are in PrescriptionForm.cpp.
 #include "clinic/prescription/PrescriptionForm.h"
 
-#include "clinic/common/MaintenanceController.h"
 #include "clinic/common/MaintenanceLayout.h"
 #include "clinic/common/NumberLimits.h"
 #include "clinic/common/ProgramValues.h"
-#include "clinic/prescription/LineCellDelegate.h"
+#include "clinic/lines/LinePanel.h"
 #include "clinic/prescription/PrescriptionLineSet.h"
 #include "platform/text/NumberText.h"
 #include "platform/widgets/DataGrid.h"
-#include "platform/widgets/FieldBinder.h"
 #include "platform/widgets/MoneyBox.h"
-#include "platform/widgets/NumberBox.h"
 #include "platform/widgets/WholeNumberBox.h"
 
 #include <QComboBox>
@@ -21,8 +18,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -68,22 +63,6 @@ QLabel* note(QWidget* parent, const QString& text)
     return label;
 }
 
-QString moneyCell(const QVariant& value)
-{
-    return value.isNull() ? QString() : yuanText(valueDecimal(value));
-}
-
-QString quantityCell(const QVariant& value)
-{
-    return value.isNull() ? QString() : valueDecimal(value).toString();
-}
-
-GridColumn editableColumn(GridColumn column)
-{
-    column.editable = true;
-    return column;
-}
-
 } // namespace
 
 void PrescriptionForm::buildWidgets()
@@ -96,16 +75,14 @@ void PrescriptionForm::buildWidgets()
     PageControl1->setTabVisible(1, m_kind.writing);
     PageControl1->setCurrentIndex(0);
     PageControl1->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
-    buildGrid();
-    PopupMenu1 = named(new QMenu(this), "PopupMenu1");
-    PopupMenu2 = named(new QMenu(this), "PopupMenu2");
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
     layout->addWidget(PageControl1);
     layout->addWidget(DBGridEhD, 1);
+    layout->addWidget(dosesTotal);
     resize(1000, 680);
-    bindLineTab();
+    showDosesTotal();
 }
 
 QWidget* PrescriptionForm::buildHeaderTab()
@@ -190,81 +167,37 @@ QWidget* PrescriptionForm::buildHeaderTab()
 QWidget* PrescriptionForm::buildLineTab()
 {
     auto* tab = named(new QWidget(PageControl1), "TabSheet2");
-    bsSkinDBEdit2 = named(new QLineEdit(tab), "bsSkinDBEdit2");
-    bsSkinDBEdit3 = named(new QLineEdit(tab), "bsSkinDBEdit3");
-    bsSkinDBEdit4 = named(new QLineEdit(tab), "bsSkinDBEdit4");
-    bsSkinDBNumericEdit1 = named(new NumberBox(NumberBox::Format::Quantity, tab), "bsSkinDBNumericEdit1");
-    bsSkinDBNumericEdit2 = named(new NumberBox(NumberBox::Format::Quantity, tab), "bsSkinDBNumericEdit2");
-    bsSkinDBNumericEdit1->setRange(clinic::quantityRange());
-    bsSkinDBNumericEdit2->setRange(clinic::priceRange());
-    DBMemo2 = named(new QPlainTextEdit(tab), "DBMemo2");
-    DBMemo2->setTabChangesFocus(true);
-    DBMemo2->setFixedHeight(DBMemo2->fontMetrics().lineSpacing() * 3 + 14);
-
-    auto* fields = new QGridLayout;
-    fields->setHorizontalSpacing(8);
-    fields->setVerticalSpacing(6);
-    addLabelledRow(fields, 0, QStringLiteral("药品名："), bsSkinDBEdit2, 0);
-    addLabelledRow(fields, 0, QStringLiteral("规格："), bsSkinDBEdit3, 1);
-    addLabelledRow(fields, 0, QStringLiteral("单位："), bsSkinDBEdit4, 2);
-    addLabelledRow(fields, 1, QStringLiteral("数量："), bsSkinDBNumericEdit1, 0);
-    addLabelledRow(fields, 1, QStringLiteral("单价："), bsSkinDBNumericEdit2, 1);
-    addLabelledRow(fields, 2, QStringLiteral("备注："), DBMemo2, 0, 5);
-    for (int column : {1, 3, 5})
-        fields->setColumnStretch(column, 1);
-
-    bsSkinButton8 = button(tab, "bsSkinButton8", QStringLiteral("新增"));
-    bsSkinButton9 = button(tab, "bsSkinButton9", QStringLiteral("删除"));
-    bsSkinButton10 = button(tab, "bsSkinButton10", QStringLiteral("修改"));
-    bsSkinButton11 = button(tab, "bsSkinButton11", QStringLiteral("保存"));
-    bsSkinButton12 = button(tab, "bsSkinButton12", QStringLiteral("取消"));
-
+    m_linePanel = named(new LinePanel(prescriptionLinePanel(), &m_lines->rows(), this, tab), "linePanel");
     auto* layout = new QVBoxLayout(tab);
-    layout->addLayout(fields);
-    layout->addLayout(buttonRow({bsSkinButton8, bsSkinButton9, bsSkinButton10, bsSkinButton11, bsSkinButton12}));
-    layout->addWidget(note(tab, QStringLiteral("注意：[药品名]框中可以输入[输入码]后回车")));
-    layout->addWidget(note(tab, QStringLiteral("注意：右键点击药品，会显示药品说明。")));
+    layout->addWidget(m_linePanel);
     layout->addStretch(1);
-    return tab;
-}
 
-void PrescriptionForm::buildGrid()
-{
-    DBGridEhD = named(new DataGrid(this), "DBGridEhD");
-    DBGridEhD->setDataSet(&m_lines->rows(),
-        {
-            editableColumn(fieldColumn(LineColumn::Name, 16)),
-            editableColumn(fieldColumn(LineColumn::Grade, 10)),
-            editableColumn(numberColumn(LineColumn::Quantity, 8, quantityCell)),
-            editableColumn(fieldColumn(LineColumn::Unit, 6)),
-            editableColumn(fieldColumn(LineColumn::Remark, 24)),
-            editableColumn(numberColumn(LineColumn::Price, 10, moneyCell)),
-            numberColumn(LineColumn::Subtotal, 10, moneyCell),
-        });
-    DBGridEhD->horizontalHeader()->setStretchLastSection(true);
+    DBGridEhD = m_linePanel->grid();
     DBGridEhD->setFooterLabel(LineColumn::Name, QStringLiteral("合计："));
     DBGridEhD->setFooterSums({LineColumn::Subtotal});
     DBGridEhD->setReadOnly(!m_kind.writing);
-    auto* numbers = new LineCellDelegate(DBGridEhD);
-    for (const QString& field : {LineColumn::Quantity, LineColumn::Price})
-        DBGridEhD->setItemDelegateForColumn(DBGridEhD->dataModel()->columnOfField(field), numbers);
-    DBGridEhD->setContextMenuPolicy(Qt::CustomContextMenu);
+    // The sum for all doses (without fees) stands beside the grid's footer.
+    dosesTotal = named(new QLabel(this), "dosesTotal");
+    dosesTotal->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    DataSet& rows = m_lines->rows();
+    connect(&rows, &DataSet::rowsReset, this, &PrescriptionForm::showDosesTotal);
+    connect(&rows, &DataSet::rowChanged, this, &PrescriptionForm::showDosesTotal);
+    connect(&rows, &DataSet::rowsInserted, this, &PrescriptionForm::showDosesTotal);
+    connect(&rows, &DataSet::rowsRemoved, this, &PrescriptionForm::showDosesTotal);
+    connect(&rows, &DataSet::fieldChanged, this, &PrescriptionForm::showDosesTotal);
+    return tab;
 }
 
-void PrescriptionForm::bindLineTab()
+void PrescriptionForm::showDosesTotal()
 {
-    DataSet& rows = m_lines->rows();
-    m_fields = new FieldBinder(&rows, this);
-    m_fields->bindText(bsSkinDBEdit2, LineColumn::Name);
-    m_fields->bindText(bsSkinDBEdit3, LineColumn::Grade);
-    m_fields->bindText(bsSkinDBEdit4, LineColumn::Unit);
-    m_fields->bindNumber(bsSkinDBNumericEdit1, LineColumn::Quantity, LineColumn::Quantity);
-    m_fields->bindNumber(bsSkinDBNumericEdit2, LineColumn::Price, LineColumn::Price);
-    m_fields->bindMemo(DBMemo2, LineColumn::Remark);
-    m_lineButtons = new MaintenanceController(this, &rows, m_fields,
-        {bsSkinButton8, bsSkinButton9, bsSkinButton10, bsSkinButton11, bsSkinButton12, nullptr, {}});
-    // 单价 stays writable in every state.
-    m_lineButtons->setBrowseReadOnly({bsSkinDBEdit2, bsSkinDBEdit3, bsSkinDBEdit4, bsSkinDBNumericEdit1, DBMemo2});
+    Decimal4 sum;
+    const DataSet& rows = m_lines->rows();
+    for (int row = 0; row < rows.rowCount(); ++row)
+        sum = sum + valueDecimal(rows.valueAt(row, LineColumn::Subtotal));
+    dosesTotal->setText(QStringLiteral("单剂合计：%1    × %2剂 = %3")
+                            .arg(yuanText(sum))
+                            .arg(doses())
+                            .arg(yuanText(sum * Decimal4::fromInteger(doses()))));
 }
 
 void PrescriptionForm::connectHandlers()
@@ -277,11 +210,6 @@ void PrescriptionForm::connectHandlers()
         {bsSkinButton5, &PrescriptionForm::bsSkinButton5Click},
         {bsSkinButton6, &PrescriptionForm::bsSkinButton6Click},
         {bsSkinButton7, &PrescriptionForm::bsSkinButton7Click},
-        {bsSkinButton8, &PrescriptionForm::bsSkinButton8Click},
-        {bsSkinButton9, &PrescriptionForm::bsSkinButton9Click},
-        {bsSkinButton10, &PrescriptionForm::bsSkinButton10Click},
-        {bsSkinButton11, &PrescriptionForm::bsSkinButton11Click},
-        {bsSkinButton12, &PrescriptionForm::bsSkinButton12Click},
         {bsSkinButton14, &PrescriptionForm::bsSkinButton14Click},
         {bsSkinButton15, &PrescriptionForm::bsSkinButton15Click},
         {bsSkinButton16, &PrescriptionForm::bsSkinButton16Click},
@@ -292,10 +220,5 @@ void PrescriptionForm::connectHandlers()
     if (m_kind.writing) {
         connect(bsSkinNumericEdit1, &QSpinBox::valueChanged, this, &PrescriptionForm::bsSkinNumericEdit1Change);
         connect(DBGridEhD, &DataGrid::cellClicked, this, &PrescriptionForm::DBGridEhDCellClick);
-        bsSkinDBEdit2->installEventFilter(this);
     }
-    connect(DBGridEhD, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        PopupMenu1Popup();
-        PopupMenu1->popup(DBGridEhD->viewport()->mapToGlobal(at));
-    });
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "clinic/common/OpenPrescription.h"
+#include "clinic/lines/OpenPrescription.h"
 #include "clinic/prescription/PrescriptionForm.h"
 
 // The prescription-writing window "开药方" (an MDI child): a blank

@@ -1,6 +1,6 @@
 #include "clinic/queries/QueryController.h"
 
-#include "clinic/common/OpenPrescription.h"
+#include "clinic/lines/OpenPrescription.h"
 #include "clinic/queries/QueryCsv.h"
 #include "platform/widgets/CriteriaTable.h"
 #include "platform/widgets/DataGrid.h"
@@ -175,9 +175,9 @@ void QueryController::rerun()
         start(m_result->sql());
 }
 
-// The one place where a statement is run. For now it runs on the shared
-// connection and returns when all rows are read; the busy indicator and
-// cancelling wait for a runner that works off the GUI thread.
+// The one place where a statement is started. The runner reads it on its
+// own read-only connection off the GUI thread and hands the rows back in
+// onFinished(); until then the window shows it is busy and can cancel.
 void QueryController::start(const QString& sql)
 {
     m_result->close();
@@ -271,7 +271,7 @@ void QueryController::exportCsv()
         Messages::showError(m_window, message);
 }
 
-void QueryController::addToOpenPrescription(const std::function<QList<LineFields>()>& lines)
+void QueryController::addToOpenPrescription(const std::function<std::optional<QList<LineFields>>()>& lines)
 {
     const OpenPrescriptionLookup lookup = findOpenPrescription();
     if (!lookup.message.isEmpty()) {
@@ -279,7 +279,10 @@ void QueryController::addToOpenPrescription(const std::function<QList<LineFields
         return;
     }
     runShowingErrors(m_window, [&] {
-        const QString done = AddLinesToOpenPrescription(m_window, lines());
+        const std::optional<QList<LineFields>> read = lines();
+        if (!read)
+            return;
+        const QString done = AddLinesToOpenPrescription(m_window, *read);
         if (!done.isEmpty())
             Messages::show(m_window, done);
     });

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "clinic/common/LineFields.h"
+#include "clinic/lines/LineFields.h"
 #include "clinic/queries/QueryBuilders.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/QueryRunner.h"
@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QString>
 #include <functional>
+#include <optional>
 
 class CriteriaTable;
 class DataGrid;
@@ -84,8 +85,10 @@ public:
 
     // Adds lines to the one open prescription window: refuses with the
     // window-count message before the lines are read, then shows
-    // "成功添加到[开药方]". A failure while reading or adding is shown.
-    void addToOpenPrescription(const std::function<QList<LineFields>()>& lines);
+    // "成功添加到[开药方]". A failure while reading or adding is shown. No
+    // lines (the reading was given up, such as a cancelled choice) add
+    // nothing and show nothing.
+    void addToOpenPrescription(const std::function<std::optional<QList<LineFields>>()>& lines);
 
     // Asks for a file and writes the grid's columns and rows as CSV.
     void exportCsv();

@@ -1,7 +1,7 @@
 #include "clinic/queries/U_goodsQuery.h"
 
 #include "clinic/common/MdiWindows.h"
-#include "clinic/common/OpenPrescription.h"
+#include "clinic/lines/OpenPrescription.h"
 #include "clinic/common/Openers.h"
 #include "clinic/queries/QueryController.h"
 #include "clinic/db/TDM.h"
@@ -49,8 +49,7 @@ void TfrmgoodsQuery::bsSkinButton3Click()
 {
     if (!m_query->requireCurrentRow())
         return;
-    const LineFields line{m_query->currentText(QStringLiteral("药品名")), m_query->currentText(QStringLiteral("规格")),
-        QStringLiteral("1"), m_query->currentText(QStringLiteral("单位"))};
+    const LineFields line = drugLine([this](const QString& column) { return m_query->currentText(column); });
     m_query->addToOpenPrescription([line] { return QList<LineFields>{line}; });
 }
 

@@ -1,11 +1,12 @@
 #include "clinic/queries/U_paperQuery.h"
 
 #include "clinic/common/MdiWindows.h"
-#include "clinic/common/OpenPrescription.h"
+#include "clinic/lines/OpenPrescription.h"
 #include "clinic/common/Openers.h"
 #include "clinic/queries/QueryController.h"
 #include "clinic/db/TDM.h"
 #include "clinic/library/LibraryOps.h"
+#include "clinic/lines/DrugChoiceTable.h"
 #include "clinic/queries/QueryOps.h"
 #include "clinic/queries/QueryColumns.h"
 
@@ -50,7 +51,12 @@ void TfrmpaperQuery::bsSkinButton3Click()
     if (!m_query->requireCurrentRow())
         return;
     const QString id = m_query->currentText(QStringLiteral("ID"));
-    m_query->addToOpenPrescription([id] { return TemplateLineFields(TDM::instance().ADOmain(), id); });
+    m_query->addToOpenPrescription([this, id] {
+        return TemplateLinesForPrescription(
+            TDM::instance().ADOmain(), id, [this](const LineFields& line, const QList<InputCodeMatch>& forms) {
+                return askTemplateGrade(this, line, forms);
+            });
+    });
 }
 
 bool OpenRecipeLibraryQuery()

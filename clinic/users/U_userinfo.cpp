@@ -169,12 +169,7 @@ void TfrmUserinfo::btnSetPasswordClick()
     Messages::show(this, QStringLiteral("密码已设置。"), caption);
 }
 
-bool OpenUserinfo()
-{
-    return openModalWindow<TfrmUserinfo>();
-}
-
 bool OpenUserAccounts()
 {
-    return OpenUserinfo();
+    return openModalWindow<TfrmUserinfo>();
 }

@@ -57,6 +57,4 @@ private:
     MaintenanceController* m_controller;
 };
 
-// Opens the window modally and returns when it is closed; false when it
-// could not be made.
-bool OpenUserinfo();
+// Its opener is OpenUserAccounts (clinic/common/Openers.h).

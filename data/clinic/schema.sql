@@ -112,6 +112,15 @@ CREATE TABLE 设置表 (
   默认密码 TEXT COLLATE NOCASE
 );
 
+-- Settings of the clinic by name, beside 设置表 (whose columns older files
+-- fix): 首选规格 names the 规格 (such as 饮片) a template line without one
+-- takes when its drug has it. Written "if not exists": upgradeClinicSchema()
+-- gives older files the table.
+CREATE TABLE IF NOT EXISTS 设置项表 (
+  名称 TEXT COLLATE NOCASE PRIMARY KEY,
+  值 TEXT COLLATE NOCASE
+);
+
 -- Indexes for the queries and statistics over many years of prescriptions.
 -- Written "if not exists" / "if exists": upgradeClinicSchema() runs these
 -- statements on every clinic database it opens, so older files get them too.

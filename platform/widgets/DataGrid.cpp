@@ -167,6 +167,15 @@ void DataGrid::setFooterSums(const QStringList& fields)
             const GridColumn& c = m_model->column(column);
             m_footer->texts[column] = c.format ? c.format(QVariant(sum.toDouble())) : sum.toString();
         }
+        // A sum is never cut: its column widens to the text, in the footer's bold.
+        QFont bold = font();
+        bold.setBold(true);
+        const QFontMetrics metrics(bold);
+        for (auto it = m_footer->texts.cbegin(); it != m_footer->texts.cend(); ++it) {
+            const int needed = metrics.horizontalAdvance(it.value()) + 12;
+            if (horizontalHeader()->sectionSize(it.key()) < needed)
+                horizontalHeader()->resizeSection(it.key(), needed);
+        }
     }
     m_footer->update();
 }

@@ -4,6 +4,7 @@
 #include "clinic/db/ClinicSchema.h"
 #include "clinic/library/LibraryOps.h"
 #include "clinic/library/LineText.h"
+#include "clinic/lines/DrugMatch.h"
 
 #include <gtest/gtest.h>
 
@@ -111,7 +112,9 @@ TEST_F(Library, DescriptionOfALineMatchesEmptyAsNullAndQuotesLiterally)
     EXPECT_EQ(drugDescription(db, u("桂枝"), "10g", u("克")), u("另一规格"));
     EXPECT_EQ(drugDescription(db, "O'Neil", "1'2", u("克")), u("带引号"));
     EXPECT_EQ(drugDescription(db, u("没有"), "", ""), QString());
-    EXPECT_EQ(drugDescriptionSql(u("桂枝"), "", ""),
+    PrescriptionLine line;
+    line.name = u("桂枝");
+    EXPECT_EQ(BuildStockMatchQuery(line),
         u("select * from 药品表  where 1=1  and 药品名='桂枝' and  (规格 is null or 规格='')  and  (单位 is null or 单位='') "));
 }
 

@@ -1,4 +1,4 @@
-#include "clinic/common/LineFields.h"
+#include "clinic/lines/LineFields.h"
 #include "clinic/common/SharedValues.h"
 #include "clinic/db/ClinicSchema.h"
 #include "clinic/prescription/PrescriptionLineSet.h"

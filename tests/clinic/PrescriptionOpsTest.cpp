@@ -1,7 +1,7 @@
 #include "clinic/common/SharedValues.h"
 #include "clinic/db/ClinicSchema.h"
 #include "clinic/prescription/LineOps.h"
-#include "clinic/prescription/LineSources.h"
+#include "clinic/lines/DrugLookup.h"
 #include "clinic/prescription/SaveOps.h"
 #include "platform/data/DataSet.h"
 

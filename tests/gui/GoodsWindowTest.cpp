@@ -8,7 +8,8 @@
 #include "clinic/catalog/U_goodsclass.h"
 #include "clinic/common/InputCode.h"
 #include "clinic/common/MdiWindows.h"
-#include "clinic/common/OpenPrescription.h"
+#include "clinic/common/Openers.h"
+#include "clinic/lines/OpenPrescription.h"
 #include "clinic/prescription/U_openpaper.h"
 #include "clinic/db/ClinicSchema.h"
 #include "platform/data/DataSet.h"
@@ -172,7 +173,7 @@ private slots:
         area.resize(1200, 700);
         area.show();
         setMdiArea(&area);
-        QVERIFY(OpenGoods());
+        QVERIFY(OpenDrugInventory());
         auto* w = qobject_cast<TfrmGoods*>(area.subWindowList().last()->widget());
         QVERIFY(w);
         area.activateWindow();

@@ -17,7 +17,7 @@
 #include "clinic/catalog/U_paperclass.h"
 #include "clinic/common/MaintenanceController.h"
 #include "clinic/common/MdiWindows.h"
-#include "clinic/common/OpenPrescription.h"
+#include "clinic/lines/OpenPrescription.h"
 #include "clinic/common/Openers.h"
 #include "clinic/app/Login.h"
 #include "clinic/app/SettingsCommands.h"

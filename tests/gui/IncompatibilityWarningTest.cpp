@@ -5,7 +5,7 @@
 #include "CatalogTestHelpers.h"
 #include "GuiTestSupport.h"
 #include "clinic/common/MdiWindows.h"
-#include "clinic/common/OpenPrescription.h"
+#include "clinic/lines/OpenPrescription.h"
 #include "clinic/common/Openers.h"
 #include "clinic/db/ClinicSchema.h"
 #include "clinic/db/TDM.h"

@@ -5,7 +5,8 @@
 #include "CatalogTestHelpers.h"
 #include "GuiTestSupport.h"
 #include "clinic/common/MdiWindows.h"
-#include "clinic/common/OpenPrescription.h"
+#include "clinic/lines/LinePanel.h"
+#include "clinic/lines/OpenPrescription.h"
 #include "clinic/db/ClinicSchema.h"
 #include "clinic/db/TDM.h"
 #include "clinic/library/U_paper.h"
@@ -16,6 +17,7 @@
 #include <QMenu>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTableWidget>
 
 namespace {
 const QStringList kTemplateButtons = {"bsSkinButton2", "bsSkinButton3", "bsSkinButton4", "bsSkinButton5",
@@ -240,16 +242,13 @@ private slots:
         QCOMPARE(lines(&window)->decimal("数量"), Decimal4::fromInteger(1));
         QVERIFY(lines(&window)->value("单价").isNull());
 
-        // Two drugs of one name: a menu of name, 规格 and unit.
+        // Two drugs of one name: the choice list names them with 规格 and
+        // unit; Down and Enter take the second.
         retype(&window, "bsSkinDBEdit2", "GZ");
+        QCOMPARE(window.linePanel()->choiceCaptions(), QStringList({"桂枝,,克", "桂枝,10g,克"}));
+        QTest::keyClick(name, Qt::Key_Down);
         QTest::keyClick(name, Qt::Key_Return);
-        auto* menu = window.findChild<QMenu*>("PopupMenu2");
-        QStringList items;
-        for (QAction* action : menu->actions())
-            items << action->text();
-        QCOMPARE(items, QStringList({"桂枝,,克", "桂枝,10g,克"}));
-        menu->actions().at(1)->trigger();
-        menu->close();
+        QVERIFY(!window.linePanel()->choiceListOpen());
         QCOMPARE(lineText(&window, "bsSkinDBEdit2"), QString("桂枝"));
         QCOMPARE(lineText(&window, "bsSkinDBEdit3"), QString("10g"));
 
@@ -305,6 +304,47 @@ private slots:
         click(&window, "bsSkinButton14");
         QCOMPARE(lastMessage(), QString("不能打开两个以上的[开药方]窗体！"));
         QCOMPARE(paper->prescriptionLines().rowCount(), 5);
+    }
+
+    // A template kept as line text names its drugs without 规格; the
+    // catalogue has 黄芪 only as 饮片 and 颗粒. The form is asked for once,
+    // and the lines come priced instead of marked 【缺货】.
+    void templateLinesWithoutGradeComePriced()
+    {
+        m_folder->open().execScript(
+            "insert into 药方主表 (ID, 类别ID, 药方名, 说明2) values (21, '1', '当归补血汤', '黄芪30克|当归6克|黄芪15克');"
+            "insert into 药品表 (类别ID, 药品名, 规格, 单位, 卖出单价, 库存量, 输入码) values"
+            " ('3', '黄芪', '饮片', '克', 0.36, 500, 'HQ'), ('3', '黄芪', '颗粒', 'g', 0.5, 500, 'HQ'),"
+            " ('3', '当归', '', '克', 0.4, 500, 'DG');");
+        QMdiArea area;
+        setMdiArea(&area);
+        auto* paper = new TfrmOpenPaper;
+        area.addSubWindow(paper);
+        Tfrmpaper window;
+        window.show();
+        QVERIFY(templates(&window)->locate("ID", 21));
+        int asked = 0;
+        whenModalShown([&](QWidget* dialog) {
+            ++asked;
+            QCOMPARE(dialog->objectName(), QString("GradeChoice"));
+            auto* forms = child<QTableWidget>(dialog, "gradeList");
+            QCOMPARE(forms->rowCount(), 2);
+            QCOMPARE(forms->item(1, 1)->text(), QString("颗粒"));
+            forms->selectRow(1);
+            acceptDialog(dialog);
+        });
+        click(&window, "bsSkinButton14");
+        QCOMPARE(asked, 1);
+        QCOMPARE(lastMessage(), QString("成功添加到[开药方]"));
+        DataSet& added = paper->prescriptionLines();
+        QCOMPARE(column(&added, "规格"), QStringList({"颗粒", "", "颗粒"}));
+        QCOMPARE(column(&added, "单位"), QStringList({"g", "克", "g"}));
+        QCOMPARE(column(&added, "数量"), QStringList({"30", "6", "15"}));
+        QCOMPARE(column(&added, "单价"), QStringList({"0.5", "0.4", "0.5"}));
+        QCOMPARE(column(&added, "备注"), QStringList({"", "", ""}));
+        // The template keeps its lines as written.
+        QCOMPARE(
+            m_folder->open().scalar("select count(*) from 药方从表 where 药方主表ID='21' and 规格 <> ''").toInt(), 0);
     }
 
     void theCategoryEditorReloadsTheCategories()

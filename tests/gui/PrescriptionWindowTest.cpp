@@ -5,12 +5,13 @@
 #include "CatalogTestHelpers.h"
 #include "GuiTestSupport.h"
 #include "clinic/common/MdiWindows.h"
-#include "clinic/common/OpenPrescription.h"
+#include "clinic/lines/OpenPrescription.h"
 #include "clinic/common/Openers.h"
 #include "clinic/common/ProgramValues.h"
 #include "clinic/common/SharedValues.h"
 #include "clinic/db/ClinicSchema.h"
 #include "clinic/db/TDM.h"
+#include "clinic/lines/LinePanel.h"
 #include "clinic/prescription/PrescriptionLineSet.h"
 #include "clinic/prescription/U_onepaper.h"
 #include "clinic/prescription/U_openpaper.h"
@@ -20,10 +21,13 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
+#include <QMessageBox>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QSpinBox>
+#include <QTableWidget>
 #include <QTabWidget>
 
 // Presses a button as a user does (whether or not its tab is in front);
@@ -81,6 +85,13 @@ private:
         press(w, "bsSkinButton8");
         typeInto(w, "bsSkinDBEdit2", code);
         QTest::keyClick(child(w, "bsSkinDBEdit2"), Qt::Key_Return);
+    }
+
+    // Keys go to the focus widget, which only an active window has.
+    void activate()
+    {
+        m_area->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_area.get()));
     }
 
     void typeMoney(PrescriptionForm* w, const char* box, const QString& amount)
@@ -146,6 +157,7 @@ private slots:
     void writesPricesDeductsAndSavesAPrescription()
     {
         TfrmOpenPaper* w = openBlank();
+        activate();
         addByInputCode(w, "hq");
         QCOMPARE(cell(w, 0, "药品名"), QString("黄芪"));
         QCOMPARE(cell(w, 0, "数量"), QString("1"));
@@ -153,19 +165,23 @@ private slots:
         press(w, "bsSkinButton11");
         QCOMPARE(lastMessage(), QString("保存完成"));
 
-        // Two drugs share the code: the menu lists both, under the box.
-        addByInputCode(w, " gc ");
-        auto* menu = child<QMenu>(w, "PopupMenu2");
-        QStringList captions;
-        for (QAction* action : menu->actions())
-            captions << action->text();
-        QCOMPARE(captions, QStringList({"甘草,片,克", "甘草,粉,克"}));
+        // Two drugs share the code: the choice list shows both under the box,
+        // with 规格, 单价 and 库存量; Down and Enter take the second.
+        press(w, "bsSkinButton8");
+        typeInto(w, "bsSkinDBEdit2", "gc");
+        LinePanel* panel = w->linePanel();
+        QVERIFY(panel->choiceListOpen());
+        QCOMPARE(panel->choiceCaptions(), QStringList({"甘草,片,克", "甘草,粉,克"}));
+        auto* list = child<QTableWidget>(w, "PopupMenu2");
+        QCOMPARE(list->item(1, 3)->text(), QString("￥0.25"));
+        QCOMPARE(list->item(1, 4)->text(), QString("100"));
         auto* nameBox = child(w, "bsSkinDBEdit2");
-        QTRY_VERIFY(menu->isVisible());
-        QCOMPARE(menu->pos(), nameBox->mapToGlobal(QPoint(0, nameBox->height() + 5)));
-        menu->actions().at(1)->trigger();
-        menu->hide();
+        QCOMPARE(list->mapToGlobal(QPoint(0, 0)), nameBox->mapToGlobal(QPoint(0, nameBox->height())));
+        QTest::keyClick(nameBox, Qt::Key_Down);
+        QTest::keyClick(nameBox, Qt::Key_Return);
+        QVERIFY(!panel->choiceListOpen());
         QCOMPARE(cell(w, 1, "规格"), QString("粉"));
+        QCOMPARE(QApplication::focusWidget(), child(w, "bsSkinDBNumericEdit1"));
         retype(w, "bsSkinDBNumericEdit1", "10");
         press(w, "bsSkinButton11");
         QCOMPARE(cell(w, 1, "小计"), QString("2.5"));
@@ -211,6 +227,188 @@ private slots:
         QCOMPARE(saved.size(), 2);
         QCOMPARE(saved[1].text("药品名"), QString("甘草"));
         QCOMPARE(saved[1].decimal("数量"), *Decimal4::parse("10"));
+    }
+
+    // A whole prescription typed at the keyboard: per herb the letters of its
+    // input code, Enter, the digits of its quantity, Enter, and no other key,
+    // no mouse and no message box.
+    void fifteenHerbsAreTypedWithTheKeyboardAlone()
+    {
+        m_folder->open().execScript(
+            "insert into 药品表 (类别ID, 药品名, 规格, 单位, 卖出单价, 库存量, 输入码) values"
+            " ('1', '丁公藤', '', '克', 0.4, 50, 'DGT'), ('1', '白术', '', '克', 0.3, 500, 'BZ'),"
+            " ('1', '茯苓', '', '克', 0.2, 500, 'FL'), ('1', '川芎', '', '克', 0.3, 500, 'CX'),"
+            " ('1', '白芍', '', '克', 0.3, 500, 'BS'), ('1', '熟地黄', '', '克', 0.4, 500, 'SDH'),"
+            " ('1', '人参', '', '克', 5, 500, 'RS'), ('1', '陈皮', '', '克', 0.1, 500, 'CP'),"
+            " ('1', '枳壳', '', '克', 0.2, 500, 'ZQ'), ('1', '柴胡', '', '克', 0.5, 500, 'CH'),"
+            " ('1', '桂枝', '', '克', 0.2, 500, 'GZ'), ('1', '大枣', '', '克', 0.1, 500, 'DZ'),"
+            " ('1', '生姜', '', '克', 0.1, 500, 'SJ');");
+        const std::pair<const char*, const char*> herbs[] = {{"hq", "10"}, {"dg", "12"}, {"bz", "9"}, {"fl", "15"},
+            {"cx", "6"}, {"bs", "9"}, {"sdh", "20"}, {"rs", "3"}, {"cp", "6"}, {"zq", "9"}, {"ch", "10"}, {"gz", "9"},
+            {"dz", "5"}, {"sj", "3"}, {"gc", "6"}};
+        const QStringList names{"黄芪", "当归", "白术", "茯苓", "川芎", "白芍", "熟地黄", "人参", "陈皮", "枳壳",
+            "柴胡", "桂枝", "大枣", "生姜", "甘草"};
+
+        TfrmOpenPaper* w = openBlank();
+        activate();
+        child<QTabWidget>(w, "PageControl1")->setCurrentIndex(1);
+        press(w, "bsSkinButton8"); // 新增: the cursor is in 药品名
+        QCOMPARE(QApplication::focusWidget(), child(w, "bsSkinDBEdit2"));
+        Messages::clearShown();
+        int keys = 0;
+        int expected = 0;
+        auto key = [&](Qt::Key k) {
+            QTest::keyClick(QApplication::focusWidget(), k);
+            ++keys;
+        };
+        auto typeKeys = [&](const char* text) {
+            for (const char* c = text; *c; ++c) {
+                QTest::keyClick(QApplication::focusWidget(), *c);
+                ++keys;
+            }
+        };
+        for (const auto& [code, quantity] : herbs) {
+            typeKeys(code);
+            key(Qt::Key_Return);
+            typeKeys(quantity);
+            key(Qt::Key_Return);
+            expected += int(strlen(code) + strlen(quantity)) + 2;
+        }
+        QCOMPARE(keys, expected);
+        QCOMPARE(keys, 81);
+        QVERIFY2(Messages::shown().isEmpty(), qPrintable(lastMessage()));
+        QCOMPARE(lines(w).rowCount(), 16); // the 15 lines and the next one, started
+        for (int row = 0; row < names.size(); ++row) {
+            QCOMPARE(cell(w, row, "药品名"), names[row]);
+            QCOMPARE(cell(w, row, "数量"), QString::fromLatin1(herbs[row].second));
+        }
+        QCOMPARE(cell(w, 14, "规格"), QString("片")); // the first of the two 甘草
+        QCOMPARE(cell(w, 1, "单价"), QString("0.5"));
+        QCOMPARE(child<QLabel>(w, "lineStatus")->text(), QString("已保存：甘草 6克"));
+
+        // The line started after the last herb, never typed into, goes when
+        // the cursor leaves the line editor, and before a check of the lines.
+        child(w, "bsSkinEdit4")->setFocus();
+        QCOMPARE(lines(w).rowCount(), 15);
+        QCOMPARE(lines(w).state(), DataSet::State::Browse);
+        press(w, "bsSkinButton8");
+        press(w, "bsSkinButton5"); // 处方计价
+        QVERIFY2(Messages::shown().isEmpty(), qPrintable(lastMessage()));
+        QCOMPARE(lines(w).rowCount(), 15);
+        QCOMPARE(child<MoneyBox>(w, "bsSkinCurrencyEdit1")->value(), Decimal4::fromInteger(54));
+    }
+
+    // The list of a code: the exact code first, then what this clinic
+    // dispensed most in the year before the day, then pinyin order; typing
+    // narrows it. (Before, the engine's order put 丁公藤 before 当归.)
+    void theChoiceListRanksAndNarrowsAsTyped()
+    {
+        m_folder->open().execScript(
+            "insert into 药品表 (类别ID, 药品名, 规格, 单位, 卖出单价, 库存量, 输入码) values"
+            " ('1', '丁公藤', '', '克', 0.4, 50, 'DGT'), ('1', '地骨皮', '', '克', 0.3, 50, 'DGP'),"
+            " ('1', '独根', '', '克', 0.3, 50, 'DGA');"
+            "update 药品表 set ID = ID + 100 where 药品名 = '当归';" // stored after the others
+            "insert into 药方主表 (ID, 单据号, 日期) values (40, 'C40', '2026-03-01 09:00'), (41, 'C41', '2024-03-01 09:00');"
+            "insert into 药方从表 (药方主表ID, 药品名, 规格, 单位, 数量) values ('40', '地骨皮', '', '克', 9),"
+            " ('41', '丁公藤', '', '克', 9), ('41', '丁公藤', '', '克', 9);");
+        TfrmOpenPaper* w = openBlank();
+        activate();
+        LinePanel* panel = w->linePanel();
+        panel->setUseCountDay(QDate(2026, 6, 1));
+        QTRY_VERIFY(panel->useCountsReady());
+        child<QTabWidget>(w, "PageControl1")->setCurrentIndex(1);
+        press(w, "bsSkinButton8");
+        auto* name = child(w, "bsSkinDBEdit2");
+        QTest::keyClick(name, 'd');
+        QCOMPARE(panel->choiceCaptions(), QStringList({"地骨皮", "当归", "独根", "丁公藤"}));
+        QTest::keyClick(name, 'g');
+        QCOMPARE(panel->choiceCaptions(), QStringList({"当归", "地骨皮", "独根", "丁公藤"}));
+        QTest::keyClick(name, 't');
+        QCOMPARE(panel->choiceCaptions(), QStringList({"丁公藤"}));
+        QTest::keyClick(name, Qt::Key_Backspace);
+        QTest::keyClick(name, Qt::Key_Return);
+        QCOMPARE(cell(w, 0, "药品名"), QString("当归"));
+    }
+
+    // An input code typed into the grid's 药品名 cell opens the same list;
+    // Enter takes its first drug instead of storing the code as a name.
+    void anInputCodeInTheGridsNameCellTakesTheDrug()
+    {
+        TfrmOpenPaper* w = openBlank();
+        activate();
+        AddLinesToOpenPrescription(nullptr, {{"黄芪", "", "10", "克"}});
+        auto* grid = child<DataGrid>(w, "DBGridEhD");
+        const QModelIndex name = grid->model()->index(0, 0);
+        grid->setCurrentIndex(name);
+        grid->edit(name);
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        QVERIFY(editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, "dg");
+        QVERIFY(w->linePanel()->choiceListOpen());
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCOMPARE(cell(w, 0, "药品名"), QString("当归"));
+        QCOMPARE(cell(w, 0, "单价"), QString("0.5"));
+        QCOMPARE(grid->currentIndex().column(), grid->dataModel()->columnOfField("数量"));
+    }
+
+    // 删除 names the drug on a second line of its question and leaves the
+    // line that followed the deleted one current.
+    void deletingALineKeepsTheFollowingLineCurrent()
+    {
+        TfrmOpenPaper* w = openBlank();
+        AddLinesToOpenPrescription(nullptr,
+            {{"黄芪", "", "1", "克"}, {"当归", "", "1", "克"}, {"甘草", "片", "1", "克"}, {"人参", "", "1", "克"}});
+        struct Case
+        {
+            int current;
+            const char* asked;
+            const char* after;
+        };
+        const Case cases[] = {{1, "当归", "甘草"}, {2, "人参", "甘草"}, {0, "黄芪", "甘草"}};
+        for (const Case& c : cases) {
+            lines(w).setCurrentRow(c.current);
+            Messages::clearShown();
+            Messages::setNextAnswer(QMessageBox::Ok);
+            press(w, "bsSkinButton9");
+            QCOMPARE(Messages::shown().value(0).title, QString("删除确认"));
+            QCOMPARE(Messages::shown().value(0).text, QString("是否删除当前记录？\n") + QString::fromUtf8(c.asked));
+            QCOMPARE(cell(w, lines(w).currentRow(), "药品名"), QString::fromUtf8(c.after));
+            QCOMPARE(child<DataGrid>(w, "DBGridEhD")->currentIndex().row(), lines(w).currentRow());
+        }
+    }
+
+    // 单价 shows two decimals; the line keeps its four when it is edited.
+    void editingALineKeepsItsFourDecimalPrice()
+    {
+        TfrmOpenPaper* w = openBlank();
+        m_folder->open().execScript("update 药品表 set 卖出单价=0.078 where 药品名='黄芪'");
+        AddLinesToOpenPrescription(nullptr, {{"黄芪", "", "10", "克"}});
+        QCOMPARE(cell(w, 0, "单价"), QString("0.078"));
+        child<QTabWidget>(w, "PageControl1")->setCurrentIndex(1);
+        QCOMPARE(lineText(w, "bsSkinDBNumericEdit2"), QString("￥0.08"));
+        press(w, "bsSkinButton10"); // 修改
+        retype(w, "bsSkinDBNumericEdit1", "12");
+        press(w, "bsSkinButton11"); // 保存
+        QCOMPARE(cell(w, 0, "单价"), QString("0.078"));
+        QCOMPARE(cell(w, 0, "小计"), QString("0.936"));
+    }
+
+    // The footer shows the sum for one dose whole, and beside it that sum
+    // for all doses, without fees.
+    void footerSumsStandWholeWithTheDosesTotal()
+    {
+        TfrmOpenPaper* w = openBlank();
+        m_folder->open().execScript("update 药品表 set 卖出单价=11317842.363, 库存量=99999 where 药品名='黄芪'");
+        AddLinesToOpenPrescription(nullptr, {{"黄芪", "", "10", "克"}});
+        auto* grid = child<DataGrid>(w, "DBGridEhD");
+        QCOMPARE(grid->footerText("小计"), QString("￥113,178,423.63"));
+        child<QSpinBox>(w, "bsSkinNumericEdit1")->setValue(2);
+        QCOMPARE(
+            child<QLabel>(w, "dosesTotal")->text(), QString("单剂合计：￥113,178,423.63    × 2剂 = ￥226,356,847.26"));
+        const int column = grid->dataModel()->columnOfField("小计");
+        const QString shown = grid->footerText("小计");
+        QVERIFY(grid->fontMetrics().horizontalAdvance(shown) < grid->columnWidth(column));
     }
 
     void everyActionChecksTheLinesFirst()
@@ -542,6 +740,7 @@ private slots:
     void savingWithALinkToADeletedRecordAsks()
     {
         TfrmOpenPaper* w = openBlank();
+        activate();
         addByInputCode(w, "hq");
         press(w, "bsSkinButton11");
         typeInto(w, "bsSkinEdit1", "张三");

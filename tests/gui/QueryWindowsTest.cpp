@@ -5,7 +5,7 @@
 #include "GuiTestSupport.h"
 #include "clinic/common/MdiWindows.h"
 #include "clinic/common/Openers.h"
-#include "clinic/common/OpenPrescription.h"
+#include "clinic/lines/OpenPrescription.h"
 #include "clinic/queries/QueryController.h"
 #include "clinic/common/SharedValues.h"
 #include "clinic/db/ClinicSchema.h"

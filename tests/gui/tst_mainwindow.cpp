@@ -7,7 +7,7 @@
 #include "clinic/db/TDM.h"
 #include "clinic/app/Tfrmabout.h"
 #include "clinic/app/TfrmMain.h"
-#include "clinic/common/LineFields.h"
+#include "clinic/lines/LineFields.h"
 #include "clinic/common/MdiWindows.h"
 #include "clinic/common/ProgramFolder.h"
 #include "clinic/common/ProgramValues.h"

@@ -2,6 +2,8 @@
 #   - no file under platform/ includes a clinic/ or calculator/ header;
 #   - the clinic's shared folders (clinic/common, clinic/db) include no header
 #     of the clinic's feature folders, which all stand on them;
+#   - the line component (clinic/lines) stands below the prescriptions and
+#     the library: it includes neither, and neither includes the other;
 #   - no operations file (the clinic_ops sources and calculator/core) includes
 #     a widget: a Qt Widgets header, platform/widgets, or a clinic window.
 #
@@ -68,6 +70,24 @@ foreach(file IN LISTS shared_clinic_files)
       file(RELATIVE_PATH rel "${SOURCE_DIR}" "${file}")
       list(APPEND problems "${rel} (shared by every clinic folder) includes ${name}")
     endif()
+  endforeach()
+endforeach()
+
+# The line component and the two folders that build on it.
+set(line_rules "lines:prescription|library" "library:prescription" "prescription:library")
+foreach(rule IN LISTS line_rules)
+  string(REPLACE ":" ";" parts "${rule}")
+  list(GET parts 0 folder)
+  list(GET parts 1 forbidden)
+  file(GLOB_RECURSE folder_files "${SOURCE_DIR}/clinic/${folder}/*.h" "${SOURCE_DIR}/clinic/${folder}/*.cpp")
+  foreach(file IN LISTS folder_files)
+    includes_of("${file}" names)
+    foreach(name IN LISTS names)
+      if(name MATCHES "^clinic/(${forbidden})/")
+        file(RELATIVE_PATH rel "${SOURCE_DIR}" "${file}")
+        list(APPEND problems "${rel} includes ${name}")
+      endif()
+    endforeach()
   endforeach()
 endforeach()
 

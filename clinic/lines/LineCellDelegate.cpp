@@ -1,10 +1,10 @@
-#include "clinic/prescription/LineCellDelegate.h"
+#include "clinic/lines/LineCellDelegate.h"
 
 #include <QPointer>
 #include <QTimer>
 
 #include "clinic/common/NumberLimits.h"
-#include "clinic/prescription/PrescriptionTypes.h"
+#include "clinic/lines/LineTypes.h"
 #include "platform/data/DataSet.h"
 #include "platform/widgets/DataSetModel.h"
 #include "platform/widgets/Messages.h"

@@ -1,4 +1,4 @@
-#include "clinic/common/OpenPrescription.h"
+#include "clinic/lines/OpenPrescription.h"
 
 #include "clinic/common/MdiWindows.h"
 #include "platform/widgets/Messages.h"

@@ -1,4 +1,4 @@
-#include "clinic/prescription/DescriptionMenu.h"
+#include "clinic/lines/DescriptionMenu.h"
 
 #include <QMenu>
 #include <QTextLayout>

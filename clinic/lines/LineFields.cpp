@@ -1,10 +1,16 @@
-#include "clinic/common/LineFields.h"
+#include "clinic/lines/LineFields.h"
 
 #include "clinic/common/NumberLimits.h"
+#include "clinic/lines/LineTypes.h"
 #include "platform/data/DataSet.h"
 #include "platform/text/NumberText.h"
 
 #include <QVariant>
+
+LineFields drugLine(const std::function<QString(const QString& column)>& field, const QString& quantity)
+{
+    return {field(QStringLiteral("药品名")), field(QStringLiteral("规格")), quantity, field(QStringLiteral("单位"))};
+}
 
 void appendPrescriptionLines(DataSet& lines, const QList<LineFields>& fields)
 {
@@ -22,10 +28,10 @@ void appendPrescriptionLines(DataSet& lines, const QList<LineFields>& fields)
                 QStringLiteral("药品【%1】的数量“%2”不是数字，不能添加。").arg(line.name, line.quantity));
         lines.append();
         try {
-            lines.setValue(QStringLiteral("药品名"), line.name);
-            lines.setValue(QStringLiteral("规格"), line.grade);
-            lines.setValue(QStringLiteral("数量"), QVariant::fromValue(*quantity));
-            lines.setValue(QStringLiteral("单位"), line.unit);
+            lines.setValue(LineColumn::Name, line.name);
+            lines.setValue(LineColumn::Grade, line.grade);
+            lines.setValue(LineColumn::Quantity, QVariant::fromValue(*quantity));
+            lines.setValue(LineColumn::Unit, line.unit);
             lines.post();
         } catch (...) {
             // A line that could not be posted is dropped, so the prescription

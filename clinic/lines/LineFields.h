@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 #include <stdexcept>
 
 class DataSet;
@@ -17,6 +18,12 @@ struct LineFields
     QString quantity; // 数量, "1" unless the source says otherwise
     QString unit;     // 单位
 };
+
+// The one way a drug of the catalogue becomes a line to add: its 药品名, 规格
+// and 单位 as `field` reads them from the drug's row (药品表 columns), and
+// the quantity, "1" unless given.
+LineFields drugLine(
+    const std::function<QString(const QString& column)>& field, const QString& quantity = QStringLiteral("1"));
 
 // A line whose quantity text is not one plain number within the bounds of
 // 数量 (clinic/common/NumberLimits.h); its message names the drug.

@@ -1,0 +1,147 @@
+#include "clinic/lines/DrugLookup.h"
+
+#include "clinic/common/InputCode.h"
+#include "clinic/lines/LineTypes.h"
+#include "platform/data/DataSet.h"
+#include "platform/db/SqlText.h"
+
+#include <algorithm>
+
+namespace {
+
+InputCodeMatch matchOf(const Row& row, int sameNameCount)
+{
+    return {row.text(QStringLiteral("ID")), row.text(QStringLiteral("药品名")), row.text(QStringLiteral("规格")),
+        row.text(QStringLiteral("单位")), row.decimal(QStringLiteral("卖出单价")),
+        row.decimal(QStringLiteral("库存量")), row.text(QStringLiteral("输入码")), sameNameCount};
+}
+
+QString useKey(const QString& name, const QString& grade, const QString& unit)
+{
+    return name.trimmed() + QChar(0x1f) + grade.trimmed() + QChar(0x1f) + unit.trimmed();
+}
+
+} // namespace
+
+QString InputCodeMatch::caption() const
+{
+    if (sameNameCount == 1)
+        return name;
+    return name + QLatin1Char(',') + grade + QLatin1Char(',') + unit;
+}
+
+int DrugUseCounts::countOf(const QString& name, const QString& grade, const QString& unit) const
+{
+    return m_counts.value(useKey(name, grade, unit));
+}
+
+void DrugUseCounts::add(const QString& name, const QString& grade, const QString& unit, int count)
+{
+    m_counts[useKey(name, grade, unit)] += count;
+}
+
+void DrugUseCounts::addRow(const Row& row)
+{
+    add(row.text(QStringLiteral("药品名")), row.text(QStringLiteral("规格")), row.text(QStringLiteral("单位")),
+        int(row.integer(QStringLiteral("c"))));
+}
+
+QString BuildDrugUseQuery(const QDate& today)
+{
+    // 日期 is text "yyyy-mm-dd hh:mm": the day one year back sorts before
+    // every time of that day.
+    const QString from = today.addYears(-1).toString(QStringLiteral("yyyy-MM-dd"));
+    return QStringLiteral("select b.药品名, b.规格, b.单位, count(*) as c from 药方主表 a, 药方从表 b"
+                          " where a.日期 >= '")
+        + escapeSql(from)
+        + QStringLiteral("' and a.单据号 <> '' and b.药方主表ID = cast(a.ID as text)"
+                         " group by b.药品名, b.规格, b.单位");
+}
+
+DrugUseCounts LoadDrugUseCounts(Database& db, const QDate& today)
+{
+    DrugUseCounts uses;
+    for (const Row& row : db.query(BuildDrugUseQuery(today)).rows)
+        uses.addRow(row);
+    return uses;
+}
+
+QString BuildInputCodeQuery(const QString& code)
+{
+    const QString prefix = escapeSql(code);
+    return QStringLiteral("select a.*,b.c from (   select 药品表.* from 药品表  where 输入码 like '") + prefix
+        + QStringLiteral("%' ) as a,(   select 药品名,count(*) as c from 药品表  where 输入码 like '") + prefix
+        + QStringLiteral("%' group by 药品名) as b where a.药品名=b.药品名");
+}
+
+QString inputCodeOfTyped(const QString& typed)
+{
+    return typed.trimmed().toUpper();
+}
+
+void rankInputCodeMatches(QList<InputCodeMatch>& matches, const QString& code, const DrugUseCounts& uses)
+{
+    struct Key
+    {
+        bool exact;
+        int uses;
+    };
+    QHash<QString, Key> keys;
+    for (const InputCodeMatch& match : std::as_const(matches))
+        keys.insert(match.id,
+            {match.inputCode.compare(code, Qt::CaseInsensitive) == 0,
+                uses.countOf(match.name, match.grade, match.unit)});
+    std::stable_sort(matches.begin(), matches.end(), [&](const InputCodeMatch& a, const InputCodeMatch& b) {
+        const Key& ka = keys[a.id];
+        const Key& kb = keys[b.id];
+        if (ka.exact != kb.exact)
+            return ka.exact;
+        if (ka.uses != kb.uses)
+            return ka.uses > kb.uses;
+        if (const int byCode = a.inputCode.compare(b.inputCode, Qt::CaseInsensitive); byCode != 0)
+            return byCode < 0;
+        return a.name < b.name;
+    });
+}
+
+bool hasMissingInputCodes(Database& db)
+{
+    // A blank code sorts before "!", so the range test lets the index on
+    // 输入码 answer; trim() then keeps exactly the blank ones.
+    return db
+        .scalar(QStringLiteral("select 1 from 药品表 where 输入码 is null"
+                               " or (输入码 < '!' and trim(输入码)='') limit 1"))
+        .isValid();
+}
+
+QList<InputCodeMatch> LookupInputCode(Database& db, const QString& typed, const DrugUseCounts& uses)
+{
+    if (hasMissingInputCodes(db))
+        FillMissingInputCodes(db);
+    const QString code = inputCodeOfTyped(typed);
+    const RowSet rows = db.query(BuildInputCodeQuery(code));
+    QList<InputCodeMatch> matches;
+    matches.reserve(rows.size());
+    for (const Row& row : rows.rows)
+        matches << matchOf(row, int(row.integer(QStringLiteral("c"))));
+    rankInputCodeMatches(matches, code, uses);
+    return matches;
+}
+
+std::optional<InputCodeMatch> inputCodeChoice(Database& db, const QString& drugId)
+{
+    const RowSet rows = db.query(QStringLiteral("select * from 药品表  where ID=?"), {drugId});
+    if (rows.size() != 1)
+        return std::nullopt;
+    return matchOf(rows[0], 1);
+}
+
+void fillLineFromDrug(DataSet& lines, const InputCodeMatch& drug, LinePricing pricing)
+{
+    lines.setValue(LineColumn::Name, drug.name);
+    lines.setValue(LineColumn::Grade, drug.grade);
+    lines.setValue(LineColumn::Unit, drug.unit);
+    lines.setValue(LineColumn::Quantity, QVariant::fromValue(Decimal4::fromInteger(1)));
+    if (pricing == LinePricing::Priced)
+        lines.setValue(LineColumn::Price, QVariant::fromValue(drug.sellingPrice));
+}
