@@ -190,15 +190,3 @@ ReceiptImport readReceiptCsv(Database& db, const QByteArray& bytes)
         return fail(1, QStringLiteral("文件里没有药品。"));
     return result;
 }
-
-RowSet findDrugsByText(Database& db, const QString& text)
-{
-    QString literal = text.trimmed();
-    literal.replace(QLatin1Char('\\'), QLatin1String("\\\\"))
-        .replace(QLatin1Char('%'), QLatin1String("\\%"))
-        .replace(QLatin1Char('_'), QLatin1String("\\_"));
-    return db.query(QStringLiteral("select ID, 药品名, 规格, 单位, 买入单价, 库存量, 输入码 from 药品表"
-                                   " where 输入码 like ? escape '\\' or 药品名 like ? escape '\\'"
-                                   " order by case when 输入码 = ? then 0 else 1 end, 药品名, 规格, ID limit 100"),
-        {literal + QLatin1Char('%'), QLatin1Char('%') + literal + QLatin1Char('%'), text.trimmed()});
-}

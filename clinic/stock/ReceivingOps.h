@@ -65,8 +65,3 @@ struct ReceiptImport
 };
 ReceiptImport readReceiptCsv(Database& db, const QByteArray& bytes);
 
-// The drugs a typed text names, for choosing a delivery's drug: 输入码
-// starting with it or 药品名 containing it (the text taken literally, % and _
-// included), exact input codes first, then by 药品名 and 规格; at most 100.
-// Columns ID, 药品名, 规格, 单位, 买入单价, 库存量, 输入码.
-RowSet findDrugsByText(Database& db, const QString& text);

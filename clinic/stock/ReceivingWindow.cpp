@@ -6,6 +6,8 @@
 #include "clinic/common/Openers.h"
 #include "clinic/common/ProgramValues.h"
 #include "clinic/db/TDM.h"
+#include "clinic/lines/DrugChoiceTable.h"
+#include "clinic/lines/DrugLookup.h"
 #include "platform/widgets/ErrorGuard.h"
 #include "platform/widgets/Messages.h"
 
@@ -18,7 +20,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -41,41 +42,29 @@ QPushButton* button(const char* objectName, const QString& text)
     return b;
 }
 
-QString drugText(const Row& drug)
-{
-    QStringList parts{drug.text(QStringLiteral("药品名"))};
-    for (const char* column : {"规格", "单位"})
-        if (!drug.text(QString::fromUtf8(column)).isEmpty())
-            parts << drug.text(QString::fromUtf8(column));
-    return parts.join(QStringLiteral(" · "));
-}
-
-// The list of several matching drugs; Enter takes the current one (the first
-// to start with), Esc takes none.
-std::optional<Row> chooseDrug(QWidget* parent, const RowSet& drugs)
+// The list of several drugs an input code found, as every line editor shows
+// it; Enter or a double click takes the chosen one (the first to start
+// with), Esc takes none.
+std::optional<InputCodeMatch> chooseDrug(QWidget* parent, const QList<InputCodeMatch>& drugs)
 {
     QDialog dialog(parent);
     dialog.setWindowTitle(QStringLiteral("选择药品"));
-    auto* list = new QListWidget(&dialog);
-    list->setObjectName(QStringLiteral("lstDrugs"));
-    for (const Row& drug : drugs.rows)
-        list->addItem(QStringLiteral("%1    单价 %2    库存 %3")
-                          .arg(drugText(drug), valueDecimal(drug.value(QStringLiteral("买入单价"))).toMoneyText(),
-                              valueDecimal(drug.value(QStringLiteral("库存量"))).toString()));
-    list->setCurrentRow(0);
+    auto* table = new DrugChoiceTable(&dialog);
+    table->setObjectName(QStringLiteral("lstDrugs"));
+    table->showDrugs(drugs);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
     buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    QObject::connect(list, &QListWidget::itemActivated, &dialog, &QDialog::accept);
+    QObject::connect(table, &QTableWidget::cellDoubleClicked, &dialog, &QDialog::accept);
     auto* layout = new QVBoxLayout(&dialog);
-    layout->addWidget(list);
+    layout->addWidget(table);
     layout->addWidget(buttons);
-    dialog.resize(520, 360);
-    if (dialog.exec() != QDialog::Accepted || list->currentRow() < 0)
+    dialog.resize(table->fullWidth() + 40, 360);
+    if (dialog.exec() != QDialog::Accepted || table->currentRow() < 0)
         return std::nullopt;
-    return drugs[list->currentRow()];
+    return drugs.value(table->currentRow());
 }
 
 } // namespace
@@ -197,29 +186,27 @@ void ReceivingWindow::lookUpDrug()
     const QString typed = m_drug->text().trimmed();
     if (typed.isEmpty())
         return;
-    const RowSet found = findDrugsByText(TDM::instance().ADOmain(), typed);
+    Database& db = TDM::instance().ADOmain();
+    const QList<InputCodeMatch> found = LookupInputCode(db, typed);
     if (found.isEmpty()) {
-        Messages::show(this, QStringLiteral("药品库里没有“%1”。").arg(typed));
+        Messages::show(this, QStringLiteral("没有输入码为“%1”的药品，可以用“选药…”在药品库中挑选。").arg(typed));
         return;
     }
-    if (found.size() == 1) {
-        chooseDrug(found[0]);
+    const std::optional<InputCodeMatch> drug = found.size() == 1 ? found.first() : ::chooseDrug(this, found);
+    if (!drug)
         return;
-    }
-    if (const std::optional<Row> drug = ::chooseDrug(this, found))
-        chooseDrug(*drug);
-}
-
-void ReceivingWindow::chooseDrug(const Row& drug)
-{
     ReceiptLine line;
-    line.drugId = drug.value(QStringLiteral("ID")).toLongLong();
-    line.name = drug.text(QStringLiteral("药品名"));
-    line.grade = drug.text(QStringLiteral("规格"));
-    line.unit = drug.text(QStringLiteral("单位"));
+    line.drugId = drug->id.toLongLong();
+    line.name = drug->name;
+    line.grade = drug->grade;
+    line.unit = drug->unit;
     m_chosen = line;
-    m_drugLabel->setText(drugText(drug));
-    const QVariant price = drug.value(QStringLiteral("买入单价"));
+    QStringList caption{drug->name};
+    for (const QString& part : {drug->grade, drug->unit})
+        if (!part.isEmpty())
+            caption << part;
+    m_drugLabel->setText(caption.join(QStringLiteral(" · ")));
+    const QVariant price = db.scalar(QStringLiteral("select 买入单价 from 药品表 where ID = ?"), {line.drugId});
     m_price->setText(price.isNull() ? QString() : valueDecimal(price).toString());
     m_quantity->setFocus();
 }

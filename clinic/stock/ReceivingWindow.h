@@ -12,8 +12,8 @@ class QPushButton;
 class QTableWidget;
 
 // 进货: one delivery typed from its delivery note. The header (供应商, 日期,
-// 送货单号), then the lines: a drug by input code or name (Enter; a list to
-// choose from when several match), 数量, 进价 (the drug's 买入单价 to start
+// 送货单号), then the lines: a drug by its input code (Enter; the choice list
+// of the line editors when several match) or from the picker (选药…), 数量, 进价 (the drug's 买入单价 to start
 // with), 批号 and 有效期, each closed with Enter; Enter in 有效期 adds the line
 // and returns to the drug box. "入库" posts the whole delivery in one
 // transaction; the window then empties for the next one.
@@ -30,7 +30,7 @@ public:
     explicit ReceivingWindow(QWidget* parent = nullptr);
 
     void setToday(const QDate& today);
-    // The drug box's text looked up: one match is taken, several are offered.
+    // The drug box's input code looked up: one match is taken, several are offered.
     void lookUpDrug();
     // The typed line added to the delivery; a message when it is not complete.
     bool addTypedLine();
@@ -43,7 +43,6 @@ public:
     void addLine(const ReceiptLine& line);
 
 private:
-    void chooseDrug(const Row& drug);
     void showLines();
 
     QLineEdit* m_supplier;
