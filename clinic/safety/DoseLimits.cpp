@@ -128,7 +128,10 @@ QString setLocalDoseLimit(
     if (*low > *high)
         return QStringLiteral("本院最低用量不能大于最高用量。");
     Transaction transaction(db);
-    db.execute(QStringLiteral("create table if not exists 本院用量 ("
+    // A file gets the table on first use; a server database has it from its
+    // schema, in the server's types.
+    if (!db.isServer())
+        db.execute(QStringLiteral("create table if not exists 本院用量 ("
                               " ID integer primary key autoincrement,"
                               " 药名 text collate nocase not null unique,"
                               " 最低 numeric not null,"
