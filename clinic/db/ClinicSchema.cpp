@@ -14,19 +14,18 @@ const char* schemaText(const Database& db)
     return db.isServer() ? kClinicServerSchemaSql : kClinicSchemaSql;
 }
 
-// The statements of a schema text, without their comments, in order.
+// The statements of a schema text, in order. The comment lines go first, so
+// that a semicolon in a comment cannot split a statement.
 QStringList schemaStatements(const char* schema)
 {
+    QStringList lines;
+    for (const QString& line : QString::fromUtf8(schema).split(QLatin1Char('\n')))
+        if (!line.trimmed().startsWith(QLatin1String("--")))
+            lines << line;
     QStringList found;
-    for (const QString& part : QString::fromUtf8(schema).split(QLatin1Char(';'))) {
-        QStringList lines;
-        for (const QString& line : part.split(QLatin1Char('\n')))
-            if (!line.trimmed().startsWith(QLatin1String("--")))
-                lines << line;
-        const QString statement = lines.join(QLatin1Char('\n')).trimmed();
-        if (!statement.isEmpty())
-            found << statement;
-    }
+    for (const QString& part : lines.join(QLatin1Char('\n')).split(QLatin1Char(';')))
+        if (!part.trimmed().isEmpty())
+            found << part.trimmed();
     return found;
 }
 
@@ -61,6 +60,32 @@ void createClinicSchema(Database& db)
     db.execScript(QString::fromUtf8(schemaText(db)));
 }
 
+QList<SchemaTable> clinicSchemaTables(Database::Engine engine)
+{
+    static const QRegularExpression tableStart(
+        QStringLiteral("^CREATE TABLE (IF NOT EXISTS )?(\\S+) \\("), QRegularExpression::CaseInsensitiveOption);
+    static const QStringList notColumns{QStringLiteral("UNIQUE"), QStringLiteral("CONSTRAINT"),
+        QStringLiteral("PRIMARY"), QStringLiteral("CHECK"), QStringLiteral(")")};
+    QList<SchemaTable> tables;
+    for (const QString& statement :
+        schemaStatements(engine == Database::Engine::PostgreSQL ? kClinicServerSchemaSql : kClinicSchemaSql)) {
+        const QRegularExpressionMatch start = tableStart.match(statement);
+        if (!start.hasMatch())
+            continue;
+        SchemaTable table{start.captured(2), {}, !start.captured(1).isEmpty()};
+        // One column a line: its name, then its type.
+        for (const QString& line : statement.split(QLatin1Char('\n')).mid(1)) {
+            const QStringList words = line.trimmed().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            if (words.size() < 2 || notColumns.contains(words[0], Qt::CaseInsensitive))
+                continue; // a table constraint or the closing parenthesis
+            table.columns << SchemaColumn{
+                words[0], words[1].endsWith(QLatin1Char(',')) ? words[1].chopped(1) : words[1]};
+        }
+        tables << table;
+    }
+    return tables;
+}
+
 void upgradeClinicSchema(Database& db)
 {
     const QString conversions = QStringLiteral("药方项转换表");
@@ -93,8 +118,8 @@ void upgradeClinicSchema(Database& db)
         if (statement.contains(conversions))
             continue;
         if (db.isServer()) {
-            static const QRegularExpression objectName(QStringLiteral("EXISTS\\s+([^\\s(]+)"),
-                QRegularExpression::CaseInsensitiveOption);
+            static const QRegularExpression objectName(
+                QStringLiteral("EXISTS\\s+([^\\s(]+)"), QRegularExpression::CaseInsensitiveOption);
             const QString object = objectName.match(statement).captured(1);
             const bool present = db.scalar(QStringLiteral("select to_regclass(?) is not null"), {object}).toBool();
             if (present != statement.startsWith(QLatin1String("DROP"), Qt::CaseInsensitive))
@@ -157,52 +182,38 @@ namespace {
 // columns in their types (a column made text instead of citext would compare
 // case by case, silently), and the cstr functions the statements call. The
 // server looks after its own pages, so there is no integrity check to run. A
-// table the schema creates "if not exists" is made on open and not counted
-// missing.
+// table made on open is not counted missing.
 QStringList checkServerSchema(Database& db)
 {
-    static const QRegularExpression tableStart(
-        QStringLiteral("^CREATE TABLE (IF NOT EXISTS )?(\\S+) \\("), QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression functionStart(
         QStringLiteral("^CREATE OR REPLACE FUNCTION (\\S+\\([^)]*\\))"), QRegularExpression::CaseInsensitiveOption);
     QStringList problems;
     for (const QString& statement : schemaStatements(kClinicServerSchemaSql)) {
         const QRegularExpressionMatch function = functionStart.match(statement);
-        if (function.hasMatch()) {
-            if (db.scalar(QStringLiteral("select to_regprocedure(?) is null"), {function.captured(1)}).toBool())
-                problems << QStringLiteral("缺少函数：%1").arg(function.captured(1));
-            continue;
-        }
-        const QRegularExpressionMatch table = tableStart.match(statement);
-        if (!table.hasMatch())
-            continue;
-        const QString name = table.captured(2);
+        if (function.hasMatch()
+            && db.scalar(QStringLiteral("select to_regprocedure(?) is null"), {function.captured(1)}).toBool())
+            problems << QStringLiteral("缺少函数：%1").arg(function.captured(1));
+    }
+    for (const SchemaTable& table : clinicSchemaTables(Database::Engine::PostgreSQL)) {
         QHash<QString, QString> present; // lower-cased column name -> type
         for (const Row& row : db.query(QStringLiteral("select a.attname, format_type(a.atttypid, a.atttypmod)"
                                                       " from pg_attribute a where a.attrelid = to_regclass(?)"
                                                       " and a.attnum > 0 and not a.attisdropped"),
-                                    {name})
+                                    {table.name})
                                   .rows)
             present.insert(row.at(0).toString().toLower(), row.at(1).toString());
         if (present.isEmpty()) {
-            if (table.captured(1).isEmpty())
-                problems << QStringLiteral("缺少表：%1").arg(name);
+            if (!table.madeOnOpen)
+                problems << QStringLiteral("缺少表：%1").arg(table.name);
             continue;
         }
-        // One column a line: its name, then its type.
-        for (const QString& line : statement.split(QLatin1Char('\n')).mid(1)) {
-            const QStringList words = line.trimmed().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-            static const QStringList notColumns{QStringLiteral("UNIQUE"), QStringLiteral("CONSTRAINT"),
-                QStringLiteral("PRIMARY"), QStringLiteral("CHECK"), QStringLiteral(")")};
-            if (words.size() < 2 || notColumns.contains(words[0], Qt::CaseInsensitive))
-                continue; // a table constraint or the closing parenthesis
-            const QString column = words[0];
-            const QString type = words[1].endsWith(QLatin1Char(',')) ? words[1].chopped(1) : words[1];
-            const auto it = present.constFind(column.toLower());
+        for (const SchemaColumn& column : table.columns) {
+            const auto it = present.constFind(column.name.toLower());
             if (it == present.cend())
-                problems << QStringLiteral("表 %1 缺少字段：%2").arg(name, column);
-            else if (it->compare(type, Qt::CaseInsensitive) != 0)
-                problems << QStringLiteral("表 %1 字段 %2 的类型是 %3，应为 %4").arg(name, column, *it, type);
+                problems << QStringLiteral("表 %1 缺少字段：%2").arg(table.name, column.name);
+            else if (it->compare(column.type, Qt::CaseInsensitive) != 0)
+                problems << QStringLiteral("表 %1 字段 %2 的类型是 %3，应为 %4")
+                                .arg(table.name, column.name, *it, column.type);
         }
     }
     return problems;

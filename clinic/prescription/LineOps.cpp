@@ -49,7 +49,8 @@ QString BuildStockMatchQuery(const PrescriptionLine& line)
     // Of several matching drugs the first entered is the one, as the file's
     // engine gave it unasked.
     return QStringLiteral("select * from 药品表  where 1=1 ") + matchOn(LineColumn::Name, line.name)
-        + matchOn(LineColumn::Grade, line.grade) + matchOn(LineColumn::Unit, line.unit) + QStringLiteral(" order by ID");
+        + matchOn(LineColumn::Grade, line.grade) + matchOn(LineColumn::Unit, line.unit)
+        + QStringLiteral(" order by ID");
 }
 
 std::optional<StockRow> findStockRow(Database& db, const PrescriptionLine& line)

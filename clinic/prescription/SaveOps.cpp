@@ -257,7 +257,8 @@ SaveResult SaveToLibrary(
 QStringList libraryCategoryNames(Database& db)
 {
     QStringList names;
-    for (const Row& row : db.query(QStringLiteral("select  *   from  类别表  where 类别名称='药方库' order by ID")).rows)
+    for (const Row& row :
+        db.query(QStringLiteral("select  *   from  类别表  where 类别名称='药方库' order by ID")).rows)
         names << row.text(QStringLiteral("一级科目名"));
     return names;
 }

@@ -39,8 +39,7 @@ std::optional<SavedPrescription> loadSavedPrescription(Database& db, const QStri
     if (!saved.header.recordId.isEmpty())
         if (const std::optional<RecordPatient> record = loadRecordPatient(db, saved.header.recordId))
             saved.header.recordNumber = record->number;
-    saved.linesSql
-        = QStringLiteral("select  *   from  药方从表  where  药方主表ID=") + quoted(prescriptionId.trimmed())
+    saved.linesSql = QStringLiteral("select  *   from  药方从表  where  药方主表ID=") + quoted(prescriptionId.trimmed())
         + QStringLiteral(" order by ID");
     saved.lines = db.query(saved.linesSql);
     return saved;

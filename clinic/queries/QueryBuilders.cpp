@@ -160,8 +160,7 @@ QString BuildLibraryQuery(const QueryCriteria& c)
                    .arg(escapeSql(v(c, l)), containing(c, l));
     }
     if (CriterionCounts(c, QStringLiteral("药品备注")))
-        sql += QStringLiteral(
-            " and ((exists (select 1 from 药方从表  where 药方主表ID=Cstr(a.ID) and 备注 like %1)))")
+        sql += QStringLiteral(" and ((exists (select 1 from 药方从表  where 药方主表ID=Cstr(a.ID) and 备注 like %1)))")
                    .arg(containing(c, QStringLiteral("药品备注")));
     // As entered: the order the file's engine gave when the statement named none.
     return sql + QStringLiteral(" order by a.ID");

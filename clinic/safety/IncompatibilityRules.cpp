@@ -123,15 +123,15 @@ void ensureIncompatibilityRules(Database& db)
     // schema, in the server's types.
     if (!db.isServer())
         db.execute(QStringLiteral("create table if not exists 配伍禁忌 ("
-                              " ID integer primary key autoincrement,"
-                              " 组别 text collate nocase not null,"
-                              " 规则名 text collate nocase not null,"
-                              " 甲方 text collate nocase not null,"
-                              " 乙方 text collate nocase not null default '',"
-                              " 出处 text collate nocase not null default '',"
-                              " 启用 integer not null default 1,"
-                              " 内置 integer not null default 0,"
-                              " unique (组别, 规则名))"));
+                                  " ID integer primary key autoincrement,"
+                                  " 组别 text collate nocase not null,"
+                                  " 规则名 text collate nocase not null,"
+                                  " 甲方 text collate nocase not null,"
+                                  " 乙方 text collate nocase not null default '',"
+                                  " 出处 text collate nocase not null default '',"
+                                  " 启用 integer not null default 1,"
+                                  " 内置 integer not null default 0,"
+                                  " unique (组别, 规则名))"));
     for (const IncompatibilityRule& rule : missing)
         db.execute(QStringLiteral("insert into 配伍禁忌 (组别, 规则名, 甲方, 乙方, 出处, 启用, 内置) "
                                   "values (?, ?, ?, ?, ?, 1, 1) on conflict do nothing"),

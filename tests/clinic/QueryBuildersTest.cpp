@@ -56,7 +56,8 @@ std::vector<BuilderCase> cases()
             drugBase
                 + " and a.药品名 like '%黄芪%' and a.单位 like '%g%' and a.规格 like '%饮片%' and a.品种 like '%中药饮片%'"
                   " and a.买入单价 >=1 and a.买入单价 <=2 and a.卖出单价 >= 10 and a.卖出单价 <= 10 and a.说明 like '%补%'"
-                  " and a.库存量>=0 and a.库存量<=500 and a.输入码 like 'DG%' and b.类别名称 like '%中药%' and b.一级科目名 like '%补虚药%'" + drugOrder},
+                  " and a.库存量>=0 and a.库存量<=500 and a.输入码 like 'DG%' and b.类别名称 like '%中药%' and b.一级科目名 like '%补虚药%'"
+                + drugOrder},
         {"drug blank counts, quote escaped, wildcards kept", &BuildDrugQuery,
             {{"药品名", " "}, {"说明", "O'Neil\\ 50%_"}},
             drugBase + " and a.药品名 like '% %' and a.说明 like '%O''Neil\\\\ 50%_%' escape '\\'" + drugOrder},
@@ -70,7 +71,8 @@ std::vector<BuilderCase> cases()
                 {"含药品名3", "白术"}, {"药品备注", "先煎"}},
             libraryBase + " and a.药方名 like '%汤%' and a.说明 like '%经典%' and b.一级科目名  like '%补益%'"
                 + libraryDrug("黄芪") + libraryDrug("当归") + libraryDrug("白术")
-                + " and ((exists (select 1 from 药方从表  where 药方主表ID=Cstr(a.ID) and 备注 like '%先煎%')))" + libraryOrder},
+                + " and ((exists (select 1 from 药方从表  where 药方主表ID=Cstr(a.ID) and 备注 like '%先煎%')))"
+                + libraryOrder},
         {"library quote", &BuildLibraryQuery, {{"含药品名2", "a'b"}}, libraryBase + libraryDrug("a''b") + libraryOrder},
         {"library backslash: equal as typed, like escaped", &BuildLibraryQuery, {{"含药品名1", "a\\b"}},
             libraryBase
@@ -95,7 +97,8 @@ std::vector<BuilderCase> cases()
                 + historyDrug("黄芪", "')) )") + historyDrug("当归", "')))") + historyDrug("白术", "')) )")
                 + " and ((exists (select 1 from 药方从表  where 药方主表ID=Cstr(药方主表.ID) and 备注 like '%后下%')) )"
                 + ") as 药方 where  病历编号  like '%12%'" + historyOrder},
-        {"history drug 2 alone", &BuildHistoryQuery, {{"含药品名2", "O'x"}}, historyBase + historyDrug("O''x", "')))") + historyOrder},
+        {"history drug 2 alone", &BuildHistoryQuery, {{"含药品名2", "O'x"}},
+            historyBase + historyDrug("O''x", "')))") + historyOrder},
         {"history end date alone", &BuildHistoryQuery, {{"开方日期止", "2023-12-31"}},
             historyBase + " and 日期 <= '2023-12-31 23:59:59'" + historyOrder},
         {"history backslash in the record number and the note", &BuildHistoryQuery,
@@ -134,7 +137,8 @@ std::vector<BuilderCase> cases()
                 + " and 姓名 like '%王%' and 性别 like '%男%' and 年龄 like '%4%' and 药物过敏史 like '%青霉素%' and 联系方式 like '%138%'"
                   " and 主诉 like '%咳嗽%' and 病史 like '%高血压%' and 首诊日期 >= '2020-02-29' and 首诊日期 <= '2020-03-01 23:59:59'"
                   " and 体检 like '%舌红%' and 诊断 like '%感冒%' and 处理意见 like '%汤剂%' and 复诊记录 like '%复诊%'"
-                  " and 病历编号 like '%T2020%' and 身份证号 like '%3301%'" + recordOrder},
+                  " and 病历编号 like '%T2020%' and 身份证号 like '%3301%'"
+                + recordOrder},
         {"record quote and percent sign in a value", &BuildRecordQuery, {{"主诉", "%1'%2"}},
             recordBase + " and 主诉 like '%%1''%2%'" + recordOrder},
         {"record backslash and quote", &BuildRecordQuery, {{"主诉", "头痛\\'发"}},

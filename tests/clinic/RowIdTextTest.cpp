@@ -19,19 +19,10 @@ namespace {
 TEST(RowIds, OnlyDecimalDigitsNameARow)
 {
     const std::pair<const char*, std::optional<qint64>> cases[] = {
-        {"5", 5},
-        {" 5\t", 5},
-        {"007", 7},
-        {"123456789012345678", 123456789012345678},
-        {"", std::nullopt},
-        {"  ", std::nullopt},
-        {"5a", std::nullopt},
-        {"1.0", std::nullopt},
-        {"-5", std::nullopt},
-        {"+5", std::nullopt},
-        {"5 6", std::nullopt},
-        {"１２", std::nullopt}, // full-width digits
-        {"1234567890123456789", std::nullopt}, // could pass the 64-bit range
+        {"5", 5}, {" 5\t", 5}, {"007", 7}, {"123456789012345678", 123456789012345678}, {"", std::nullopt},
+        {"  ", std::nullopt}, {"5a", std::nullopt}, {"1.0", std::nullopt}, {"-5", std::nullopt}, {"+5", std::nullopt},
+        {"5 6", std::nullopt}, {"１２", std::nullopt}, // full-width digits
+        {"1234567890123456789", std::nullopt},         // could pass the 64-bit range
     };
     for (const auto& [text, expected] : cases)
         EXPECT_EQ(rowIdOfText(QString::fromUtf8(text)), expected) << text;
@@ -55,8 +46,8 @@ protected:
 
 TEST_F(RowIdText, LookupsFindTheRowOfADigitKeyAndNothingForAnyOther)
 {
-    const std::pair<const char*, bool> keys[] = {
-        {"5", true}, {" 5 ", true}, {"5a", false}, {"5.0", false}, {"五", false}, {"5;", false}};
+    const std::pair<const char*, bool> keys[]
+        = {{"5", true}, {" 5 ", true}, {"5a", false}, {"5.0", false}, {"五", false}, {"5;", false}};
     for (const auto& [text, found] : keys) {
         const QString key = QString::fromUtf8(text);
         SCOPED_TRACE(text);
