@@ -13,12 +13,12 @@ QString libraryCategoriesSql()
 
 QString templatesOfCategorySql(const QString& categoryId)
 {
-    return "select  *   from  药方主表  where  类别ID='" + escapeSql(categoryId) + "'";
+    return "select  *   from  药方主表  where  类别ID='" + escapeSql(categoryId) + "' order by ID";
 }
 
 QString templateLinesSql(const QString& templateId)
 {
-    return "select  *   from  药方从表  where  药方主表ID='" + escapeSql(templateId) + "'";
+    return "select  *   from  药方从表  where  药方主表ID='" + escapeSql(templateId) + "' order by ID";
 }
 
 QString loadTemplatesOfCategory(Database& db, DataSet& templates, const QString& categoryId)
@@ -106,7 +106,7 @@ QString drugDescriptionSql(const QString& name, const QString& grade, const QStr
         else
             sql += " and " + field + "='" + escapeSql(*value) + "'";
     }
-    return sql;
+    return sql + " order by ID";
 }
 
 QString drugDescription(Database& db, const QString& name, const QString& grade, const QString& unit)

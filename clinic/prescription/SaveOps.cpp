@@ -2,6 +2,7 @@
 
 #include "clinic/common/SharedValues.h"
 #include "clinic/db/ParentRows.h"
+#include "clinic/db/RowIds.h"
 #include "clinic/prescription/LineOps.h"
 
 #include <functional>
@@ -143,9 +144,9 @@ SaveResult SaveToHistory(Database& db, const PrescriptionHeader& header, const Q
         return failed(kHistoryFailed, problem);
     return inTransaction(db, kHistoryDone, kHistoryFailed, [&] {
         requireLinkedRecord(db, header);
-        db.execute(QStringLiteral("insert into 药方主表 (%1) values (%2)").arg(kHeaderColumns, placeholders(15)),
-            headerValues(header));
-        const qint64 id = db.lastInsertId();
+        const qint64 id = valueInteger(db.scalar(
+            QStringLiteral("insert into 药方主表 (%1) values (%2) returning ID").arg(kHeaderColumns, placeholders(15)),
+            headerValues(header)));
         for (const PrescriptionLine& line : lines)
             db.execute(QStringLiteral("insert into 药方从表 (药方主表ID, 药品名, 规格, 单位, 备注, 数量, 单价, 小计)"
                                       " values (?, ?, ?, ?, ?, ?, ?, ?)"),
@@ -178,7 +179,10 @@ SaveResult SaveBackToHistory(
     QStringList assignments;
     QStringList conditions{QStringLiteral("ID = ?")};
     QList<QVariant> values;
-    QList<QVariant> asReadValues{prescriptionId.trimmed()};
+    // A key that is no number names no row: the update then finds none and
+    // is refused as stale, as it would be for a deleted prescription.
+    const qint64 id = rowIdOfText(prescriptionId).value_or(0);
+    QList<QVariant> asReadValues{id};
     QList<int> written;
     for (int i = 0; i < columns.size(); ++i) {
         if (typed[i] == shown[i] && typed[i].typeId() == shown[i].typeId())
@@ -200,7 +204,7 @@ SaveResult SaveBackToHistory(
             values + asReadValues);
         if (changed == 0)
             throw DatabaseError(staleRowMessage());
-        return prescriptionId.toLongLong();
+        return id;
     });
     if (result.ok) {
         if (asRead.values.size() == columns.size())
@@ -237,9 +241,9 @@ SaveResult SaveToLibrary(
     return inTransaction(db, style.doneMessage, style.failedMessage, [&] {
         const QVariant category = db.scalar(
             QStringLiteral("select ID from 类别表 where 类别名称='药方库' and 一级科目名=") + quoted(answers.category));
-        db.execute(QStringLiteral("insert into 药方主表 (类别ID, 药方名, 说明) values (?, ?, ?)"),
-            {category.isNull() ? QString() : category.toString(), answers.name, answers.description});
-        const qint64 id = db.lastInsertId();
+        const qint64 id = valueInteger(
+            db.scalar(QStringLiteral("insert into 药方主表 (类别ID, 药方名, 说明) values (?, ?, ?) returning ID"),
+                {category.isNull() ? QString() : category.toString(), answers.name, answers.description}));
         for (const PrescriptionLine& line : lines)
             db.execute(QStringLiteral("insert into 药方从表 (药方主表ID, 药品名, 规格, 单位, 备注, 数量)"
                                       " values (?, ?, ?, ?, ?, ?)"),
@@ -253,7 +257,8 @@ SaveResult SaveToLibrary(
 QStringList libraryCategoryNames(Database& db)
 {
     QStringList names;
-    for (const Row& row : db.query(QStringLiteral("select  *   from  类别表  where 类别名称='药方库'")).rows)
+    for (const Row& row :
+        db.query(QStringLiteral("select  *   from  类别表  where 类别名称='药方库' order by ID")).rows)
         names << row.text(QStringLiteral("一级科目名"));
     return names;
 }

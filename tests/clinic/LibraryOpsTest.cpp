@@ -112,7 +112,7 @@ TEST_F(Library, DescriptionOfALineMatchesEmptyAsNullAndQuotesLiterally)
     EXPECT_EQ(drugDescription(db, "O'Neil", "1'2", u("克")), u("带引号"));
     EXPECT_EQ(drugDescription(db, u("没有"), "", ""), QString());
     EXPECT_EQ(drugDescriptionSql(u("桂枝"), "", ""),
-        u("select * from 药品表  where 1=1  and 药品名='桂枝' and  (规格 is null or 规格='')  and  (单位 is null or 单位='') "));
+        u("select * from 药品表  where 1=1  and 药品名='桂枝' and  (规格 is null or 规格='')  and  (单位 is null or 单位='')  order by ID"));
 }
 
 TEST_F(Library, TemplateLinesForAPrescription)

@@ -67,10 +67,10 @@ TEST(StockMatchQuery, EmptyValuesMatchNullOrEmptyAndQuotesAreEscaped)
 {
     EXPECT_EQ(BuildStockMatchQuery(line("黄芪", "", "克", "1")),
         QStringLiteral(
-            "select * from 药品表  where 1=1  and 药品名='黄芪' and  (规格 is null or 规格='')  and 单位='克'"));
+            "select * from 药品表  where 1=1  and 药品名='黄芪' and  (规格 is null or 规格='')  and 单位='克' order by ID"));
     EXPECT_EQ(BuildStockMatchQuery(line("", "a'b", "", "1")),
         QStringLiteral("select * from 药品表  where 1=1  and  (药品名 is null or 药品名='')  and 规格='a''b' and  "
-                       "(单位 is null or 单位='') "));
+                       "(单位 is null or 单位='')  order by ID"));
 }
 
 TEST_F(PrescriptionDatabase, StockMarksFollowStockAndDoses)

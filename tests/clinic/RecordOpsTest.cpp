@@ -9,7 +9,8 @@
 TEST(RecordOps, SqlAndStamps)
 {
     EXPECT_EQ(recordSql(QStringLiteral("12")), QStringLiteral("select * from  病历表 where ID=12"));
-    EXPECT_EQ(recordPrescriptionsSql(QStringLiteral("12")), QStringLiteral("select * from 药方主表  where 病历ID=12"));
+    EXPECT_EQ(recordPrescriptionsSql(QStringLiteral("12")),
+        QStringLiteral("select * from 药方主表  where 病历ID=12 order by ID"));
     EXPECT_EQ(recordPrescriptionsSql(QString()), QStringLiteral("select * from 药方主表  where 1=2"));
     const QDateTime at(QDate(2026, 3, 4), QTime(5, 6, 7));
     EXPECT_EQ(firstVisitText(at), QStringLiteral("2026-03-04 05:06:07"));
