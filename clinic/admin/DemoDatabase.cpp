@@ -49,10 +49,6 @@ qint64 toRaw(double value)
 {
     return qint64(std::llround(value * 10000.0));
 }
-double fromRaw(qint64 raw)
-{
-    return double(raw) / 10000.0;
-}
 
 // One prepared insert with positional values (1-based, as the ? stand in
 // the statement), run once per row; run() gives the new row's ID.

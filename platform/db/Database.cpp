@@ -3,6 +3,8 @@
 #include "platform/db/Engine.h"
 
 #include <QFileInfo>
+#include <QUrl>
+#include <QUrlQuery>
 #include <sqlite3.h>
 
 QVariant rawToVariant(const RawValue& value)
@@ -25,6 +27,25 @@ QVariant rawToVariant(const RawValue& value)
 bool Database::isServerLocation(const QString& location)
 {
     return location.startsWith(QLatin1String("postgresql://")) || location.startsWith(QLatin1String("postgres://"));
+}
+
+QString Database::serverDatabaseName(const QString& location)
+{
+    const QUrl url(location);
+    const QString fromQuery = QUrlQuery(url).queryItemValue(QStringLiteral("dbname"), QUrl::FullyDecoded);
+    if (!fromQuery.isEmpty())
+        return fromQuery;
+    return url.path(QUrl::FullyDecoded).mid(1);
+}
+
+QString Database::serverLocationOf(const QString& location, const QString& database)
+{
+    QUrl url(location);
+    QUrlQuery query(url);
+    query.removeAllQueryItems(QStringLiteral("dbname"));
+    url.setQuery(query);
+    url.setPath(QLatin1Char('/') + database);
+    return url.toString(QUrl::FullyEncoded);
 }
 
 Database::Database(std::unique_ptr<ConnectionEngine> engine, QString location)

@@ -51,6 +51,11 @@ public:
 
     // True for a location naming a server database (a postgresql:// URI).
     static bool isServerLocation(const QString& location);
+    // The name of the database a server location names ("clinic" for
+    // postgresql:///clinic?host=…), and the location of another database on
+    // the same server with the same options.
+    static QString serverDatabaseName(const QString& location);
+    static QString serverLocationOf(const QString& location, const QString& database);
 
     Database(Database&& other) noexcept;
     Database& operator=(Database&& other) noexcept;

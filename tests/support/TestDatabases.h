@@ -22,8 +22,6 @@
 
 #include <QCryptographicHash>
 #include <QTemporaryDir>
-#include <QUrl>
-#include <QUrlQuery>
 #include <atomic>
 #include <functional>
 #include <gtest/gtest.h>
@@ -54,9 +52,7 @@ inline QString testServerUri()
 // The URI of another database on the same server as `uri`.
 inline QString serverDatabaseUri(const QString& uri, const QString& database)
 {
-    QUrl url(uri);
-    url.setPath(QLatin1Char('/') + database);
-    return url.toString(QUrl::FullyEncoded);
+    return Database::serverLocationOf(uri, database);
 }
 
 // Fills a template database once per server: `fill` runs on the first use
