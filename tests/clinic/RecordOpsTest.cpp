@@ -3,6 +3,7 @@
 #include "clinic/db/ClinicSchema.h"
 #include "clinic/records/RecordOps.h"
 #include "platform/data/DataSet.h"
+#include "tests/support/ClinicTestDatabases.h"
 
 #include <gtest/gtest.h>
 
@@ -18,10 +19,14 @@ TEST(RecordOps, SqlAndStamps)
     EXPECT_EQ(recordSectionColumns().size(), 7);
 }
 
-TEST(RecordOps, ExistsOnlyForTheIdOfAStoredRecord)
+class RecordDatabase : public ::testing::TestWithParam<TestEngine>
+{ };
+
+TEST_P(RecordDatabase, ExistsOnlyForTheIdOfAStoredRecord)
 {
-    Database db = Database::openInMemory();
-    createClinicSchema(db);
+    REQUIRE_ENGINE(GetParam());
+    const FreshClinicDatabase fresh(GetParam());
+    Database db = fresh.open();
     db.execute(QStringLiteral("insert into 病历表 (ID, 姓名) values (3, '张三')"));
     EXPECT_TRUE(recordExists(db, QStringLiteral("3")));
     for (const char* id : {"4", "", "3 or 1=1", "-3", "abc"})
@@ -29,10 +34,11 @@ TEST(RecordOps, ExistsOnlyForTheIdOfAStoredRecord)
     EXPECT_TRUE(missingRecordText(QStringLiteral("4")).contains(QStringLiteral("4")));
 }
 
-TEST(RecordOps, TooLongTextIsNamedBeforeWriting)
+TEST_P(RecordDatabase, TooLongTextIsNamedBeforeWriting)
 {
-    Database db = Database::openInMemory();
-    createClinicSchema(db);
+    REQUIRE_ENGINE(GetParam());
+    const FreshClinicDatabase fresh(GetParam());
+    Database db = fresh.open();
     DataSet record;
     record.openForEditing(db, kNewRecordSql, QStringLiteral("病历表"));
     record.append();
@@ -48,3 +54,5 @@ TEST(RecordOps, TooLongTextIsNamedBeforeWriting)
         QStringLiteral("诊断"), QStringLiteral("x").repeated(recordColumnWidth(QStringLiteral("诊断")) + 1));
     EXPECT_TRUE(checkRecordTexts(record).contains(QStringLiteral("诊断")));
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, RecordDatabase, ::testing::ValuesIn(enginesUnderTest()), engineName);
