@@ -343,6 +343,11 @@ QVariant Statement::column(int i) const
     return rawToVariant(values[size_t(i)]);
 }
 
+bool Statement::isNumberColumn(int i) const
+{
+    return guarded([&] { return m_engine->isNumberColumn(i); });
+}
+
 void Statement::rawRow(RawValue* values) const
 {
     m_engine->rawRow(values);

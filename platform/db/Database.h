@@ -167,6 +167,9 @@ public:
     QString originTable(int i) const;
     QString originColumn(int i) const;
     QVariant column(int i) const;
+    // True for a column the table declares as a number (integer, real,
+    // decimal): a blank written into it is stored as null.
+    bool isNumberColumn(int i) const;
     // All values of the current row, without making a QVariant of each.
     void rawRow(RawValue* values) const;
     // Rows changed by the statement's last run.

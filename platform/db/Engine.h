@@ -35,7 +35,8 @@ public:
     virtual QString originTable(int i) = 0;
     virtual QString originColumn(int i) = 0;
     virtual void rawRow(RawValue* values) = 0; // columnCount() values
-    virtual int changes() = 0;                 // rows changed by the last run
+    virtual bool isNumberColumn(int i) = 0;
+    virtual int changes() = 0; // rows changed by the last run
 };
 
 class ConnectionEngine

@@ -1,5 +1,6 @@
 #include "platform/db/Engine.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QLocale>
 #include <QUrl>
@@ -7,6 +8,7 @@
 #include <charconv>
 #include <cmath>
 #include <libpq-fe.h>
+#include <mutex>
 #include <poll.h>
 #include <sqlite3.h>
 #include <vector>
@@ -142,6 +144,64 @@ QByteArray spellingInStatement(const QByteArray& sql, const QByteArray& lowered)
 
 namespace {
 
+// Names with capital Latin letters seen in the definitions of tables run in
+// this process (a schema, a test's tables): the server keeps them in lower
+// case only, so a "select *" could not give them back as written otherwise.
+struct LearnedSpellings
+{
+    std::mutex mutex;
+    QHash<QByteArray, QByteArray> byLowered;
+};
+
+LearnedSpellings& learnedSpellings()
+{
+    static LearnedSpellings spellings;
+    return spellings;
+}
+
+void learnSpellings(const QByteArray& definition)
+{
+    LearnedSpellings& learned = learnedSpellings();
+    const std::lock_guard lock(learned.mutex);
+    const qsizetype size = definition.size();
+    for (qsizetype i = 0; i < size;) {
+        if (!isIdentifierByte(definition[i]) || (definition[i] >= '0' && definition[i] <= '9')) {
+            ++i;
+            continue;
+        }
+        qsizetype j = i + 1;
+        while (j < size && isIdentifierByte(definition[j]))
+            ++j;
+        const QByteArray word = definition.mid(i, j - i);
+        const QByteArray lowered = asciiLower(word);
+        if (lowered != word && !learned.byLowered.contains(lowered))
+            learned.byLowered.insert(lowered, word);
+        i = j;
+    }
+}
+
+// A name the server gave in lower case, as the programs spell it: as the
+// statement writes it, else as a table definition run here wrote it, else
+// by the database's own convention that keys and references end in
+// capital ID (id, 类别id, 药方主表id).
+QString schemaSpelling(const QByteArray& sql, const QByteArray& given)
+{
+    QByteArray written = spellingInStatement(sql, given);
+    if (written.isEmpty()) {
+        LearnedSpellings& learned = learnedSpellings();
+        const std::lock_guard lock(learned.mutex);
+        written = learned.byLowered.value(given);
+    }
+    if (written.isEmpty() && given.endsWith("id")) {
+        bool otherLatin = false;
+        for (qsizetype k = 0; k + 2 < given.size(); ++k)
+            otherLatin = otherLatin || (given[k] >= 'a' && given[k] <= 'z');
+        if (!otherLatin)
+            written = given.left(given.size() - 2) + "ID";
+    }
+    return QString::fromUtf8(written.isEmpty() ? given : written);
+}
+
 struct ResultDeleter
 {
     void operator()(PGresult* r) const { PQclear(r); }
@@ -219,6 +279,7 @@ public:
     QString originColumn(int i) override;
     void rawRow(RawValue* values) override;
     int changes() override { return m_changes; }
+    bool isNumberColumn(int i) override;
 
 private:
     enum class Kind : quint8 { Integer, Real, Numeric, Bool, Bytea, Text };
@@ -381,8 +442,10 @@ public:
     void noteSchemaChange(const QByteArray& sql)
     {
         const QByteArray lower = asciiLower(sql.left(4096));
-        if (lower.contains("create ") || lower.contains("alter ") || lower.contains("drop "))
+        if (lower.contains("create ") || lower.contains("alter ") || lower.contains("drop ")) {
             m_catalogStale = true;
+            learnSpellings(sql);
+        }
     }
 
     const CatalogTable* table(Oid oid)
@@ -446,8 +509,8 @@ private:
 
 PostgresStatement::PostgresStatement(PostgresConnection& connection, const QString& sql)
     : m_connection(connection)
-    , m_sql(numberedParameters(sql.toUtf8(), &m_parameterCount))
 {
+    m_sql = numberedParameters(sql.toUtf8(), &m_parameterCount);
     if (sql.trimmed().isEmpty())
         throw DatabaseError(QStringLiteral("空的SQL语句"));
 }
@@ -533,6 +596,10 @@ void PostgresStatement::start()
         if (m_isBinary[size_t(i)])
             types[size_t(i)] = kByteaOid;
     }
+    if (const std::atomic<bool>* flag = m_connection.cancelFlag(); flag && flag->load()) {
+        const QString text = QStringLiteral("canceled before it began");
+        throw DatabaseError(databaseErrorMessage(SQLITE_INTERRUPT, text), SQLITE_INTERRUPT, text);
+    }
     m_started = true;
     m_done = false;
     if (!PQsendQueryParams(
@@ -551,16 +618,17 @@ bool PostgresStatement::fetch()
     if (flag) {
         // Waits for the server in short slices, so that a cancel asked for
         // on another thread reaches the server within a few milliseconds.
-        PGcancel* cancel = nullptr;
-        bool cancelled = false;
+        // A cancel that arrives before the server has begun the statement
+        // is lost, so it is sent again while the statement goes on.
+        QElapsedTimer sinceCancel;
         while (PQisBusy(conn)) {
-            if (!cancelled && flag->load(std::memory_order_relaxed)) {
-                cancel = PQgetCancel(conn);
-                char error[256];
-                if (cancel)
+            if (flag->load(std::memory_order_relaxed) && (!sinceCancel.isValid() || sinceCancel.elapsed() > 200)) {
+                if (PGcancel* cancel = PQgetCancel(conn)) {
+                    char error[256];
                     PQcancel(cancel, error, sizeof error);
-                PQfreeCancel(cancel);
-                cancelled = true;
+                    PQfreeCancel(cancel);
+                }
+                sinceCancel.start();
             }
             pollfd fd{PQsocket(conn), POLLIN, 0};
             ::poll(&fd, 1, 10);
@@ -668,22 +736,17 @@ void PostgresStatement::describe()
         // ID); the name is given back as the statement or, failing that,
         // the table spells it.
         const QByteArray given = PQfname(m_result.get(), i);
-        QString name = QString::fromUtf8(given);
         bool hasLower = false;
         for (char c : given)
             hasLower = hasLower || (c >= 'a' && c <= 'z');
-        if (hasLower) {
-            const QByteArray written = spellingInStatement(m_sql, given);
-            if (!written.isEmpty()) {
-                name = QString::fromUtf8(written);
-            } else if (const CatalogTable* table = m_connection.table(PQftable(m_result.get(), i))) {
-                const QString column = table->columns.value(PQftablecol(m_result.get(), i));
-                if (asciiLower(column.toUtf8()) == given)
-                    name = column;
-            }
-        }
-        m_names << name;
+        m_names << (hasLower ? schemaSpelling(m_sql, given) : QString::fromUtf8(given));
     }
+}
+
+bool PostgresStatement::isNumberColumn(int i)
+{
+    describe();
+    return i >= 0 && i < int(m_kinds.size()) && m_kinds[size_t(i)] != Kind::Text && m_kinds[size_t(i)] != Kind::Bytea;
 }
 
 QString PostgresStatement::columnName(int i)

@@ -231,6 +231,22 @@ public:
 
     int changes() override { return m_changes; }
 
+    bool isNumberColumn(int i) override
+    {
+        // The declared type's affinity, by the engine's own rules: INT, REAL,
+        // FLOA, DOUB, or NUMERIC for anything else that is not text or blob.
+        const char* declared = sqlite3_column_decltype(m_stmt, i);
+        if (!declared)
+            return false;
+        const QByteArray type = QByteArray(declared).toUpper();
+        if (type.contains("INT"))
+            return true;
+        if (type.contains("CHAR") || type.contains("CLOB") || type.contains("TEXT") || type.contains("BLOB")
+            || type.isEmpty())
+            return false;
+        return true;
+    }
+
 private:
     sqlite3* m_db;
     sqlite3_stmt* m_stmt = nullptr;
