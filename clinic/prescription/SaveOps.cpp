@@ -243,8 +243,9 @@ SaveResult SaveToLibrary(
         const QVariant category
             = db.scalar(QStringLiteral("select ID from 类别表 where 类别名称='药方库' and 一级科目名=")
                 + quoted(answers.category) + QStringLiteral(" order by ID"));
-        const qint64 id = db.insertReturningId(QStringLiteral("insert into 药方主表 (类别ID, 药方名, 说明) values (?, ?, ?)"),
-            {category.isNull() ? QString() : category.toString(), answers.name, answers.description});
+        const qint64 id
+            = db.insertReturningId(QStringLiteral("insert into 药方主表 (类别ID, 药方名, 说明) values (?, ?, ?)"),
+                {category.isNull() ? QString() : category.toString(), answers.name, answers.description});
         for (const PrescriptionLine& line : lines)
             db.execute(QStringLiteral("insert into 药方从表 (药方主表ID, 药品名, 规格, 单位, 备注, 数量)"
                                       " values (?, ?, ?, ?, ?, ?)"),
