@@ -135,6 +135,11 @@ Database openClinicDatabase(const QString& path)
     makeDatabaseOwnerOnly(path);
     Database db = Database::open(path);
     if (db.isServer()) {
+        // A database in another collation, or without citext, would sort
+        // and compare texts differently from a file, silently: refused.
+        const QStringList unfit = db.serverProblems();
+        if (!unfit.isEmpty())
+            throw DatabaseError(unfit.join(QLatin1Char('\n')));
         // A server keeps its own files and journal; only the tables and
         // indexes of the current schema are looked after here.
         try {

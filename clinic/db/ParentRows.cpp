@@ -13,8 +13,7 @@ bool rowExists(Database& db, const QString& table, const QString& key)
     const std::optional<qint64> id = rowIdOfText(key);
     if (!id)
         return false;
-    const QString lock = db.isServer() ? QStringLiteral(" for share") : QString();
-    return !db.query(QStringLiteral("select 1 from %1 where ID=?%2").arg(table, lock), {*id}).isEmpty();
+    return !db.query(QStringLiteral("select 1 from %1 where ID=?%2").arg(table, db.forShareClause()), {*id}).isEmpty();
 }
 
 } // namespace

@@ -144,9 +144,9 @@ SaveResult SaveToHistory(Database& db, const PrescriptionHeader& header, const Q
         return failed(kHistoryFailed, problem);
     return inTransaction(db, kHistoryDone, kHistoryFailed, [&] {
         requireLinkedRecord(db, header);
-        const qint64 id = valueInteger(db.scalar(
-            QStringLiteral("insert into 药方主表 (%1) values (%2) returning ID").arg(kHeaderColumns, placeholders(15)),
-            headerValues(header)));
+        const qint64 id = db.insertReturningId(
+            QStringLiteral("insert into 药方主表 (%1) values (%2)").arg(kHeaderColumns, placeholders(15)),
+            headerValues(header));
         for (const PrescriptionLine& line : lines)
             db.execute(QStringLiteral("insert into 药方从表 (药方主表ID, 药品名, 规格, 单位, 备注, 数量, 单价, 小计)"
                                       " values (?, ?, ?, ?, ?, ?, ?, ?)"),
@@ -239,11 +239,13 @@ SaveResult SaveToLibrary(
     if (!problem.isEmpty())
         return failed(style.failedMessage, problem);
     return inTransaction(db, style.doneMessage, style.failedMessage, [&] {
-        const QVariant category = db.scalar(
-            QStringLiteral("select ID from 类别表 where 类别名称='药方库' and 一级科目名=") + quoted(answers.category));
-        const qint64 id = valueInteger(
-            db.scalar(QStringLiteral("insert into 药方主表 (类别ID, 药方名, 说明) values (?, ?, ?) returning ID"),
-                {category.isNull() ? QString() : category.toString(), answers.name, answers.description}));
+        // Of two categories with the name, the first entered.
+        const QVariant category
+            = db.scalar(QStringLiteral("select ID from 类别表 where 类别名称='药方库' and 一级科目名=")
+                + quoted(answers.category) + QStringLiteral(" order by ID"));
+        const qint64 id
+            = db.insertReturningId(QStringLiteral("insert into 药方主表 (类别ID, 药方名, 说明) values (?, ?, ?)"),
+                {category.isNull() ? QString() : category.toString(), answers.name, answers.description});
         for (const PrescriptionLine& line : lines)
             db.execute(QStringLiteral("insert into 药方从表 (药方主表ID, 药品名, 规格, 单位, 备注, 数量)"
                                       " values (?, ?, ?, ?, ?, ?)"),
