@@ -59,6 +59,10 @@ Database::~Database() = default;
 
 namespace {
 
+// The key of the lock every save on a server takes (any number would do, as
+// long as every program uses the same one).
+constexpr qint64 kServerSaveLock = 0x4d617a7572656cLL;
+
 // Reading the schema proves the file is a database, not some other file.
 // A healthy file locked by another program is not called unusable.
 Database checkedFile(Database db, const QString& path)
@@ -264,7 +268,19 @@ QStringList Database::serverProblems()
 
 void Database::begin()
 {
-    execScript(isServer() ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"));
+    // One save at a time, as on a file, whose writer holds the whole file:
+    // on a server two saves touching the same rows in different orders
+    // would otherwise end in a deadlock, one of them failing. The lock is
+    // the database's own (other databases on the server are not held up)
+    // and goes with the transaction; waiting for it ends as busy after the
+    // busy timeout, like any lock.
+    try {
+        execScript(isServer() ? QStringLiteral("BEGIN; select pg_advisory_xact_lock(%1)").arg(kServerSaveLock)
+                              : QStringLiteral("BEGIN IMMEDIATE"));
+    } catch (const DatabaseError&) {
+        rollback(); // a server's transaction began before the lock failed
+        throw;
+    }
     m_aborted = false;
 }
 

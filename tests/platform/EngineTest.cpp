@@ -243,6 +243,40 @@ TEST_P(EngineTest, AWriteWaitingForAnotherConnectionsLockEndsAsBusy)
     EXPECT_LT(timer.elapsed(), 3000);
 }
 
+// Two saves writing the same rows in opposite orders: on a file the second
+// waits for the first; a server must not let them deadlock and fail one.
+TEST_P(EngineTest, TwoSavesOverTheSameRowsInOppositeOrdersBothSucceed)
+{
+    if (GetParam() == TestEngine::SQLite)
+        db->useWriteAheadLog();
+    const QString location = fresh->location();
+    auto save = [location](int first, int second, QString* failure) {
+        try {
+            Database connection = Database::open(location);
+            Transaction transaction(connection);
+            connection.execute("update 药品表 set 库存量 = 库存量 - 1 where ID = ?", {first});
+            QThread::msleep(300);
+            connection.execute("update 药品表 set 库存量 = 库存量 - 1 where ID = ?", {second});
+            transaction.commit();
+        } catch (const DatabaseError& e) {
+            *failure = e.displayText();
+        }
+    };
+    QString failureA, failureB;
+    QThread* a = QThread::create(save, 1, 2, &failureA);
+    QThread* b = QThread::create(save, 2, 1, &failureB);
+    a->start();
+    QThread::msleep(50);
+    b->start();
+    a->wait();
+    b->wait();
+    delete a;
+    delete b;
+    EXPECT_EQ(failureA, "");
+    EXPECT_EQ(failureB, "");
+    EXPECT_EQ(count("select count(*) from 药品表 where 库存量 = -2"), 2);
+}
+
 // A DataSet opened for editing writes through on both engines: a blank in a
 // number column is stored as null, and an ID that is no number finds no row.
 TEST_P(EngineTest, DataSetWritesThrough)
