@@ -264,7 +264,8 @@ DemoSummary FillDemoDatabase(Database& db, const DemoScale& scale, quint64 seed)
     Random r(seed);
     DemoSummary summary;
 
-    db.execScript(QStringLiteral("PRAGMA cache_size=-200000"));
+    if (!db.isServer())
+        db.execScript(QStringLiteral("PRAGMA cache_size=-200000"));
     Transaction transaction(db);
 
     // Categories, in the order the lists give them.

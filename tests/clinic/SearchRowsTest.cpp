@@ -5,6 +5,7 @@
 #include "clinic/db/ClinicSchema.h"
 #include "clinic/prescription/LineSources.h"
 #include "clinic/queries/QueryBuilders.h"
+#include "tests/support/ClinicTestDatabases.h"
 
 #include <gtest/gtest.h>
 
@@ -15,12 +16,14 @@ QString u(const char* text)
     return QString::fromUtf8(text);
 }
 
-class SearchRows : public ::testing::Test
+class SearchRows : public ::testing::TestWithParam<TestEngine>
 {
 protected:
     void SetUp() override
     {
-        createClinicSchema(db);
+        REQUIRE_ENGINE(GetParam());
+        fresh.emplace(GetParam());
+        db = fresh->open();
         // Entered in an order that differs from their dates, names and
         // categories, so that an order left to the engine's plan shows.
         db.execScript(R"sql(
@@ -47,6 +50,7 @@ insert into 药方从表 (药方主表ID, 药品名, 规格, 单位, 数量, 备
  ('4', '黄芪', '饮片', '克', 5, '后下', 1),
  ('5', '桂枝', '饮片', '克', 9, '先煎', 1);
 )sql");
+        syncIdCounters(db);
     }
 
     QStringList ids(const QString& sql)
@@ -57,10 +61,11 @@ insert into 药方从表 (药方主表ID, 药品名, 规格, 单位, 数量, 备
         return found;
     }
 
+    std::optional<FreshClinicDatabase> fresh;
     Database db = Database::openInMemory();
 };
 
-TEST_F(SearchRows, ABackslashInACriterionFindsItselfOnly)
+TEST_P(SearchRows, ABackslashInACriterionFindsItselfOnly)
 {
     struct Case
     {
@@ -94,7 +99,7 @@ TEST_F(SearchRows, ABackslashInACriterionFindsItselfOnly)
     EXPECT_EQ(matches[0].name, u("桂枝"));
 }
 
-TEST_F(SearchRows, RowsComeInTheSearchsOwnOrder)
+TEST_P(SearchRows, RowsComeInTheSearchsOwnOrder)
 {
     // Drugs by category, then as entered.
     EXPECT_EQ(ids(BuildDrugQuery({})), (QStringList{"2", "4", "5", "1", "3"}));
@@ -115,5 +120,7 @@ TEST_F(SearchRows, RowsComeInTheSearchsOwnOrder)
         codes << match.id;
     EXPECT_EQ(codes, (QStringList{"4", "2", "5"})); // 黄芩 before 黄芪
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, SearchRows, ::testing::ValuesIn(enginesUnderTest()), engineName);
 
 } // namespace
