@@ -65,9 +65,6 @@ QString shapeOf(const QString& sql)
     QString shape;
     walk(
         sql, [&](const QString&) { shape += QStringLiteral("''"); }, [&](QChar c) { shape += c; });
-    // A like pattern holding a backslash names it as its escape character;
-    // the clause belongs to the pattern's text, not to the statement's shape.
-    shape.remove(QStringLiteral(" escape ''"));
     return shape;
 }
 
