@@ -85,7 +85,7 @@ void generate(const QString& path)
         " values (?, ?, ?, ?, ?, ?, ?, ?)");
     const QStringList names = {"甘草", "麻黄", "桂枝", "白术", "人参", "当归", "川芎", "黄芪"};
     for (int i = 0; i < kLines; ++i) {
-        sqlite3_reset(insert.handle());
+        insert.reset();
         insert.bind({QString::number(i / 8 + 1), names[i % names.size()], QStringLiteral("10g"), QStringLiteral("克"),
             9.5 + (i % 7), i % 5 ? QString() : QStringLiteral("先煎"), 0.35 + (i % 11) * 0.1,
             (9.5 + (i % 7)) * (0.35 + (i % 11) * 0.1)});
@@ -95,7 +95,7 @@ void generate(const QString& path)
     Statement record(db, "insert into 病历表 (病历编号, 姓名, 性别, 年龄) values (?, ?, ?, ?)");
     constexpr int kRecords = 20000;
     for (int i = 0; i < kRecords; ++i) {
-        sqlite3_reset(record.handle());
+        record.reset();
         record.bind({QStringLiteral("T2016%1").arg(i, 9, 10, QLatin1Char('0')), randomName(random),
             i % 2 ? QStringLiteral("男") : QStringLiteral("女"), QString::number(20 + i % 60)});
         record.step();
@@ -104,7 +104,7 @@ void generate(const QString& path)
         "insert into 药方主表 (单据号, 病历ID, 姓名, 性别, 年龄, 日期, 医师, 医嘱, 用法用量, 剂数,"
         " 扣减库存次数, 挂号费, 其它费, 处方金额, 处方总金额) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     for (int i = 0; i < kPrescriptions; ++i) {
-        sqlite3_reset(head.handle());
+        head.reset();
         const int day = i / 55;
         head.bind({QStringLiteral("C2016%1").arg(i, 9, 10, QLatin1Char('0')), random.bounded(kRecords + 1),
             randomName(random), i % 2 ? QStringLiteral("男") : QStringLiteral("女"), QString::number(20 + i % 60),

@@ -72,7 +72,7 @@ QString standIn(const QString& text)
 {
     QString result = text;
     for (QChar& c : result)
-        if (!c.isSpace())
+        if (!c.isSpace() && c != QLatin1Char('\\'))
             c = QLatin1Char('a');
     return result;
 }

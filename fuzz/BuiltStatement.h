@@ -21,8 +21,9 @@ QStringList literalsOf(const QString& sql);
 QString shapeOf(const QString& sql);
 
 // A harmless text that any builder treats like `text`: blanks stay where
-// they are (so trimming and emptiness tests agree), every other character
-// becomes 'a'.
+// they are (so trimming and emptiness tests agree), and so do backslashes (a
+// like pattern holding one names its escape character), every other
+// character becomes 'a'.
 QString standIn(const QString& text);
 
 // Prepares `sql` against an in-memory clinic database; fails unless it is

@@ -11,6 +11,7 @@ packages=(
   xvfb xauth imagemagick poppler-utils
   unicode-data sqlite3
   desktop-file-utils librsvg2-bin
+  libpq-dev postgresql-15
 )
 
 missing=()
@@ -23,6 +24,12 @@ echo "setup: installing ${missing[*]}"
 sudo_cmd=()
 [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
 export DEBIAN_FRONTEND=noninteractive
+# The server's programs are for the tests' throwaway server (test.sh): the
+# package must not create and start a system-wide server of its own.
+if ! dpkg -s postgresql-15 >/dev/null 2>&1; then
+  "${sudo_cmd[@]}" mkdir -p /etc/postgresql-common
+  echo "create_main_cluster = false" | "${sudo_cmd[@]}" tee /etc/postgresql-common/createcluster.conf >/dev/null
+fi
 "${sudo_cmd[@]}" apt-get update -qq
 "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 echo "setup: done"

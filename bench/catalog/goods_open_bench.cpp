@@ -42,7 +42,7 @@ void generate(const QString& path, int drugCount)
             QStringLiteral("10g"), QStringLiteral("克"), 0.1 + (i % 50) * 0.05, 0.3 + (i % 50) * 0.1, double(i % 400),
             QStringLiteral("YP%1").arg(i), i % 3 ? QString() : QStringLiteral("常用药")});
         insert.step();
-        sqlite3_reset(insert.handle());
+        insert.reset();
     }
     transaction.commit();
 }

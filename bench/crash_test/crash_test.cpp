@@ -17,7 +17,11 @@
 //   crash_test --two-programs SECONDS [--db PATH] [--work DIR] [--seed N]
 //     --db PATH   a clinic database to copy (say, the ten-year demo database
 //                 made by `mazurel-admin demo-db PATH --scale ten-years`);
-//                 without it a small fresh database is made
+//                 without it a small fresh database is made. A server's
+//                 database (postgresql://…) is copied into a scratch
+//                 database on the same server, dropped at the end unless a
+//                 fault keeps it (no connection to the source may be open
+//                 while it is copied)
 //     --kills N   how many times the child is killed (default 1000)
 //     --full-check-every N
 //                 the engine's full integrity check (that of `mazurel-admin
@@ -143,7 +147,10 @@ int runChild(const QString& dbPath, const QString& drugFile, const QString& logP
     };
     Database db = openClinicDatabase(dbPath);
     BusyCount busy;
-    sqlite3_busy_handler(db.handle(), &countingBusyHandler, &busy);
+    // On a file, waits for the other program's lock are counted; a server
+    // makes a writer wait for a row, not the whole database, and does not say.
+    if (db.handle())
+        sqlite3_busy_handler(db.handle(), &countingBusyHandler, &busy);
     const QString recordId
         = db.scalar(QStringLiteral("select ID from 病历表 where 病历编号 = ?"), {kRecordNumber}).toString();
     std::printf("ready\n");
@@ -213,9 +220,9 @@ int runChild(const QString& dbPath, const QString& drugFile, const QString& logP
         }
         case 4: {
             // A template kept as line text, converted to its lines.
-            db.execute(QStringLiteral("insert into 药方主表 (类别ID, 药方名, 说明2) values ('3', ?, ?)"),
-                {kTemplatePrefix + tag, kLineText});
-            const QString id = QString::number(db.lastInsertId());
+            const QString id = QString::number(
+                db.insertReturningId(QStringLiteral("insert into 药方主表 (类别ID, 药方名, 说明2) values ('3', ?, ?)"),
+                    {kTemplatePrefix + tag, kLineText}));
             note(QStringLiteral("T ") + tag);
             const int written = ConvertTemplateLineText(db, id, kLineText);
             note((written == kTemplateLines ? QStringLiteral("t ") : QStringLiteral("F ")) + tag
@@ -334,7 +341,8 @@ QString checkAfterKill(const QString& dbPath, const QString& logPath, Expectatio
 
     Database db = Database::open(dbPath);
     // The checks read the whole file: mapped, its pages are not copied.
-    db.query(QStringLiteral("PRAGMA mmap_size = 1000000000"));
+    if (!db.isServer())
+        db.query(QStringLiteral("PRAGMA mmap_size = 1000000000"));
     const QStringList problems = checkClinicDatabase(db, e.depth);
     if (!problems.isEmpty())
         return QStringLiteral("check-db: ") + problems.join(QStringLiteral("; "));
@@ -516,12 +524,30 @@ int runParent(const QStringList& args)
     if (work.isEmpty())
         work = QDir::temp().filePath(QStringLiteral("crash_test-%1").arg(QCoreApplication::applicationPid()));
     QDir().mkpath(work);
-    const QString dbPath = QDir(work).filePath(QStringLiteral("OK.db"));
+    const bool server = Database::isServerLocation(source);
+    const QString scratch = QStringLiteral("crash_test_%1").arg(QCoreApplication::applicationPid());
+    const QString maintenance = server ? Database::serverLocationOf(source, QStringLiteral("postgres")) : QString();
+    const QString dbPath
+        = server ? Database::serverLocationOf(source, scratch) : QDir(work).filePath(QStringLiteral("OK.db"));
     const QString logPath = QDir(work).filePath(QStringLiteral("child.log"));
     const QString drugFile = QDir(work).filePath(QStringLiteral("drugs.tsv"));
     for (const QString& f : {dbPath, dbPath + QStringLiteral("-wal"), dbPath + QStringLiteral("-shm"), logPath})
-        QFile::remove(f);
-    if (source.isEmpty()) {
+        if (!server)
+            QFile::remove(f);
+    QFile::remove(logPath);
+    // The scratch database on a server goes with the run, unless a fault keeps it.
+    auto dropScratch = [&] {
+        if (!server)
+            return;
+        Database admin = Database::open(maintenance);
+        admin.execScript(QStringLiteral("drop database if exists %1 with (force)").arg(quotedIdentifier(scratch)));
+    };
+    if (server) {
+        Database admin = Database::open(maintenance);
+        admin.execScript(QStringLiteral("create database %1 template %2")
+                             .arg(quotedIdentifier(scratch), quotedIdentifier(Database::serverDatabaseName(source))));
+        std::printf("working in the scratch database %s\n", qPrintable(scratch));
+    } else if (source.isEmpty()) {
         createClinicDatabase(dbPath);
     } else {
         Database from = Database::open(source);
@@ -604,6 +630,7 @@ int runParent(const QStringList& args)
             e.staleRefusals);
         if (option(QStringLiteral("--work"), QString()).isEmpty())
             QDir(work).removeRecursively();
+        dropScratch();
         return 0;
     }
 
@@ -632,7 +659,8 @@ int runParent(const QStringList& args)
         const QString fault = checkAfterKill(dbPath, logPath, e);
         checkMs += checking.elapsed();
         if (!fault.isEmpty()) {
-            std::printf("FAULT after kill %d: %s\n(database kept in %s)\n", kill, qPrintable(fault), qPrintable(work));
+            std::printf("FAULT after kill %d: %s\n(database kept in %s)\n", kill, qPrintable(fault),
+                qPrintable(server ? dbPath : work));
             return 1;
         }
         if (kill % 50 == 0 || kill == kills)
@@ -646,6 +674,7 @@ int runParent(const QStringList& args)
         total.elapsed() / 1000.0, checkMs / 1000.0, fullCheckEvery, fullCheckEvery == 1 ? "" : " and the last");
     if (option(QStringLiteral("--work"), QString()).isEmpty())
         QDir(work).removeRecursively();
+    dropScratch();
     return 0;
 }
 

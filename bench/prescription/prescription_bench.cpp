@@ -4,7 +4,9 @@
 //   mazurel-admin demo-db big.db --scale ten-years
 //   prescription_bench big.db [RUNS]
 //
-// Works on a copy of the file (the saves and deductions write). Prints the
+// Works on a copy of the file (the saves and deductions write). DATABASE
+// may be a server's database (postgresql://…): the bench then writes into
+// it, so give it a copy made for the purpose. Prints the
 // median of RUNS runs (30 unless given) of: re-evaluating every line after a
 // change of 剂数, ValidateLines + PricePrescription, SaveToHistory,
 // DeductStock, and an input code with Enter up to the filled line.
@@ -61,8 +63,10 @@ int main(int argc, char* argv[])
     }
     const int runs = argc > 2 ? std::max(1, atoi(argv[2])) : 30;
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("bench.db"));
-    if (!QFile::copy(QString::fromLocal8Bit(argv[1]), path)) {
+    const QString given = QString::fromLocal8Bit(argv[1]);
+    const bool server = Database::isServerLocation(given);
+    const QString path = server ? given : dir.filePath(QStringLiteral("bench.db"));
+    if (!server && !QFile::copy(given, path)) {
         std::fprintf(stderr, "cannot copy %s\n", argv[1]);
         return 1;
     }

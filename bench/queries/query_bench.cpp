@@ -2,6 +2,9 @@
 //
 //   query_bench DB [--plans] [--repeat N] [--only KIND]
 //
+// DB is a file or a server's database (postgresql://…); on a server the
+// bare loop is libpq's single-row mode reading every value.
+//
 // Runs each kind with no criteria and with two or three typical criteria,
 // through the windows' path (PrepareQuery, the statement read by
 // QueryRunner::execute on the read-only connection a window's runner keeps
@@ -21,6 +24,7 @@
 #include <QElapsedTimer>
 #include <algorithm>
 #include <cstdio>
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 namespace {
@@ -69,8 +73,39 @@ qint64 bareRows(sqlite3* db, const QByteArray& sql)
     return rows;
 }
 
+// The same on a server: one row at a time, every value's bytes touched.
+qint64 bareServerRows(PGconn* conn, const QByteArray& sql)
+{
+    if (!PQsendQuery(conn, sql.constData()) || !PQsetSingleRowMode(conn)) {
+        std::fprintf(stderr, "%s\n", PQerrorMessage(conn));
+        return -1;
+    }
+    qint64 rows = 0;
+    qint64 sink = 0;
+    while (PGresult* r = PQgetResult(conn)) {
+        if (PQresultStatus(r) == PGRES_SINGLE_TUPLE) {
+            const int columns = PQnfields(r);
+            for (int c = 0; c < columns; ++c) {
+                sink += PQgetlength(r, 0, c);
+                sink += qint64(PQgetvalue(r, 0, c)[0]);
+            }
+            ++rows;
+        } else if (PQresultStatus(r) != PGRES_TUPLES_OK) {
+            std::fprintf(stderr, "%s\n", PQresultErrorMessage(r));
+        }
+        PQclear(r);
+    }
+    g_sink = sink;
+    return rows;
+}
+
 void printPlan(Database& db, const QString& sql)
 {
+    if (db.isServer()) {
+        for (const Row& row : db.query(QStringLiteral("EXPLAIN ") + sql).rows)
+            std::printf("      %s\n", qPrintable(row.text(QStringLiteral("QUERY PLAN"))));
+        return;
+    }
     const RowSet plan = db.query(QStringLiteral("EXPLAIN QUERY PLAN ") + sql);
     for (const Row& row : plan.rows)
         std::printf("      %s\n", qPrintable(row.text(QStringLiteral("detail"))));
@@ -93,6 +128,14 @@ int main(int argc, char* argv[])
     const qsizetype onlyAt = args.indexOf(QStringLiteral("--only"));
     const QString only = onlyAt > 0 ? args.value(onlyAt + 1) : QString();
     Database db = openClinicDatabase(args[1]);
+    PGconn* server = nullptr;
+    if (db.isServer()) {
+        server = PQconnectdb(args[1].toUtf8().constData());
+        if (PQstatus(server) != CONNECTION_OK) {
+            std::fprintf(stderr, "%s\n", PQerrorMessage(server));
+            return 1;
+        }
+    }
     // As a window's runner: opened by its first query, kept for the next ones.
     QueryConnection connection;
 
@@ -144,7 +187,10 @@ int main(int argc, char* argv[])
                     rows = result.rowCount();
                 } else {
                     timer.start();
-                    bareRows(db.handle(), sqlUtf8);
+                    if (server)
+                        bareServerRows(server, sqlUtf8);
+                    else
+                        bareRows(db.handle(), sqlUtf8);
                     bare = std::min(bare, timer.nsecsElapsed() / 1e6);
                 }
             }
@@ -155,5 +201,6 @@ int main(int argc, char* argv[])
             printPlan(db, prepared.sql);
         std::fflush(stdout);
     }
+    PQfinish(server);
     return 0;
 }

@@ -28,6 +28,8 @@ namespace {
 const char* const kUsage
     = "用法：\n"
       "  mazurel-admin init-db PATH          新建诊所数据库（已有文件不会被覆盖）\n"
+      "                                      PATH、DB 可以是文件，也可以是服务器上的数据库\n"
+      "                                      （postgresql://用户@主机:端口/库名，服务器上的库须已建好并且是空的）\n"
       "  mazurel-admin check-db PATH         检查数据库的完整性和表结构\n"
       "  mazurel-admin backup DB DEST        在线备份数据库（Mazurel 运行时也可以）\n"
       "  mazurel-admin restore BACKUP DB [--yes]\n"
@@ -77,7 +79,13 @@ int initDb(const QStringList& args, QTextStream& out, QTextStream& err)
         return 1;
     } catch (const std::runtime_error& e) {
         // The hashing library failed: the new file would hold the first
-        // password as text, so it is not kept.
+        // password as text, so it is not kept. A server's database is not
+        // ours to drop: the message says to empty it.
+        if (Database::isServerLocation(args[1])) {
+            err << QString::fromUtf8(e.what()) << '\n'
+                << "服务器上的数据库里第一个密码仍是明文，请删除这个数据库后重建：" << args[1] << '\n';
+            return 1;
+        }
         QFile::remove(args[1]);
         for (const char* suffix : {"-wal", "-shm"})
             QFile::remove(args[1] + QString::fromUtf8(suffix));
@@ -360,7 +368,7 @@ int setPassword(const QStringList& args, QTextStream& in, QTextStream& out, QTex
         err << kUsage;
         return 2;
     }
-    if (!QFileInfo(args[1]).isFile()) {
+    if (!Database::isServerLocation(args[1]) && !QFileInfo(args[1]).isFile()) {
         err << "数据库文件不存在：" << args[1] << '\n';
         return 1;
     }

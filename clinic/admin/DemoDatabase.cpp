@@ -13,7 +13,6 @@
 #include <QList>
 #include <algorithm>
 #include <cmath>
-#include <sqlite3.h>
 
 namespace {
 
@@ -51,58 +50,43 @@ qint64 toRaw(double value)
 {
     return qint64(std::llround(value * 10000.0));
 }
-double fromRaw(qint64 raw)
-{
-    return double(raw) / 10000.0;
-}
 
-// One prepared insert with positional values; text is bound as UTF-8.
+// One prepared insert with positional values (1-based, as the ? stand in
+// the statement), run once per row; run() gives the new row's ID.
 class Insert
 {
 public:
     Insert(Database& db, const char* sql)
-        : m_db(db.handle())
-    {
-        if (sqlite3_prepare_v2(m_db, sql, -1, &m_stmt, nullptr) != SQLITE_OK)
-            throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(m_db)));
-    }
-    ~Insert() { sqlite3_finalize(m_stmt); }
+        : m_statement(db, QString::fromUtf8(sql) + QStringLiteral(" returning ID"))
+    { }
     Insert(const Insert&) = delete;
     Insert& operator=(const Insert&) = delete;
 
-    Insert& text(int i, const QByteArray& utf8)
-    {
-        sqlite3_bind_text(m_stmt, i, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
-        return *this;
-    }
-    Insert& text(int i, const QString& s) { return text(i, s.toUtf8()); }
-    Insert& null(int i)
-    {
-        sqlite3_bind_null(m_stmt, i);
-        return *this;
-    }
-    Insert& integer(int i, qint64 v)
-    {
-        sqlite3_bind_int64(m_stmt, i, v);
-        return *this;
-    }
-    Insert& money(int i, qint64 raw)
-    {
-        sqlite3_bind_double(m_stmt, i, fromRaw(raw));
-        return *this;
-    }
+    Insert& text(int i, const QByteArray& utf8) { return set(i, QString::fromUtf8(utf8)); }
+    Insert& text(int i, const QString& s) { return set(i, s); }
+    Insert& null(int i) { return set(i, QVariant()); }
+    Insert& integer(int i, qint64 v) { return set(i, v); }
+    Insert& money(int i, qint64 raw) { return set(i, QVariant::fromValue(Decimal4::fromRaw(raw))); }
     qint64 run()
     {
-        const int rc = sqlite3_step(m_stmt);
-        sqlite3_reset(m_stmt);
-        if (rc != SQLITE_DONE)
-            throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(m_db)));
-        return sqlite3_last_insert_rowid(m_db);
+        m_statement.reset();
+        m_statement.bind(m_values);
+        const qint64 id = m_statement.step() ? valueInteger(m_statement.column(0)) : 0;
+        while (m_statement.step()) { }
+        return id;
     }
 
 private:
-    sqlite3* m_db;
-    sqlite3_stmt* m_stmt = nullptr;
+    Insert& set(int i, const QVariant& value)
+    {
+        while (m_values.size() < i)
+            m_values.append(QVariant());
+        m_values[i - 1] = value;
+        return *this;
+    }
+
+    Statement m_statement;
+    QList<QVariant> m_values;
 };
 
 // The forms in which a Chinese drug is stocked: its 规格, unit, how many
@@ -281,7 +265,8 @@ DemoSummary FillDemoDatabase(Database& db, const DemoScale& scale, quint64 seed)
     Random r(seed);
     DemoSummary summary;
 
-    db.execScript(QStringLiteral("PRAGMA cache_size=-200000"));
+    if (!db.isServer())
+        db.execScript(QStringLiteral("PRAGMA cache_size=-200000"));
     Transaction transaction(db);
 
     // Categories, in the order the lists give them.
@@ -624,14 +609,17 @@ DemoSummary CreateDemoDatabase(const QString& path, const DemoScale& scale, quin
         Database db = createClinicDatabase(path);
         try {
             // A fresh file that is thrown away on any failure needs no journal.
-            db.execScript(QStringLiteral("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF"));
+            if (!db.isServer())
+                db.execScript(QStringLiteral("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF"));
             const DemoSummary summary = FillDemoDatabase(db, scale, seed);
             clinic::HashPlainPasswords(db);
             db.useWriteAheadLog();
             return summary;
         } catch (...) {
+            const bool server = db.isServer();
             db = Database::openInMemory(); // closes the file before it is removed
-            QFile::remove(path);
+            if (!server)
+                QFile::remove(path);
             throw;
         }
     }

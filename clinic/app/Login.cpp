@@ -96,7 +96,7 @@ bool Login()
     LoadUserList(users, *dm.adotmp, dm.ADOmain());
 
     dm.adotmp2->close();
-    dm.adotmp2->open(dm.ADOmain(), QStringLiteral("select * from 设置表"));
+    dm.adotmp2->open(dm.ADOmain(), QStringLiteral("select * from 设置表 order by ID"));
     dm.adotmp2->first();
     // The default password is this computer's own (li.ini), never the database's.
     values.DefaultPassword = defaultPasswordOfThisComputer();

@@ -39,7 +39,7 @@ QString& programValueOf(ClinicSetting setting)
 void writeSetting(DataSet& query, Database& db, ClinicSetting setting, const QString& value)
 {
     query.close();
-    query.openForEditing(db, QStringLiteral("select * from 设置表"), QStringLiteral("设置表"));
+    query.openForEditing(db, QStringLiteral("select * from 设置表 order by ID"), QStringLiteral("设置表"));
     query.first();
     query.edit(); // on an empty table this starts the first row
     // A null would read back the same, but the column holds text: keep "".

@@ -78,7 +78,7 @@ void TfrmMain::FormShow()
 {
     TDM& dm = TDM::instance();
     dm.adotmp->close();
-    dm.adotmp->open(dm.ADOmain(), QStringLiteral("select 诊所名称 from 设置表"));
+    dm.adotmp->open(dm.ADOmain(), QStringLiteral("select 诊所名称 from 设置表 order by ID"));
     dm.adotmp->first();
     programValues().ClinicName = dm.adotmp->text(QStringLiteral("诊所名称"));
     m_userPanel->setText(QStringLiteral("当前用户：") + programValues().CurrentUserName);

@@ -7,7 +7,7 @@ void LoadUserList(QList<TUserInfoObj>& list, DataSet& query, Database& db)
 {
     list.clear();
     query.close();
-    query.open(db, QStringLiteral(" Select * from 用户表"));
+    query.open(db, QStringLiteral(" Select * from 用户表 order by ID"));
     for (int row = 0; row < query.rowCount(); ++row) {
         const Row& r = query.rowAt(row);
         list.append(TUserInfoObj{r.text(QStringLiteral("ID")), r.text(QStringLiteral("登陆名")),

@@ -6,7 +6,7 @@ const CategoryEditorKind& drugCategoryEditorKind()
 {
     static const CategoryEditorKind kind{
         QStringLiteral("药品类别表"),
-        QStringLiteral("select   *  from  类别表  where  类别名称='中药'  or 类别名称='西药'  "),
+        QStringLiteral("select   *  from  类别表  where  类别名称='中药'  or 类别名称='西药'   order by ID"),
         QStringLiteral("中药还是西药："),
         QString(),
     };
@@ -17,7 +17,7 @@ const CategoryEditorKind& libraryCategoryEditorKind()
 {
     static const CategoryEditorKind kind{
         QStringLiteral("药方类别表"),
-        QStringLiteral("select   *  from  类别表  where  类别名称='药方库'"),
+        QStringLiteral("select   *  from  类别表  where  类别名称='药方库' order by ID"),
         QStringLiteral("类别名称："),
         kLibraryClass,
     };
@@ -35,7 +35,7 @@ QString checkCategoryBeforeSave(const QString& categoryClass, const QString& cat
 
 QString categoryListSql(const QString& categoryClass)
 {
-    return "select  *   from  类别表  where 类别名称='" + escapeSql(categoryClass) + "'";
+    return "select  *   from  类别表  where 类别名称='" + escapeSql(categoryClass) + "' order by ID";
 }
 
 QString categoryClassOf(Database& db, const QString& categoryId)

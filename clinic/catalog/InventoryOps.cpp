@@ -7,7 +7,7 @@
 
 QString drugsOfCategorySql(const QString& categoryId)
 {
-    return "select  *   from  药品表  where  类别ID='" + escapeSql(categoryId) + "'";
+    return "select  *   from  药品表  where  类别ID='" + escapeSql(categoryId) + "' order by ID";
 }
 
 QString loadDrugsOfCategory(Database& db, DataSet& drugs, const QString& categoryId)

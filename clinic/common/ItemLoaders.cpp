@@ -5,12 +5,12 @@
 namespace {
 
 // The rows of one item table whose category has the given class, with the
-// category's name, ordered by the category reference.
+// category's name, ordered by the category reference, then as entered.
 RowSet itemsOfClass(Database& db, const QString& itemTable, const QString& categoryClass)
 {
     return db.query(" select a.*,b.一级科目名 from " + itemTable
         + " a left join 类别表 b on CStr(b.ID)=a.类别ID where b.类别名称='" + escapeSql(categoryClass) + "'"
-        + " order by  a.类别ID");
+        + " order by  a.类别ID, a.ID");
 }
 
 } // namespace

@@ -5,36 +5,50 @@
 #include "ClinicSchemaText.h"
 
 #include <QDateTime>
-
-void createClinicSchema(Database& db)
-{
-    db.execScript(QString::fromUtf8(kClinicSchemaSql));
-}
+#include <QRegularExpression>
 
 namespace {
 
-// The statements of the schema an older file is brought up with: every
+// The schema in the engine's own types: a file's, or a server's.
+const char* schemaText(const Database& db)
+{
+    return db.isServer() ? kClinicServerSchemaSql : kClinicSchemaSql;
+}
+
+// The statements of a schema text, in order. The comment lines go first, so
+// that a semicolon in a comment cannot split a statement.
+QStringList schemaStatements(const char* schema)
+{
+    QStringList lines;
+    for (const QString& line : QString::fromUtf8(schema).split(QLatin1Char('\n')))
+        if (!line.trimmed().startsWith(QLatin1String("--")))
+            lines << line;
+    QStringList found;
+    for (const QString& part : lines.join(QLatin1Char('\n')).split(QLatin1Char(';')))
+        if (!part.trimmed().isEmpty())
+            found << part.trimmed();
+    return found;
+}
+
+// The statements of the schema an older database is brought up with: every
 // "CREATE TABLE IF NOT EXISTS", "CREATE INDEX IF NOT EXISTS" and
 // "DROP INDEX IF EXISTS", in order.
-const QStringList& upgradeStatements()
+QStringList findUpgradeStatements(const char* schema)
 {
-    static const QStringList statements = [] {
-        // Comments go first: a semicolon in a comment must not split a statement.
-        QStringList code;
-        for (const QString& line : QString::fromUtf8(kClinicSchemaSql).split(QLatin1Char('\n')))
-            if (!line.trimmed().startsWith(QLatin1String("--")))
-                code << line;
-        QStringList found;
-        for (const QString& part : code.join(QLatin1Char('\n')).split(QLatin1Char(';'))) {
-            const QString statement = part.trimmed();
-            for (const char* start : {"CREATE TABLE IF NOT EXISTS", "CREATE INDEX IF NOT EXISTS",
-                     "CREATE UNIQUE INDEX IF NOT EXISTS", "DROP INDEX IF EXISTS"})
-                if (statement.startsWith(QLatin1String(start), Qt::CaseInsensitive))
-                    found << statement;
-        }
-        return found;
-    }();
-    return statements;
+    QStringList found;
+    for (const QString& statement : schemaStatements(schema))
+        for (const char* start : {"CREATE TABLE IF NOT EXISTS", "CREATE INDEX IF NOT EXISTS",
+                 "CREATE UNIQUE INDEX IF NOT EXISTS", "DROP INDEX IF EXISTS"})
+            if (statement.startsWith(QLatin1String(start), Qt::CaseInsensitive))
+                found << statement;
+    return found;
+}
+
+const QStringList& upgradeStatements(const Database& db)
+{
+    static const QStringList file = findUpgradeStatements(kClinicSchemaSql);
+    static const QStringList server = findUpgradeStatements(kClinicServerSchemaSql);
+    return db.isServer() ? server : file;
 }
 
 // The tables an older file gets when it is opened; the check does not count
@@ -54,7 +68,7 @@ void addStockLedger(Database& db)
         return;
     Transaction transaction(db);
     if (db.tableColumns(ledger).isEmpty()) {
-        for (const QString& statement : upgradeStatements())
+        for (const QString& statement : upgradeStatements(db))
             if (statement.contains(ledger))
                 db.execScript(statement);
         db.execute(QStringLiteral("insert into 库存流水 (药品ID, 时间, 类型, 变动量, 变动后库存, 单据号, 操作员)"
@@ -66,6 +80,37 @@ void addStockLedger(Database& db)
 }
 
 } // namespace
+
+void createClinicSchema(Database& db)
+{
+    db.execScript(QString::fromUtf8(schemaText(db)));
+}
+
+QList<SchemaTable> clinicSchemaTables(Database::Engine engine)
+{
+    static const QRegularExpression tableStart(
+        QStringLiteral("^CREATE TABLE (IF NOT EXISTS )?(\\S+) \\("), QRegularExpression::CaseInsensitiveOption);
+    static const QStringList notColumns{QStringLiteral("UNIQUE"), QStringLiteral("CONSTRAINT"),
+        QStringLiteral("PRIMARY"), QStringLiteral("CHECK"), QStringLiteral(")")};
+    QList<SchemaTable> tables;
+    for (const QString& statement :
+        schemaStatements(engine == Database::Engine::PostgreSQL ? kClinicServerSchemaSql : kClinicSchemaSql)) {
+        const QRegularExpressionMatch start = tableStart.match(statement);
+        if (!start.hasMatch())
+            continue;
+        SchemaTable table{start.captured(2), {}, !start.captured(1).isEmpty()};
+        // One column a line: its name, then its type.
+        for (const QString& line : statement.split(QLatin1Char('\n')).mid(1)) {
+            const QStringList words = line.trimmed().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            if (words.size() < 2 || notColumns.contains(words[0], Qt::CaseInsensitive))
+                continue; // a table constraint or the closing parenthesis
+            table.columns << SchemaColumn{
+                words[0], words[1].endsWith(QLatin1Char(',')) ? words[1].chopped(1) : words[1]};
+        }
+        tables << table;
+    }
+    return tables;
+}
 
 void upgradeClinicSchema(Database& db)
 {
@@ -79,7 +124,7 @@ void upgradeClinicSchema(Database& db)
     if (db.tableColumns(conversions).isEmpty()) {
         Transaction transaction(db);
         if (db.tableColumns(conversions).isEmpty()) {
-            for (const QString& statement : upgradeStatements())
+            for (const QString& statement : upgradeStatements(db))
                 if (statement.contains(conversions))
                     db.execScript(statement);
             db.execute(QStringLiteral(
@@ -92,10 +137,23 @@ void upgradeClinicSchema(Database& db)
     }
     addStockLedger(db);
     // The indexes of the current schema; on a current file each statement
-    // finds its index in place and writes nothing.
-    for (const QString& statement : upgradeStatements())
-        if (!statement.contains(conversions))
-            db.execScript(statement);
+    // finds its index in place and writes nothing. A server locks the whole
+    // table for "create index" before it sees the index is there, which
+    // would hold up every save while a program starts, so there a statement
+    // runs only when its object is missing (or, for a drop, present).
+    for (const QString& statement : upgradeStatements(db)) {
+        if (statement.contains(conversions))
+            continue;
+        if (db.isServer()) {
+            static const QRegularExpression objectName(
+                QStringLiteral("EXISTS\\s+([^\\s(]+)"), QRegularExpression::CaseInsensitiveOption);
+            const QString object = objectName.match(statement).captured(1);
+            const bool present = db.scalar(QStringLiteral("select to_regclass(?) is not null"), {object}).toBool();
+            if (present != statement.startsWith(QLatin1String("DROP"), Qt::CaseInsensitive))
+                continue;
+        }
+        db.execScript(statement);
+    }
 }
 
 Database openClinicDatabase(const QString& path)
@@ -103,6 +161,19 @@ Database openClinicDatabase(const QString& path)
     // Before the engine opens it: the -wal and -shm it creates take the file's mode.
     makeDatabaseOwnerOnly(path);
     Database db = Database::open(path);
+    if (db.isServer()) {
+        // A database in another collation, or without citext, would sort
+        // and compare texts differently from a file, silently: refused.
+        const QStringList unfit = db.serverProblems();
+        if (!unfit.isEmpty())
+            throw DatabaseError(unfit.join(QLatin1Char('\n')));
+        // A server keeps its own files and journal; only the tables and
+        // indexes of the current schema are looked after here.
+        try {
+            upgradeClinicSchema(db);
+        } catch (const DatabaseError&) { }
+        return db;
+    }
     // What is deleted or overwritten (an old password, a deleted record) is
     // zeroed in the file instead of staying readable in free space.
     db.execScript(QStringLiteral("PRAGMA secure_delete = ON"));
@@ -126,8 +197,10 @@ Database openClinicDatabase(const QString& path)
 Database createClinicDatabase(const QString& path)
 {
     Database db = Database::create(path);
-    makeOwnerOnly(path); // before the engine creates its -wal and -shm beside it
-    db.useWriteAheadLog();
+    if (!db.isServer()) {
+        makeOwnerOnly(path); // before the engine creates its -wal and -shm beside it
+        db.useWriteAheadLog();
+    }
     Transaction transaction(db);
     createClinicSchema(db);
     db.execScript(QString::fromUtf8(kClinicInitialSql));
@@ -135,8 +208,55 @@ Database createClinicDatabase(const QString& path)
     return db;
 }
 
+namespace {
+
+// A server database compared with the server schema: each table with its
+// columns in their types (a column made text instead of citext would compare
+// case by case, silently), and the cstr functions the statements call. The
+// server looks after its own pages, so there is no integrity check to run. A
+// table made on open is not counted missing.
+QStringList checkServerSchema(Database& db)
+{
+    static const QRegularExpression functionStart(
+        QStringLiteral("^CREATE OR REPLACE FUNCTION (\\S+\\([^)]*\\))"), QRegularExpression::CaseInsensitiveOption);
+    QStringList problems;
+    for (const QString& statement : schemaStatements(kClinicServerSchemaSql)) {
+        const QRegularExpressionMatch function = functionStart.match(statement);
+        if (function.hasMatch()
+            && db.scalar(QStringLiteral("select to_regprocedure(?) is null"), {function.captured(1)}).toBool())
+            problems << QStringLiteral("缺少函数：%1").arg(function.captured(1));
+    }
+    for (const SchemaTable& table : clinicSchemaTables(Database::Engine::PostgreSQL)) {
+        QHash<QString, QString> present; // lower-cased column name -> type
+        for (const Row& row : db.query(QStringLiteral("select a.attname, format_type(a.atttypid, a.atttypmod)"
+                                                      " from pg_attribute a where a.attrelid = to_regclass(?)"
+                                                      " and a.attnum > 0 and not a.attisdropped"),
+                                    {table.name})
+                                  .rows)
+            present.insert(row.at(0).toString().toLower(), row.at(1).toString());
+        if (present.isEmpty()) {
+            if (!table.madeOnOpen)
+                problems << QStringLiteral("缺少表：%1").arg(table.name);
+            continue;
+        }
+        for (const SchemaColumn& column : table.columns) {
+            const auto it = present.constFind(column.name.toLower());
+            if (it == present.cend())
+                problems << QStringLiteral("表 %1 缺少字段：%2").arg(table.name, column.name);
+            else if (it->compare(column.type, Qt::CaseInsensitive) != 0)
+                problems << QStringLiteral("表 %1 字段 %2 的类型是 %3，应为 %4")
+                                .arg(table.name, column.name, *it, column.type);
+        }
+    }
+    return problems;
+}
+
+} // namespace
+
 QStringList checkClinicDatabase(Database& db, IntegrityCheck depth)
 {
+    if (db.isServer())
+        return checkServerSchema(db);
     QStringList problems;
     const RowSet integrity = db.query(depth == IntegrityCheck::Quick ? QStringLiteral("PRAGMA quick_check")
                                                                      : QStringLiteral("PRAGMA integrity_check"));

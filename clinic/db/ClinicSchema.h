@@ -14,11 +14,32 @@ inline const QString kClinicDatabaseFile = QStringLiteral("OK.db");
 
 // Opens the clinic database file (never creates it) with write-ahead
 // logging, so that a window reading on its own connection never makes a
-// save fail with "database is locked". Throws DatabaseError.
+// save fail with "database is locked". A server database (a location naming
+// one) is opened as it is, with the schema's missing tables and indexes
+// added. Throws DatabaseError.
 Database openClinicDatabase(const QString& path);
 
-// Creates the tables and indexes of the clinic database in an empty database.
+// Creates the tables and indexes of the clinic database in an empty database
+// (a file's or a server's, in the engine's own types).
 void createClinicSchema(Database& db);
+
+// The tables of the schema for an engine as it writes them: each column's
+// name and type as declared ("TEXT", "citext", "numeric(19,4)"), and whether
+// the table is one that opening a database makes when it is missing
+// ("create table if not exists"). The check of a server database compares
+// the server's tables with them.
+struct SchemaColumn
+{
+    QString name;
+    QString type;
+};
+struct SchemaTable
+{
+    QString name;
+    QList<SchemaColumn> columns;
+    bool madeOnOpen = false;
+};
+QList<SchemaTable> clinicSchemaTables(Database::Engine engine);
 // Brings an existing clinic database up to the current schema, in one
 // transaction: creates the tables and indexes a fresh database has and an
 // older file may lack, and drops the indexes an older file has and the
@@ -29,12 +50,16 @@ void createClinicSchema(Database& db);
 // open; cheap when nothing is missing. One place for such upgrades.
 void upgradeClinicSchema(Database& db);
 // Creates a new database file, in write-ahead-log mode, with the tables and
-// the initial content (one settings row, one user). Refuses to overwrite an existing file.
+// the initial content (one settings row, one user). Refuses to overwrite an
+// existing file. On a server: the tables and the initial content go into the
+// empty database the location names, in one transaction.
 Database createClinicDatabase(const QString& path);
-// Problems of an existing database: the engine's integrity check and any
-// missing table or column (a table that opening the file adds, such as
-// 药方项转换表, is not counted missing). Only reads. Empty when all is well. The quick check reads
-// every page and record but does not compare indexes with their tables:
-// enough for a fresh page-for-page copy, and several times faster.
+// Problems of an existing database: the engine's integrity check (a file's)
+// and any missing table or column, or on a server a column of another type
+// or a missing cstr function (a table that opening the file adds, such as
+// 药方项转换表, is not counted missing). Only reads. Empty when all is well.
+// The quick check reads every page and record but does not compare indexes
+// with their tables: enough for a fresh page-for-page copy, and several
+// times faster.
 enum class IntegrityCheck { Full, Quick };
 QStringList checkClinicDatabase(Database& db, IntegrityCheck depth = IntegrityCheck::Full);

@@ -1,28 +1,37 @@
 #include "clinic/db/ParentRows.h"
 
+#include "clinic/db/RowIds.h"
+
 namespace {
 
-bool rowExists(Database& db, const QString& table, const QVariant& id)
+// A key that is no number names no row. On a server the row is read "for
+// share": a delete of it by another connection then waits until the save
+// that checked it has committed, instead of slipping in between the check
+// and the write (a file's writing transaction already shuts others out).
+bool rowExists(Database& db, const QString& table, const QString& key)
 {
-    return !db.query(QStringLiteral("select 1 from %1 where ID=?").arg(table), {id}).isEmpty();
+    const std::optional<qint64> id = rowIdOfText(key);
+    if (!id)
+        return false;
+    return !db.query(QStringLiteral("select 1 from %1 where ID=?%2").arg(table, db.forShareClause()), {*id}).isEmpty();
 }
 
 } // namespace
 
 bool categoryExists(Database& db, const QString& categoryId)
 {
-    return categoryId.trimmed().isEmpty() || rowExists(db, QStringLiteral("类别表"), categoryId.trimmed());
+    return categoryId.trimmed().isEmpty() || rowExists(db, QStringLiteral("类别表"), categoryId);
 }
 
 bool templateExists(Database& db, const QString& templateId)
 {
-    return templateId.trimmed().isEmpty() || rowExists(db, QStringLiteral("药方主表"), templateId.trimmed());
+    return templateId.trimmed().isEmpty() || rowExists(db, QStringLiteral("药方主表"), templateId);
 }
 
 bool linkedRecordExists(Database& db, const QVariant& recordId)
 {
     return recordId.isNull() || recordId.toString().trimmed().isEmpty()
-        || rowExists(db, QStringLiteral("病历表"), recordId);
+        || rowExists(db, QStringLiteral("病历表"), recordId.toString());
 }
 
 QString missingCategoryMessage(const QString& categoryId)
@@ -65,19 +74,21 @@ QStringList findOrphanRows(Database& db)
         const char* what;
         const char* sql;
     };
-    // 类别ID and 药方主表ID hold the parent's ID as text; compared with the
-    // integer ID the text is read as a number, so each test is one lookup
-    // by ID even on millions of lines.
+    // 类别ID and 药方主表ID hold the parent's ID as text, compared with the
+    // parent's ID as text (as every statement joins them). Each engine reads
+    // "not in" a subquery by looking the text up in the subquery's rows
+    // gathered once (a temporary index, a hash), so the check stays one
+    // lookup a row even on millions of lines.
     const Check checks[] = {
         {"药品的类别已不存在",
-            "select count(*) from 药品表 where trim(ifnull(类别ID,''))<>''"
-            " and not exists (select 1 from 类别表 c where c.ID=trim(药品表.类别ID))"},
+            "select count(*) from 药品表 where trim(coalesce(类别ID,''))<>''"
+            " and trim(类别ID) not in (select cstr(ID) from 类别表)"},
         {"药方的类别已不存在",
-            "select count(*) from 药方主表 where trim(ifnull(类别ID,''))<>''"
-            " and not exists (select 1 from 类别表 c where c.ID=trim(药方主表.类别ID))"},
+            "select count(*) from 药方主表 where trim(coalesce(类别ID,''))<>''"
+            " and trim(类别ID) not in (select cstr(ID) from 类别表)"},
         {"药方项所属的药方已不存在",
-            "select count(*) from 药方从表 where not exists"
-            " (select 1 from 药方主表 m where m.ID=trim(药方从表.药方主表ID))"},
+            "select count(*) from 药方从表 where coalesce(trim(药方主表ID),'')"
+            " not in (select cstr(ID) from 药方主表)"},
         {"药方关联的病历已不存在",
             "select count(*) from 药方主表 where 病历ID is not null"
             " and not exists (select 1 from 病历表 r where r.ID=药方主表.病历ID)"},

@@ -14,12 +14,12 @@ QString libraryCategoriesSql()
 
 QString templatesOfCategorySql(const QString& categoryId)
 {
-    return "select  *   from  药方主表  where  类别ID='" + escapeSql(categoryId) + "'";
+    return "select  *   from  药方主表  where  类别ID='" + escapeSql(categoryId) + "' order by ID";
 }
 
 QString templateLinesSql(const QString& templateId)
 {
-    return "select  *   from  药方从表  where  药方主表ID='" + escapeSql(templateId) + "'";
+    return "select  *   from  药方从表  where  药方主表ID='" + escapeSql(templateId) + "' order by ID";
 }
 
 QString loadTemplatesOfCategory(Database& db, DataSet& templates, const QString& categoryId)

@@ -1,5 +1,6 @@
 #include "clinic/library/LineText.h"
 
+#include "clinic/db/RowIds.h"
 #include "clinic/common/NumberLimits.h"
 #include "platform/db/SqlText.h"
 #include "platform/text/Decimal4.h"
@@ -340,7 +341,10 @@ int EnsureTemplateLines(Database& db, const QString& templateId)
     const QVariant lineCount = db.scalar("select count(*) from 药方从表  where  药方主表ID=" + lineTextId(templateId));
     if (lineCount.toLongLong() > 0)
         return 0;
-    const QString lineText = valueText(db.scalar("select 说明2 from 药方主表  where  ID=?", {templateId}));
+    const std::optional<qint64> id = rowIdOfText(templateId);
+    if (!id)
+        return 0;
+    const QString lineText = valueText(db.scalar("select 说明2 from 药方主表  where  ID=?", {*id}));
     if (trimBlanks(lineText).isEmpty())
         return 0;
     return ConvertTemplateLineText(db, templateId, lineText);

@@ -1,6 +1,8 @@
 #include "clinic/lines/DrugLookup.h"
 
 #include "clinic/common/InputCode.h"
+#include "clinic/db/LikePattern.h"
+#include "clinic/db/RowIds.h"
 #include "clinic/lines/LineTypes.h"
 #include "platform/data/DataSet.h"
 #include "platform/db/SqlText.h"
@@ -68,10 +70,11 @@ DrugUseCounts LoadDrugUseCounts(Database& db, const QDate& today)
 
 QString BuildInputCodeQuery(const QString& code)
 {
-    const QString prefix = escapeSql(code);
-    return QStringLiteral("select a.*,b.c from (   select 药品表.* from 药品表  where 输入码 like '") + prefix
-        + QStringLiteral("%' ) as a,(   select 药品名,count(*) as c from 药品表  where 输入码 like '") + prefix
-        + QStringLiteral("%' group by 药品名) as b where a.药品名=b.药品名");
+    const QString prefix = likePattern(QString(), code, QStringLiteral("%"));
+    // By name, then as entered: the order the file's engine gave unasked.
+    return QStringLiteral("select a.*,b.c from (   select 药品表.* from 药品表  where 输入码 like ") + prefix
+        + QStringLiteral(" ) as a,(   select 药品名,count(*) as c from 药品表  where 输入码 like ") + prefix
+        + QStringLiteral(" group by 药品名) as b where a.药品名=b.药品名 order by b.药品名, a.ID");
 }
 
 QString inputCodeOfTyped(const QString& typed)
@@ -130,7 +133,10 @@ QList<InputCodeMatch> LookupInputCode(Database& db, const QString& typed, const 
 
 std::optional<InputCodeMatch> inputCodeChoice(Database& db, const QString& drugId)
 {
-    const RowSet rows = db.query(QStringLiteral("select * from 药品表  where ID=?"), {drugId});
+    const std::optional<qint64> id = rowIdOfText(drugId);
+    if (!id)
+        return std::nullopt;
+    const RowSet rows = db.query(QStringLiteral("select * from 药品表  where ID=?"), {*id});
     if (rows.size() != 1)
         return std::nullopt;
     return matchOf(rows[0], 1);

@@ -15,8 +15,11 @@ QString matchOn(const QString& column, const QString& value)
 
 QString BuildStockMatchQuery(const PrescriptionLine& line)
 {
+    // Of several matching drugs the first entered is the one, as the file's
+    // engine gave it unasked.
     return QStringLiteral("select * from 药品表  where 1=1 ") + matchOn(LineColumn::Name, line.name)
-        + matchOn(LineColumn::Grade, line.grade) + matchOn(LineColumn::Unit, line.unit);
+        + matchOn(LineColumn::Grade, line.grade) + matchOn(LineColumn::Unit, line.unit)
+        + QStringLiteral(" order by ID");
 }
 
 std::optional<StockRow> findStockRow(Database& db, const PrescriptionLine& line)
@@ -28,7 +31,7 @@ std::optional<StockRow> findStockRow(Database& db, const PrescriptionLine& line)
     StockRow drug;
     for (int i = 0; i < statement.columnCount(); ++i) {
         const QString column = statement.columnName(i);
-        if (column == QLatin1String("ID"))
+        if (column.compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0)
             drug.id = valueInteger(statement.column(i));
         else if (column == QStringLiteral("库存量"))
             drug.stock = valueDecimal(statement.column(i));

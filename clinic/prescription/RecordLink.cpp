@@ -1,5 +1,6 @@
 #include "clinic/prescription/RecordLink.h"
 
+#include "clinic/db/RowIds.h"
 #include "clinic/common/SharedValues.h"
 #include "clinic/common/TextUtil.h"
 
@@ -11,7 +12,10 @@ const QString kNothingChosen = QStringLiteral("-1");
 
 std::optional<RecordPatient> loadRecordPatient(Database& db, const QString& recordId)
 {
-    const RowSet rows = db.query(QStringLiteral("select * from 病历表  where id=?"), {recordId.trimmed()});
+    const std::optional<qint64> id = rowIdOfText(recordId);
+    if (!id)
+        return std::nullopt;
+    const RowSet rows = db.query(QStringLiteral("select * from 病历表  where id=?"), {*id});
     if (rows.isEmpty())
         return std::nullopt;
     const Row& row = rows[0];

@@ -2,6 +2,7 @@
 
 #include "clinic/common/SharedValues.h"
 #include "clinic/db/ParentRows.h"
+#include "clinic/db/RowIds.h"
 #include "clinic/prescription/LineOps.h"
 #include "clinic/stock/StockLedger.h"
 
@@ -144,9 +145,9 @@ SaveResult SaveToHistory(Database& db, const PrescriptionHeader& header, const Q
         return failed(kHistoryFailed, problem);
     return inTransaction(db, kHistoryDone, kHistoryFailed, [&] {
         requireLinkedRecord(db, header);
-        db.execute(QStringLiteral("insert into 药方主表 (%1) values (%2)").arg(kHeaderColumns, placeholders(15)),
+        const qint64 id = db.insertReturningId(
+            QStringLiteral("insert into 药方主表 (%1) values (%2)").arg(kHeaderColumns, placeholders(15)),
             headerValues(header));
-        const qint64 id = db.lastInsertId();
         for (const PrescriptionLine& line : lines)
             db.execute(QStringLiteral("insert into 药方从表 (药方主表ID, 药品名, 规格, 单位, 备注, 数量, 单价, 小计)"
                                       " values (?, ?, ?, ?, ?, ?, ?, ?)"),
@@ -179,7 +180,10 @@ SaveResult SaveBackToHistory(
     QStringList assignments;
     QStringList conditions{QStringLiteral("ID = ?")};
     QList<QVariant> values;
-    QList<QVariant> asReadValues{prescriptionId.trimmed()};
+    // A key that is no number names no row: the update then finds none and
+    // is refused as stale, as it would be for a deleted prescription.
+    const qint64 id = rowIdOfText(prescriptionId).value_or(0);
+    QList<QVariant> asReadValues{id};
     QList<int> written;
     for (int i = 0; i < columns.size(); ++i) {
         if (typed[i] == shown[i] && typed[i].typeId() == shown[i].typeId())
@@ -201,7 +205,7 @@ SaveResult SaveBackToHistory(
             values + asReadValues);
         if (changed == 0)
             throw DatabaseError(staleRowMessage());
-        return prescriptionId.toLongLong();
+        return id;
     });
     if (result.ok) {
         if (asRead.values.size() == columns.size())
@@ -236,11 +240,13 @@ SaveResult SaveToLibrary(
     if (!problem.isEmpty())
         return failed(style.failedMessage, problem);
     return inTransaction(db, style.doneMessage, style.failedMessage, [&] {
-        const QVariant category = db.scalar(
-            QStringLiteral("select ID from 类别表 where 类别名称='药方库' and 一级科目名=") + quoted(answers.category));
-        db.execute(QStringLiteral("insert into 药方主表 (类别ID, 药方名, 说明) values (?, ?, ?)"),
-            {category.isNull() ? QString() : category.toString(), answers.name, answers.description});
-        const qint64 id = db.lastInsertId();
+        // Of two categories with the name, the first entered.
+        const QVariant category
+            = db.scalar(QStringLiteral("select ID from 类别表 where 类别名称='药方库' and 一级科目名=")
+                + quoted(answers.category) + QStringLiteral(" order by ID"));
+        const qint64 id
+            = db.insertReturningId(QStringLiteral("insert into 药方主表 (类别ID, 药方名, 说明) values (?, ?, ?)"),
+                {category.isNull() ? QString() : category.toString(), answers.name, answers.description});
         for (const PrescriptionLine& line : lines)
             db.execute(QStringLiteral("insert into 药方从表 (药方主表ID, 药品名, 规格, 单位, 备注, 数量)"
                                       " values (?, ?, ?, ?, ?, ?)"),
@@ -254,7 +260,8 @@ SaveResult SaveToLibrary(
 QStringList libraryCategoryNames(Database& db)
 {
     QStringList names;
-    for (const Row& row : db.query(QStringLiteral("select  *   from  类别表  where 类别名称='药方库'")).rows)
+    for (const Row& row :
+        db.query(QStringLiteral("select  *   from  类别表  where 类别名称='药方库' order by ID")).rows)
         names << row.text(QStringLiteral("一级科目名"));
     return names;
 }

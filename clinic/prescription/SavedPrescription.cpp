@@ -1,5 +1,6 @@
 #include "clinic/prescription/SavedPrescription.h"
 
+#include "clinic/db/RowIds.h"
 #include "clinic/prescription/RecordLink.h"
 #include "clinic/prescription/SaveOps.h"
 
@@ -26,7 +27,10 @@ PrescriptionHeader prescriptionHeaderFromRow(const Row& row)
 
 std::optional<SavedPrescription> loadSavedPrescription(Database& db, const QString& prescriptionId)
 {
-    const RowSet master = db.query(QStringLiteral("select * from 药方主表  where ID=?"), {prescriptionId.trimmed()});
+    const std::optional<qint64> id = rowIdOfText(prescriptionId);
+    if (!id)
+        return std::nullopt;
+    const RowSet master = db.query(QStringLiteral("select * from 药方主表  where ID=?"), {*id});
     if (master.isEmpty())
         return std::nullopt;
     SavedPrescription saved;
@@ -35,8 +39,8 @@ std::optional<SavedPrescription> loadSavedPrescription(Database& db, const QStri
     if (!saved.header.recordId.isEmpty())
         if (const std::optional<RecordPatient> record = loadRecordPatient(db, saved.header.recordId))
             saved.header.recordNumber = record->number;
-    saved.linesSql
-        = QStringLiteral("select  *   from  药方从表  where  药方主表ID=") + quoted(prescriptionId.trimmed());
+    saved.linesSql = QStringLiteral("select  *   from  药方从表  where  药方主表ID=") + quoted(prescriptionId.trimmed())
+        + QStringLiteral(" order by ID");
     saved.lines = db.query(saved.linesSql);
     return saved;
 }

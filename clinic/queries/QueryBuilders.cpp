@@ -1,5 +1,6 @@
 #include "clinic/queries/QueryBuilders.h"
 
+#include "clinic/db/LikePattern.h"
 #include "platform/db/SqlText.h"
 
 #include <QDate>
@@ -19,11 +20,18 @@ QString d(const QueryCriteria& c, const QString& label)
     return NormalizedDate(c.value(label));
 }
 
+// '%v%' for the criterion's text.
+QString containing(const QueryCriteria& c, const QString& label)
+{
+    const QString any = QStringLiteral("%");
+    return likePattern(any, v(c, label), any);
+}
+
 // " and <column> like '%v%'" when the criterion counts.
 void appendLike(QString& sql, const QueryCriteria& c, const QString& label, const QString& column)
 {
     if (CriterionCounts(c, label))
-        sql += QStringLiteral(" and %1 like '%%2%'").arg(column, escapeSql(v(c, label)));
+        sql += QStringLiteral(" and %1 like %2").arg(column, containing(c, label));
 }
 
 CriterionRow text(const char* label, const char* objectName)
@@ -124,10 +132,13 @@ QString BuildDrugQuery(const QueryCriteria& c)
     bare("库存量大于", " and a.库存量>=");
     bare("库存量小于", " and a.库存量<=");
     if (CriterionCounts(c, QStringLiteral("输入码")))
-        sql += QStringLiteral(" and a.输入码 like '%1%'").arg(escapeSql(v(c, QStringLiteral("输入码"))));
+        sql += QStringLiteral(" and a.输入码 like %1")
+                   .arg(likePattern(QString(), v(c, QStringLiteral("输入码")), QStringLiteral("%")));
     like("类别名称", "b.类别名称");
     like("一级科目名", "b.一级科目名");
-    return sql;
+    // By category, then as entered: the order the file's engine gave when the
+    // statement named none.
+    return sql + QStringLiteral(" order by b.ID, a.ID");
 }
 
 QString BuildLibraryQuery(const QueryCriteria& c)
@@ -141,19 +152,18 @@ QString BuildLibraryQuery(const QueryCriteria& c)
         const QString l = QString::fromUtf8(label);
         if (!CriterionCounts(c, l))
             continue;
-        const QString e = escapeSql(v(c, l));
         // The line text counts only for a template not yet converted: once
         // its lines are written they alone say which drugs it holds.
         sql += QStringLiteral(" and ((exists (select 1 from 药方从表  where 药方主表ID=Cstr(a.ID) and 药品名='%1'))"
-                              " or (a.说明2 like '%%2%'"
+                              " or (a.说明2 like %2"
                               " and not exists (select 1 from 药方项转换表 where 药方主表ID=Cstr(a.ID))))")
-                   .arg(e, e);
+                   .arg(escapeSql(v(c, l)), containing(c, l));
     }
     if (CriterionCounts(c, QStringLiteral("药品备注")))
-        sql += QStringLiteral(
-            " and ((exists (select 1 from 药方从表  where 药方主表ID=Cstr(a.ID) and 备注 like '%%1%')))")
-                   .arg(escapeSql(v(c, QStringLiteral("药品备注"))));
-    return sql;
+        sql += QStringLiteral(" and ((exists (select 1 from 药方从表  where 药方主表ID=Cstr(a.ID) and 备注 like %1)))")
+                   .arg(containing(c, QStringLiteral("药品备注")));
+    // As entered: the order the file's engine gave when the statement named none.
+    return sql + QStringLiteral(" order by a.ID");
 }
 
 QString BuildHistoryQuery(const QueryCriteria& c)
@@ -182,12 +192,15 @@ QString BuildHistoryQuery(const QueryCriteria& c)
     }
     if (CriterionCounts(c, QStringLiteral("药品备注")))
         sql += QStringLiteral(
-            " and ((exists (select 1 from 药方从表  where 药方主表ID=Cstr(药方主表.ID) and 备注 like '%%1%')) )")
-                   .arg(escapeSql(v(c, QStringLiteral("药品备注"))));
+            " and ((exists (select 1 from 药方从表  where 药方主表ID=Cstr(药方主表.ID) and 备注 like %1)) )")
+                   .arg(containing(c, QStringLiteral("药品备注")));
+    // The record number is a column of the subquery's result, so the search
+    // by it wraps the subquery (which a server wants named).
     if (CriterionCounts(c, QStringLiteral("病历编号")))
-        sql = QStringLiteral("select * from (%1) where  病历编号  like '%%2%'")
-                  .arg(sql, escapeSql(v(c, QStringLiteral("病历编号"))));
-    return sql;
+        sql = QStringLiteral("select * from (%1) as 药方 where  病历编号  like %2")
+                  .arg(sql, containing(c, QStringLiteral("病历编号")));
+    // As entered: the order the file's engine gave when the statement named none.
+    return sql + QStringLiteral(" order by ID");
 }
 
 QString BuildUsageQuery(const QueryCriteria& c)
@@ -201,7 +214,7 @@ QString BuildUsageQuery(const QueryCriteria& c)
     if (CriterionCounts(c, QStringLiteral("开方日期止")))
         f += QStringLiteral(" and a.日期 <= '%1 23:59:59'").arg(d(c, QStringLiteral("开方日期止")));
     if (CriterionCounts(c, QStringLiteral("药品备注")))
-        f += QStringLiteral(" and  b.备注 like '%%1%'").arg(escapeSql(v(c, QStringLiteral("药品备注"))));
+        f += QStringLiteral(" and  b.备注 like %1").arg(containing(c, QStringLiteral("药品备注")));
     QString o;
     for (int k = 1; k <= 3; ++k) {
         const QString name = QStringLiteral("药品名%1").arg(k);
@@ -217,7 +230,8 @@ QString BuildUsageQuery(const QueryCriteria& c)
     QString sql = s + f;
     if (!o.isEmpty())
         sql += QStringLiteral(" and (1=2 ") + o + QLatin1Char(')');
-    return sql + QStringLiteral(" group by b.药品名,b.规格,b.单位");
+    // In the order of the groups, as the file's engine gave them unasked.
+    return sql + QStringLiteral(" group by b.药品名,b.规格,b.单位 order by b.药品名,b.规格,b.单位");
 }
 
 QString BuildRecordQuery(const QueryCriteria& c)
@@ -232,7 +246,8 @@ QString BuildRecordQuery(const QueryCriteria& c)
         sql += QStringLiteral(" and 首诊日期 <= '%1 23:59:59'").arg(d(c, QStringLiteral("首诊日期止")));
     for (const char* label : {"体检", "诊断", "处理意见", "复诊记录", "病历编号", "身份证号"})
         appendLike(sql, c, QString::fromUtf8(label), QString::fromUtf8(label));
-    return sql;
+    // As entered: the order the file's engine gave when the statement named none.
+    return sql + QStringLiteral(" order by ID");
 }
 
 const QueryKind& DrugQueryKind()

@@ -4,7 +4,8 @@
 
 QString prescriptionLinesSql(const QString& headId)
 {
-    return QStringLiteral("select  *   from  药方从表  where  药方主表ID='") + escapeSql(headId) + QLatin1Char('\'');
+    return QStringLiteral("select  *   from  药方从表  where  药方主表ID='") + escapeSql(headId)
+        + QStringLiteral("' order by ID");
 }
 
 QList<LineFields> PrescriptionLineFields(Database& db, const QString& headId)

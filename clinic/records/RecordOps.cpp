@@ -35,7 +35,7 @@ QString recordPrescriptionsSql(const QString& recordId)
 {
     if (recordId.isEmpty())
         return QStringLiteral("select * from 药方主表  where 1=2");
-    return QStringLiteral("select * from 药方主表  where 病历ID=") + recordId;
+    return QStringLiteral("select * from 药方主表  where 病历ID=") + recordId + QStringLiteral(" order by ID");
 }
 
 QString firstVisitText(const QDateTime& now)

@@ -89,9 +89,7 @@ QString ruleKey(const QString& group, const QString& name)
 
 bool hasRulesTable(Database& db)
 {
-    return db.scalar(QStringLiteral("select count(*) from sqlite_master where type='table' and name='配伍禁忌'"))
-               .toInt()
-        > 0;
+    return !db.tableColumns(QStringLiteral("配伍禁忌")).isEmpty();
 }
 
 // The built-in rules the table does not hold (by group and name); all of
@@ -121,19 +119,22 @@ void ensureIncompatibilityRules(Database& db)
         return;
 
     Transaction transaction(db);
-    db.execute(QStringLiteral("create table if not exists 配伍禁忌 ("
-                              " ID integer primary key autoincrement,"
-                              " 组别 text collate nocase not null,"
-                              " 规则名 text collate nocase not null,"
-                              " 甲方 text collate nocase not null,"
-                              " 乙方 text collate nocase not null default '',"
-                              " 出处 text collate nocase not null default '',"
-                              " 启用 integer not null default 1,"
-                              " 内置 integer not null default 0,"
-                              " unique (组别, 规则名))"));
+    // A file gets the table on first use; a server database has it from its
+    // schema, in the server's types.
+    if (!db.isServer())
+        db.execute(QStringLiteral("create table if not exists 配伍禁忌 ("
+                                  " ID integer primary key autoincrement,"
+                                  " 组别 text collate nocase not null,"
+                                  " 规则名 text collate nocase not null,"
+                                  " 甲方 text collate nocase not null,"
+                                  " 乙方 text collate nocase not null default '',"
+                                  " 出处 text collate nocase not null default '',"
+                                  " 启用 integer not null default 1,"
+                                  " 内置 integer not null default 0,"
+                                  " unique (组别, 规则名))"));
     for (const IncompatibilityRule& rule : missing)
-        db.execute(QStringLiteral("insert or ignore into 配伍禁忌 (组别, 规则名, 甲方, 乙方, 出处, 启用, 内置) "
-                                  "values (?, ?, ?, ?, ?, 1, 1)"),
+        db.execute(QStringLiteral("insert into 配伍禁忌 (组别, 规则名, 甲方, 乙方, 出处, 启用, 内置) "
+                                  "values (?, ?, ?, ?, ?, 1, 1) on conflict do nothing"),
             {rule.group, rule.name, joinRuleNames(rule.sideA), joinRuleNames(rule.sideB), rule.source});
     transaction.commit();
 }

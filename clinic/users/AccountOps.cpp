@@ -1,5 +1,6 @@
 #include "clinic/users/AccountOps.h"
 
+#include "clinic/db/RowIds.h"
 #include "platform/db/Database.h"
 
 #include <sodium.h>
@@ -21,9 +22,14 @@ void requireLibrary()
 
 // Runs work with the engine's secure delete on, so that text a write
 // replaces or deletes is overwritten with zeros instead of staying in the
-// file's free space; the connection's former setting comes back after.
+// file's free space; the connection's former setting comes back after. A
+// server keeps its own files: there the work just runs.
 template <typename Work> void withSecureDelete(Database& db, Work work)
 {
+    if (db.isServer()) {
+        work();
+        return;
+    }
     const QVariant before = db.scalar(QStringLiteral("PRAGMA secure_delete"));
     db.scalar(QStringLiteral("PRAGMA secure_delete=ON"));
     try {
@@ -83,10 +89,11 @@ void UpgradePlainPassword(Database& db, const QString& userId, const QString& st
     const QString hash = HashPassword(typed);
     withSecureDelete(db, [&] {
         Transaction transaction(db);
-        // "is" also matches a null, which the login reads as "".
-        db.execute(
-            QStringLiteral("update 用户表 set 密码 = ? where ID = ? and (密码 is ? or (? = '' and 密码 is null))"),
-            {hash, userId, storedPlain, storedPlain});
+        // "is not distinct from" also matches a null, which the login reads
+        // as "". A user ID that is no number names no user.
+        db.execute(QStringLiteral("update 用户表 set 密码 = ? where ID = ?"
+                                  " and (密码 is not distinct from ? or (? = '' and 密码 is null))"),
+            {hash, rowIdOfText(userId).value_or(0), storedPlain, storedPlain});
         emptyDefaultPassword(db);
         transaction.commit();
     });
@@ -162,7 +169,8 @@ QString CheckSaveUser(Database& db, const QString& currentUserId, const QString&
 {
     const QString oldName = rowId.isEmpty()
         ? QString()
-        : db.scalar(QStringLiteral("select 用户名 from 用户表 where ID = ?"), {rowId}).toString();
+        : db.scalar(QStringLiteral("select 用户名 from 用户表 where ID = ?"), {rowIdOfText(rowId).value_or(0)})
+              .toString();
     if (rowId.isEmpty()) {
         const QString refused = CheckAddUser(db, currentUserId);
         if (!refused.isEmpty())
@@ -174,9 +182,13 @@ QString CheckSaveUser(Database& db, const QString& currentUserId, const QString&
     } else if (rowId == AdministratorID(db) && upperLatin(newName) != upperLatin(oldName)) {
         return QStringLiteral("不能修改管理员的登陆名（%1）。").arg(kAdministratorLogin);
     }
-    const qint64 others = db.scalar(QStringLiteral("select count(*) from 用户表 where 用户名 = ? and ID is not ?"),
-                                {newName, rowId.isEmpty() ? QVariant() : QVariant(rowId)})
-                              .toLongLong();
+    // Another user: any but the row being saved (every user for a new row,
+    // whose key is blank or no number).
+    const std::optional<qint64> savedId = rowIdOfText(rowId);
+    const qint64 others
+        = db.scalar(QStringLiteral("select count(*) from 用户表 where 用户名 = ? and ID is distinct from ?"),
+                {newName, savedId ? QVariant(*savedId) : QVariant()})
+              .toLongLong();
     if (others > 0)
         return QStringLiteral("登陆名“%1”已有其他用户使用（不分大小写），请换一个。").arg(newName);
     return QString();

@@ -58,7 +58,7 @@ TfrmUserinfo::TfrmUserinfo(QWidget* parent)
     resize(600, 460);
 
     ADOQuery1->openForEditing(
-        TDM::instance().ADOmain(), QStringLiteral("select   *  from  用户表"), QStringLiteral("用户表"));
+        TDM::instance().ADOmain(), QStringLiteral("select   *  from  用户表 order by ID"), QStringLiteral("用户表"));
     DBGridEh1->setDataSet(ADOQuery1,
         {fieldColumn(QStringLiteral("用户名"), 0, QStringLiteral("登陆名")),
             fieldColumn(QStringLiteral("登陆名"), 0, QStringLiteral("用户名"))});

@@ -10,6 +10,20 @@ namespace {
 
 const QString kIdColumn = QStringLiteral("ID");
 
+// True for a value that can be a row's ID: a number, or a text of a whole
+// number. Anything else finds no row (a server would refuse to compare it
+// with the ID column at all).
+bool isRowId(const QVariant& id)
+{
+    if (id.isNull())
+        return false;
+    if (isNumberValue(id))
+        return true;
+    bool ok = false;
+    id.toString().trimmed().toLongLong(&ok);
+    return ok;
+}
+
 bool sameValue(const QVariant& a, const QVariant& b)
 {
     if (a.isNull() || b.isNull())
@@ -170,6 +184,7 @@ void DataSet::mapWriteColumns(Statement& statement)
 {
     const int n = statement.columnCount();
     m_tableColumnOf = QStringList(n, QString());
+    m_numberColumn.assign(size_t(n), false);
     if (m_writeTable.isEmpty())
         return;
     bool hasId = false;
@@ -177,6 +192,7 @@ void DataSet::mapWriteColumns(Statement& statement)
         if (statement.originTable(i).compare(m_writeTable, Qt::CaseInsensitive) != 0)
             continue;
         m_tableColumnOf[i] = statement.originColumn(i);
+        m_numberColumn[size_t(i)] = statement.isNumberColumn(i);
         if (m_tableColumnOf[i].compare(kIdColumn, Qt::CaseInsensitive) == 0
             && statement.columnName(i).compare(kIdColumn, Qt::CaseInsensitive) == 0)
             hasId = true;
@@ -418,7 +434,10 @@ void DataSet::writeThrough()
             && m_beforeEdit->at(i).typeId() == row.at(i).typeId())
             continue; // unchanged: leave what another user may have written
         columns << column;
-        values << row.at(i);
+        // A number column left blank holds no number (the server refuses ''
+        // there; a file would keep a text among the numbers).
+        const bool blank = row.at(i).typeId() == QMetaType::QString && row.at(i).toString().trimmed().isEmpty();
+        values << (blank && size_t(i) < m_numberColumn.size() && m_numberColumn[size_t(i)] ? QVariant() : row.at(i));
         written.push_back(i);
     }
     if (m_state == State::Insert) {
@@ -432,7 +451,10 @@ void DataSet::writeThrough()
         sets << quotedIdentifier(c) + QStringLiteral("=?");
     // The row as it was read: its ID and the old value of every column written.
     QStringList conditions{QStringLiteral("ID=?")};
-    values << (m_beforeEdit ? m_beforeEdit->value(kIdColumn) : row.value(kIdColumn));
+    const QVariant id = m_beforeEdit ? m_beforeEdit->value(kIdColumn) : row.value(kIdColumn);
+    if (!isRowId(id))
+        throw DatabaseError(staleRowMessage());
+    values << id;
     if (m_beforeEdit) {
         for (int i : written) {
             conditions << m_db->sameValueCondition(quotedIdentifier(m_tableColumnOf[i]));
@@ -511,8 +533,10 @@ void DataSet::remove()
     if (m_state == State::Edit)
         cancel();
     if (m_db && !m_writeTable.isEmpty()) {
-        const int removed = m_db->execute(
-            QStringLiteral("delete from %1 where \"ID\"=?").arg(quotedIdentifier(m_writeTable)), {value(kIdColumn)});
+        const int removed = !isRowId(value(kIdColumn))
+            ? 0
+            : m_db->execute(
+                QStringLiteral("delete from %1 where ID=?").arg(quotedIdentifier(m_writeTable)), {value(kIdColumn)});
         if (removed == 0)
             throw DatabaseError(staleRowMessage());
     }

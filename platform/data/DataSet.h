@@ -227,6 +227,7 @@ private:
     // Per result column: the write table's column it reads, or "" when it
     // comes from another table or an expression and is never written.
     QStringList m_tableColumnOf;
+    std::vector<bool> m_numberColumn; // by result column: the table declares a number
     std::function<void(DataSet&)> m_newRowDefaults;
     WriteCheck m_writeCheck;
     AfterWrite m_afterWrite;

@@ -15,6 +15,9 @@ namespace {
 // Empty when there is no such file.
 QByteArray fileIdentity(const QString& path)
 {
+    // A server's database keeps its name; the server itself sees to replacements.
+    if (Database::isServerLocation(path))
+        return path.toUtf8();
 #ifdef Q_OS_UNIX
     struct stat st;
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)

@@ -9,7 +9,6 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <atomic>
 #include <mutex>
-#include <sqlite3.h>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -33,32 +32,22 @@ struct QueryRunner::Shared
 
 namespace {
 
-// Asked by the engine every few thousand virtual-machine steps; a non-zero
-// answer interrupts the statement (SQLITE_INTERRUPT).
-int progressHandler(void* flag)
-{
-    return static_cast<const std::atomic<bool>*>(flag)->load(std::memory_order_relaxed) ? 1 : 0;
-}
-
-constexpr int kStepsBetweenChecks = 1000;
-
 // Installs the cancel flag on the connection for one query and removes it
 // afterwards, so that a kept connection never points at a finished job's flag.
 class CancelHook
 {
 public:
-    CancelHook(sqlite3* db, const std::atomic<bool>* flag)
+    CancelHook(Database& db, const std::atomic<bool>* flag)
         : m_db(db)
     {
-        if (flag)
-            sqlite3_progress_handler(db, kStepsBetweenChecks, progressHandler, const_cast<std::atomic<bool>*>(flag));
+        m_db.setCancelFlag(flag);
     }
-    ~CancelHook() { sqlite3_progress_handler(m_db, 0, nullptr, nullptr); }
+    ~CancelHook() { m_db.setCancelFlag(nullptr); }
     CancelHook(const CancelHook&) = delete;
     CancelHook& operator=(const CancelHook&) = delete;
 
 private:
-    sqlite3* m_db;
+    Database& m_db;
 };
 
 } // namespace
@@ -113,7 +102,7 @@ QueryRunner::Result QueryRunner::execute(QueryConnection& connection, const QStr
     timer.start();
     try {
         Database& db = connection.to(databaseFile);
-        const CancelHook hook(db.handle(), cancelRequested);
+        const CancelHook hook(db, cancelRequested);
         Statement statement(db, sql);
         statement.bind(params);
         result.rows = PackedRows::read(statement);
@@ -128,7 +117,7 @@ QueryRunner::Result QueryRunner::execute(QueryConnection& connection, const QStr
     }
     // After a failure the next query starts on a fresh connection: whatever
     // went wrong (a damaged or replaced file, a full disk) is not carried over.
-    if (!result.ok && (result.errorCode & 0xff) != SQLITE_INTERRUPT)
+    if (!result.ok && !isInterruptError(result.errorCode))
         connection.close();
     result.elapsedMs = timer.elapsed();
     return result;

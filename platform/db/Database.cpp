@@ -1,257 +1,169 @@
 #include "platform/db/Database.h"
 
-#include <QFile>
+#include "platform/db/Engine.h"
+
 #include <QFileInfo>
+#include <QUrl>
+#include <QUrlQuery>
 #include <sqlite3.h>
+
+QVariant rawToVariant(const RawValue& value)
+{
+    switch (value.type) {
+    case RawValue::Type::Null:
+        return QVariant();
+    case RawValue::Type::Integer:
+        return QVariant(value.integer);
+    case RawValue::Type::Real:
+        return QVariant(value.real);
+    case RawValue::Type::Blob:
+        return QVariant(QByteArray(value.data, qsizetype(value.size)));
+    case RawValue::Type::Text:
+        break;
+    }
+    return QVariant(QString::fromUtf8(value.data, qsizetype(value.size)));
+}
+
+bool Database::isServerLocation(const QString& location)
+{
+    return location.startsWith(QLatin1String("postgresql://")) || location.startsWith(QLatin1String("postgres://"));
+}
+
+QString Database::serverDatabaseName(const QString& location)
+{
+    const QUrl url(location);
+    const QString fromQuery = QUrlQuery(url).queryItemValue(QStringLiteral("dbname"), QUrl::FullyDecoded);
+    if (!fromQuery.isEmpty())
+        return fromQuery;
+    return url.path(QUrl::FullyDecoded).mid(1);
+}
+
+QString Database::serverLocationOf(const QString& location, const QString& database)
+{
+    QUrl url(location);
+    QUrlQuery query(url);
+    query.removeAllQueryItems(QStringLiteral("dbname"));
+    url.setQuery(query);
+    url.setPath(QLatin1Char('/') + database);
+    return url.toString(QUrl::FullyEncoded);
+}
+
+Database::Database(std::unique_ptr<ConnectionEngine> engine, QString location)
+    : m_engine(std::move(engine))
+    , m_fileName(std::move(location))
+{ }
+
+Database::Database(Database&& other) noexcept = default;
+Database& Database::operator=(Database&& other) noexcept = default;
+Database::~Database() = default;
 
 namespace {
 
-// CStr(number): the number's decimal text, as the original engine's Cstr
-// gave it ("12" for 12, no sign or separators for keys). SQLite matches
-// function names without regard to case, so CStr, Cstr and cstr all work.
-void cstrFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
+// The key of the lock every save on a server takes (any number would do, as
+// long as every program uses the same one).
+constexpr qint64 kServerSaveLock = 0x4d617a7572656cLL;
+
+// Reading the schema proves the file is a database, not some other file.
+// A healthy file locked by another program is not called unusable.
+Database checkedFile(Database db, const QString& path)
 {
-    sqlite3_value* v = argv[0];
-    switch (sqlite3_value_type(v)) {
-    case SQLITE_NULL:
-        sqlite3_result_null(ctx);
-        return;
-    case SQLITE_INTEGER: {
-        const QByteArray text = QByteArray::number(sqlite3_value_int64(v));
-        sqlite3_result_text(ctx, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-        return;
-    }
-    case SQLITE_FLOAT: {
-        const double d = sqlite3_value_double(v);
-        const QByteArray text = QByteArray::number(d, 'g', 15);
-        sqlite3_result_text(ctx, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-        return;
-    }
-    default:
-        sqlite3_result_value(ctx, v);
-        return;
-    }
-}
-
-QString engineMessage(sqlite3* db)
-{
-    return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
-}
-
-int engineCode(sqlite3* db)
-{
-    return db ? sqlite3_extended_errcode(db) : SQLITE_NOMEM;
-}
-
-DatabaseError engineError(int code, const QString& engineText, const QString& context = QString())
-{
-    const QString message = databaseErrorMessage(code, engineText);
-    return DatabaseError(
-        context.isEmpty() ? message : QStringLiteral("%1：%2").arg(context, message), code, engineText);
-}
-
-quint32 bigEndian32(const QByteArray& bytes, int at)
-{
-    return (quint32(quint8(bytes[at])) << 24) | (quint32(quint8(bytes[at + 1])) << 16)
-        | (quint32(quint8(bytes[at + 2])) << 8) | quint32(quint8(bytes[at + 3]));
-}
-
-// Damage seen in a file's first bytes before the engine reads it: a file
-// shorter than its header says (cut short by a copy or a full disk). A file
-// with a write-ahead log or a journal beside it is left to the engine, which
-// may still need them to complete it. Throws DatabaseError.
-//
-// The header is read through the descriptor the engine has just opened, never
-// through one of our own: closing any descriptor of a file drops every lock
-// this process holds on it, the engine's included, and another program would
-// then take this one's log for abandoned and delete it.
-void refuseTruncatedFile(sqlite3* db, const QString& path)
-{
-    if (QFileInfo(path + QStringLiteral("-wal")).size() > 0 || QFileInfo::exists(path + QStringLiteral("-journal")))
-        return;
-    sqlite3_file* file = nullptr;
-    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods)
-        return;
-    sqlite3_int64 size = 0;
-    if (file->pMethods->xFileSize(file, &size) != SQLITE_OK)
-        return; // the engine reports why
-    QByteArray header(100, '\0');
-    if (size < 100 || file->pMethods->xRead(file, header.data(), 100, 0) != SQLITE_OK)
-        return;
-    if (!header.startsWith(QByteArrayLiteral("SQLite format 3\0")))
-        return; // not a database at all: the engine says so
-    const quint32 pageSizeField = (quint32(quint8(header[16])) << 8) | quint8(header[17]);
-    const qint64 pageSize = pageSizeField == 1 ? 65536 : pageSizeField;
-    const quint32 pages = bigEndian32(header, 28);
-    // The page count in the header counts only when the file's last writer
-    // stamped it (the version number at 92 equals the change counter at 24).
-    if (pages == 0 || bigEndian32(header, 92) != bigEndian32(header, 24))
-        return;
-    if (pageSize * pages > size)
-        throw DatabaseError(QStringLiteral("文件 %1 不完整（比它记录的长度短），已损坏。").arg(path), SQLITE_CORRUPT);
-}
-
-// A missing file is never created by open(); an empty one would quietly
-// become a new, empty database in the engine's hands. Both are read by name,
-// which opens nothing.
-void refuseMissingOrEmptyFile(const QString& path)
-{
-    if (!QFileInfo(path).isFile())
-        throw DatabaseError(QStringLiteral("数据库文件不存在：%1").arg(QFileInfo(path).absoluteFilePath()));
-    if (QFileInfo(path).size() == 0)
-        throw DatabaseError(QStringLiteral("文件 %1 是空的，不是可用的数据库。").arg(path), SQLITE_NOTADB);
-}
-
-} // namespace
-
-bool isDamageError(const DatabaseError& error)
-{
-    return error.primaryCode() == SQLITE_CORRUPT || error.primaryCode() == SQLITE_NOTADB;
-}
-
-QString databaseErrorMessage(int code, const QString& engineText)
-{
-    switch (code & 0xff) {
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-        return QStringLiteral("数据库文件正被另一个程序使用，请稍后再试。");
-    case SQLITE_READONLY:
-        return QStringLiteral("数据库文件是只读的，无法保存修改。");
-    case SQLITE_FULL:
-        return QStringLiteral("磁盘已满，无法写入数据库。");
-    case SQLITE_CORRUPT:
-    case SQLITE_NOTADB:
-        return QStringLiteral("数据库文件已损坏或不是可用的数据库。");
-    case SQLITE_IOERR:
-        return QStringLiteral("读写数据库文件时出错。");
-    case SQLITE_CANTOPEN:
-        return QStringLiteral("无法打开数据库文件。");
-    case SQLITE_PERM:
-    case SQLITE_AUTH:
-        return QStringLiteral("没有访问数据库文件的权限。");
-    case SQLITE_CONSTRAINT:
-        return QStringLiteral("数据不符合要求：%1").arg(engineText);
-    case SQLITE_INTERRUPT:
-        return QStringLiteral("查询已取消。");
-    case SQLITE_NOMEM:
-        return QStringLiteral("内存不足。");
-    default:
-        return engineText;
-    }
-}
-
-Database::Database(sqlite3* db, QString fileName)
-    : m_db(db)
-    , m_fileName(std::move(fileName))
-{ }
-
-Database::Database(Database&& other) noexcept
-    : m_db(std::exchange(other.m_db, nullptr))
-    , m_fileName(std::move(other.m_fileName))
-{ }
-
-Database& Database::operator=(Database&& other) noexcept
-{
-    if (this != &other) {
-        if (m_db)
-            sqlite3_close_v2(m_db);
-        m_db = std::exchange(other.m_db, nullptr);
-        m_fileName = std::move(other.m_fileName);
-    }
-    return *this;
-}
-
-Database::~Database()
-{
-    if (m_db)
-        sqlite3_close_v2(m_db);
-}
-
-Database Database::openWithFlags(const QString& path, int flags, int busyTimeoutMs)
-{
-    sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr);
-    if (rc != SQLITE_OK) {
-        const QString why = engineMessage(db);
-        const int code = db ? engineCode(db) : rc;
-        sqlite3_close_v2(db);
-        throw engineError(code, why, QStringLiteral("无法打开数据库文件 %1").arg(path));
-    }
-    // A file the user may not write opens read-only without a word; saying
-    // so now is better than failing at every save.
-    if ((flags & SQLITE_OPEN_READWRITE) && sqlite3_db_readonly(db, "main") == 1) {
-        sqlite3_close_v2(db);
-        throw DatabaseError(
-            QStringLiteral("无法打开数据库文件 %1：%2").arg(path, databaseErrorMessage(SQLITE_READONLY, QString())),
-            SQLITE_READONLY);
-    }
-    // A file that existed before this open has its header checked.
-    if (!(flags & (SQLITE_OPEN_CREATE | SQLITE_OPEN_MEMORY))) {
-        try {
-            refuseTruncatedFile(db, path);
-        } catch (...) {
-            sqlite3_close_v2(db);
-            throw;
-        }
-    }
-    sqlite3_busy_timeout(db, busyTimeoutMs);
-    sqlite3_extended_result_codes(db, 1);
-    sqlite3_create_function_v2(
-        db, "CStr", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, cstrFunction, nullptr, nullptr, nullptr);
-    Database result(db, path);
-    // Reading the schema proves the file is a database, not some other file.
-    // A healthy file locked by another program is not called unusable.
     try {
-        result.query(QStringLiteral("select count(*) from sqlite_master"));
+        db.query(QStringLiteral("select count(*) from sqlite_master"));
     } catch (const DatabaseError& e) {
         throw DatabaseError(isDamageError(e) ? QStringLiteral("文件 %1 不是可用的数据库。").arg(path)
                                              : QStringLiteral("无法打开数据库文件 %1：%2").arg(path, e.message()),
             e.code(), e.detail());
     }
-    return result;
+    return db;
 }
 
-Database Database::open(const QString& path, int busyTimeoutMs)
+} // namespace
+
+Database Database::open(const QString& location, int busyTimeoutMs)
 {
-    refuseMissingOrEmptyFile(path);
-    return openWithFlags(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, busyTimeoutMs);
+    if (isServerLocation(location))
+        return Database(openPostgres(location, false, busyTimeoutMs), location);
+    refuseMissingOrEmptyDatabaseFile(location);
+    return checkedFile(
+        Database(openSqlite(location, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, busyTimeoutMs), location),
+        location);
 }
 
-Database Database::openReadOnly(const QString& path, int busyTimeoutMs)
+Database Database::openReadOnly(const QString& location, int busyTimeoutMs)
 {
-    refuseMissingOrEmptyFile(path);
-    return openWithFlags(path, SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX, busyTimeoutMs);
+    if (isServerLocation(location))
+        return Database(openPostgres(location, true, busyTimeoutMs), location);
+    refuseMissingOrEmptyDatabaseFile(location);
+    return checkedFile(
+        Database(openSqlite(location, SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX, busyTimeoutMs), location),
+        location);
 }
 
-Database Database::create(const QString& path)
+Database Database::create(const QString& location)
 {
-    if (QFileInfo::exists(path))
-        throw DatabaseError(QStringLiteral("文件已存在，不会覆盖：%1").arg(path));
-    return openWithFlags(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX);
+    if (isServerLocation(location)) {
+        Database db(openPostgres(location, false, kDefaultBusyTimeoutMs), location);
+        if (db.scalar(QStringLiteral("select count(*) from pg_catalog.pg_tables where schemaname = 'public'"))
+                .toLongLong()
+            > 0)
+            throw DatabaseError(QStringLiteral("数据库已有数据表，不会覆盖：%1").arg(location));
+        return db;
+    }
+    if (QFileInfo::exists(location))
+        throw DatabaseError(QStringLiteral("文件已存在，不会覆盖：%1").arg(location));
+    return checkedFile(Database(openSqlite(location, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                                    kDefaultBusyTimeoutMs),
+                           location),
+        location);
 }
 
 Database Database::openInMemory()
 {
-    return openWithFlags(QStringLiteral(":memory:"), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_MEMORY);
+    const QString name = QStringLiteral(":memory:");
+    return Database(
+        openSqlite(name, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_MEMORY, kDefaultBusyTimeoutMs), name);
+}
+
+Database::Engine Database::engine() const
+{
+    return m_engine->engine();
+}
+
+sqlite3* Database::handle() const
+{
+    return m_engine ? m_engine->sqliteHandle() : nullptr;
 }
 
 void Database::setBusyTimeout(int milliseconds)
 {
-    sqlite3_busy_timeout(m_db, milliseconds);
+    m_engine->setBusyTimeout(milliseconds);
 }
 
-void Database::fail(const QString& what) const
+void Database::setCancelFlag(const std::atomic<bool>* flag)
 {
-    throw engineError(engineCode(m_db), engineMessage(m_db), what);
+    m_engine->setCancelFlag(flag);
+}
+
+void Database::checkNotAborted() const
+{
+    if (m_aborted && m_engine->inTransaction())
+        throw DatabaseError(transactionAbortedMessage(), kTransactionAbortedCode);
+}
+
+void Database::noteFailure()
+{
+    if (m_engine->inTransaction())
+        m_aborted = true;
 }
 
 void Database::execScript(const QString& sql)
 {
-    char* error = nullptr;
-    if (sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
-        const QString message = QString::fromUtf8(error ? error : sqlite3_errmsg(m_db));
-        sqlite3_free(error);
-        throw engineError(engineCode(m_db), message);
+    checkNotAborted();
+    try {
+        m_engine->execScript(sql);
+    } catch (const DatabaseError&) {
+        noteFailure();
+        throw;
     }
 }
 
@@ -260,7 +172,7 @@ int Database::execute(const QString& sql, const QList<QVariant>& params)
     Statement st(*this, sql);
     st.bind(params);
     while (st.step()) { }
-    return sqlite3_changes(m_db);
+    return st.changes();
 }
 
 RowSet Database::query(const QString& sql, const QList<QVariant>& params)
@@ -284,18 +196,34 @@ QVariant Database::scalar(const QString& sql, const QList<QVariant>& params)
 {
     Statement st(*this, sql);
     st.bind(params);
+    QVariant value;
     if (st.step() && st.columnCount() > 0)
-        return st.column(0);
-    return QVariant();
+        value = st.column(0);
+    // The statement runs to its end, so that on a server the connection is
+    // free for the next one and an insert ... returning has finished.
+    while (st.step()) { }
+    return value;
+}
+
+qint64 Database::insertReturningId(const QString& sql, const QList<QVariant>& params)
+{
+    const QVariant id = scalar(sql + QStringLiteral(" returning ID"), params);
+    if (id.isNull())
+        throw DatabaseError(QStringLiteral("新记录没有写入数据库。"));
+    return id.toLongLong();
 }
 
 qint64 Database::lastInsertId() const
 {
-    return sqlite3_last_insert_rowid(m_db);
+    if (sqlite3* db = handle())
+        return sqlite3_last_insert_rowid(db);
+    throw ProgrammingError(QStringLiteral("服务器上的数据库没有 lastInsertId，请用 insertReturningId"));
 }
 
 void Database::useWriteAheadLog()
 {
+    if (isServer())
+        return;
     const QString mode = scalar(QStringLiteral("PRAGMA journal_mode=WAL")).toString();
     if (mode.compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0 && m_fileName != QLatin1String(":memory:"))
         throw DatabaseError(QStringLiteral("无法为数据库文件启用预写日志（当前为 %1）。").arg(mode));
@@ -303,19 +231,57 @@ void Database::useWriteAheadLog()
 
 QString Database::journalMode()
 {
+    if (isServer())
+        return QStringLiteral("server");
     return scalar(QStringLiteral("PRAGMA journal_mode")).toString().toLower();
 }
 
 QString Database::sameValueCondition(const QString& column) const
 {
-    // IS compares null with null; the collation on the bound side makes
-    // texts compare byte for byte even in a column that ignores case.
-    return column + QStringLiteral(" IS ? COLLATE BINARY");
+    return m_engine->sameValueCondition(column);
+}
+
+QString Database::forShareClause() const
+{
+    return isServer() ? QStringLiteral(" for share") : QString();
+}
+
+QStringList Database::serverProblems()
+{
+    QStringList problems;
+    if (!isServer())
+        return problems;
+    const Row info = query(QStringLiteral("select datcollate, datctype from pg_catalog.pg_database "
+                                          "where datname = current_database()"))
+                         .firstOrEmpty();
+    const QString collate = info.text(QStringLiteral("datcollate"));
+    const QString ctype = info.text(QStringLiteral("datctype"));
+    if (collate != QLatin1String("C") || ctype != QLatin1String("C"))
+        problems << QStringLiteral("服务器上的数据库不是用 C 排序规则建立的（排序规则 %1，字符分类 %2），"
+                                   "文字的排序和比较会与本机文件不同。请用 LC_COLLATE 'C' LC_CTYPE 'C' 重建数据库。")
+                        .arg(collate, ctype);
+    if (scalar(QStringLiteral("select count(*) from pg_catalog.pg_extension where extname = 'citext'")).toLongLong()
+        == 0)
+        problems << QStringLiteral("服务器上的数据库没有安装 citext 扩展，不区分大小写的查找会出错。");
+    return problems;
 }
 
 void Database::begin()
 {
-    execScript(QStringLiteral("BEGIN IMMEDIATE"));
+    // One save at a time, as on a file, whose writer holds the whole file:
+    // on a server two saves touching the same rows in different orders
+    // would otherwise end in a deadlock, one of them failing. The lock is
+    // the database's own (other databases on the server are not held up)
+    // and goes with the transaction; waiting for it ends as busy after the
+    // busy timeout, like any lock.
+    try {
+        execScript(isServer() ? QStringLiteral("BEGIN; select pg_advisory_xact_lock(%1)").arg(kServerSaveLock)
+                              : QStringLiteral("BEGIN IMMEDIATE"));
+    } catch (const DatabaseError&) {
+        rollback(); // a server's transaction began before the lock failed
+        throw;
+    }
+    m_aborted = false;
 }
 
 void Database::commit()
@@ -325,102 +291,63 @@ void Database::commit()
 
 void Database::rollback()
 {
+    m_aborted = false;
     if (inTransaction())
-        execScript(QStringLiteral("ROLLBACK"));
+        m_engine->execScript(QStringLiteral("ROLLBACK"));
 }
 
 bool Database::inTransaction() const
 {
-    return sqlite3_get_autocommit(m_db) == 0;
+    return m_engine->inTransaction();
 }
 
 QStringList Database::tableColumns(const QString& table)
 {
-    QStringList names;
-    const RowSet info = query(QStringLiteral("PRAGMA table_info(%1)").arg(quotedIdentifier(table)));
-    for (const Row& row : info.rows)
-        names << row.text(QStringLiteral("name"));
-    return names;
+    return m_engine->tableColumns(*this, table);
+}
+
+template <typename F> auto Statement::guarded(F&& f) const
+{
+    try {
+        return f();
+    } catch (const DatabaseError&) {
+        m_db.noteFailure();
+        throw;
+    }
 }
 
 Statement::Statement(Database& db, const QString& sql)
     : m_db(db)
 {
-    const QByteArray utf8 = sql.toUtf8();
-    if (sqlite3_prepare_v2(db.m_db, utf8.constData(), int(utf8.size()), &m_stmt, nullptr) != SQLITE_OK) {
-        const QString message = engineMessage(db.m_db);
-        const int code = engineCode(db.m_db);
-        sqlite3_finalize(m_stmt);
-        m_stmt = nullptr;
-        throw engineError(code, message);
-    }
-    if (!m_stmt)
-        throw DatabaseError(QStringLiteral("空的SQL语句"));
+    db.checkNotAborted();
+    m_engine = guarded([&] { return db.m_engine->prepare(sql); });
 }
 
-Statement::~Statement()
-{
-    sqlite3_finalize(m_stmt);
-}
+Statement::~Statement() = default;
 
 void Statement::bind(const QList<QVariant>& params)
 {
-    for (int i = 0; i < params.size(); ++i) {
-        const QVariant& v = params[i];
-        const int pos = i + 1;
-        int rc = SQLITE_OK;
-        if (v.isNull()) {
-            rc = sqlite3_bind_null(m_stmt, pos);
-        } else {
-            switch (v.typeId()) {
-            case QMetaType::Bool:
-            case QMetaType::Int:
-            case QMetaType::UInt:
-            case QMetaType::LongLong:
-            case QMetaType::ULongLong:
-                rc = sqlite3_bind_int64(m_stmt, pos, v.toLongLong());
-                break;
-            case QMetaType::Double:
-            case QMetaType::Float:
-                rc = sqlite3_bind_double(m_stmt, pos, v.toDouble());
-                break;
-            case QMetaType::QByteArray: {
-                const QByteArray bytes = v.toByteArray();
-                rc = sqlite3_bind_blob(m_stmt, pos, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
-                break;
-            }
-            default:
-                if (v.canConvert<Decimal4>() && v.userType() == qMetaTypeId<Decimal4>()) {
-                    rc = sqlite3_bind_double(m_stmt, pos, v.value<Decimal4>().toDouble());
-                } else {
-                    const QByteArray text = v.toString().toUtf8();
-                    rc = sqlite3_bind_text(m_stmt, pos, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-                }
-            }
-        }
-        if (rc != SQLITE_OK)
-            m_db.fail(QString());
-    }
+    guarded([&] { m_engine->bind(params); });
 }
 
 bool Statement::step()
 {
-    const int rc = sqlite3_step(m_stmt);
-    if (rc == SQLITE_ROW)
-        return true;
-    if (rc == SQLITE_DONE)
-        return false;
-    m_db.fail(QString());
+    return guarded([&] { return m_engine->step(); });
+}
+
+void Statement::reset()
+{
+    m_engine->reset();
 }
 
 int Statement::columnCount() const
 {
-    return sqlite3_column_count(m_stmt);
+    return guarded([&] { return m_engine->columnCount(); });
 }
 
 QString Statement::columnName(int i) const
 {
-    return QString::fromUtf8(sqlite3_column_name(m_stmt, i));
+    return guarded([&] { return m_engine->columnName(i); });
 }
 
 QStringList Statement::columnNames() const
@@ -435,33 +362,37 @@ QStringList Statement::columnNames() const
 
 QString Statement::originTable(int i) const
 {
-    const char* name = sqlite3_column_table_name(m_stmt, i);
-    return name ? QString::fromUtf8(name) : QString();
+    return guarded([&] { return m_engine->originTable(i); });
 }
 
 QString Statement::originColumn(int i) const
 {
-    const char* name = sqlite3_column_origin_name(m_stmt, i);
-    return name ? QString::fromUtf8(name) : QString();
+    return guarded([&] { return m_engine->originColumn(i); });
 }
 
 QVariant Statement::column(int i) const
 {
-    switch (sqlite3_column_type(m_stmt, i)) {
-    case SQLITE_NULL:
-        return QVariant();
-    case SQLITE_INTEGER:
-        return QVariant(qint64(sqlite3_column_int64(m_stmt, i)));
-    case SQLITE_FLOAT:
-        return QVariant(sqlite3_column_double(m_stmt, i));
-    case SQLITE_BLOB:
-        return QVariant(
-            QByteArray(static_cast<const char*>(sqlite3_column_blob(m_stmt, i)), sqlite3_column_bytes(m_stmt, i)));
-    default: {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, i));
-        return QVariant(QString::fromUtf8(text, sqlite3_column_bytes(m_stmt, i)));
-    }
-    }
+    // One value of the row; the engines read whole rows, which costs the
+    // same for the few callers that read one column at a time.
+    const int n = m_engine->columnCount();
+    std::vector<RawValue> values(static_cast<size_t>(n));
+    m_engine->rawRow(values.data());
+    return rawToVariant(values[size_t(i)]);
+}
+
+bool Statement::isNumberColumn(int i) const
+{
+    return guarded([&] { return m_engine->isNumberColumn(i); });
+}
+
+void Statement::rawRow(RawValue* values) const
+{
+    m_engine->rawRow(values);
+}
+
+int Statement::changes() const
+{
+    return m_engine->changes();
 }
 
 namespace {
@@ -486,10 +417,14 @@ Transaction::~Transaction()
     if (!m_done) {
         --t_openTransactions;
         try {
-            if (!m_savepoint.isEmpty())
-                m_db.execScript(QStringLiteral("ROLLBACK TO %1; RELEASE %1").arg(m_savepoint));
-            else
+            if (!m_savepoint.isEmpty()) {
+                // Rolling back to the savepoint undoes what failed after it,
+                // so the outer transaction may go on.
+                m_db.m_engine->execScript(QStringLiteral("ROLLBACK TO %1; RELEASE %1").arg(m_savepoint));
+                m_db.m_aborted = false;
+            } else {
                 m_db.rollback();
+            }
         } catch (...) { }
     }
 }

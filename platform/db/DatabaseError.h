@@ -42,6 +42,19 @@ private:
     int m_code = 0;
 };
 
+// The code of a server that cannot be reached (its own message names the
+// host and the reason); its primary code is "cannot open".
+inline constexpr int kServerUnreachableCode = 14 | (100 << 8);
+// The code of a statement refused because an earlier one failed inside the
+// same transaction (the transaction is over and must be rolled back).
+inline constexpr int kTransactionAbortedCode = 1 | (100 << 8);
+
+// What a statement is told when an earlier statement of its transaction failed.
+inline QString transactionAbortedMessage()
+{
+    return QStringLiteral("此前的一条语句已失败，本次操作的修改都不会保存，请重试。");
+}
+
 // The user's message for an engine result code (extended or primary):
 //   busy, locked        the file is in use by another copy; try again
 //   read-only           the file cannot be written
@@ -61,6 +74,9 @@ inline QString staleRowMessage()
 {
     return QStringLiteral("该记录已被另一个窗口或程序修改或删除，请刷新后再试。");
 }
+
+// True for the code of a statement stopped by a cancel.
+bool isInterruptError(int code);
 
 // True when the engine found the file damaged or no database at all (not
 // when it was only busy, locked or unreadable for want of rights).

@@ -40,6 +40,8 @@ private:
 
 bool copyDatabaseOnline(Database& source, Database& destination, const CopyProgress& progress, int pagesPerStep)
 {
+    if (source.isServer() || destination.isServer())
+        throw DatabaseError(QStringLiteral("服务器上的数据库不能这样复制。"));
     ReadSnapshot snapshot(source);
     sqlite3_backup* backup = sqlite3_backup_init(destination.handle(), "main", source.handle(), "main");
     if (!backup) {

@@ -1,12 +1,18 @@
 #include "platform/db/PackedRows.h"
 
 #include "platform/db/Database.h"
+#include "platform/db/Engine.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <sqlite3.h>
 #include <vector>
+
+static_assert(int(PackedRows::Type::Null) == int(RawValue::Type::Null)
+    && int(PackedRows::Type::Integer) == int(RawValue::Type::Integer)
+    && int(PackedRows::Type::Real) == int(RawValue::Type::Real)
+    && int(PackedRows::Type::Text) == int(RawValue::Type::Text)
+    && int(PackedRows::Type::Blob) == int(RawValue::Type::Blob));
 
 struct PackedRows::Cell
 {
@@ -118,39 +124,30 @@ PackedRows PackedRows::read(Statement& statement)
     const int n = statement.columnCount();
     storage->columns = QSharedPointer<const Columns>::create(statement.columnNames());
     storage->columnCount = n;
-    sqlite3_stmt* const st = statement.handle();
+    std::vector<RawValue> raw(static_cast<size_t>(n));
     while (statement.step()) {
+        statement.rawRow(raw.data());
         Cell* cells = storage->newRow();
         for (int i = 0; i < n; ++i) {
             Cell& cell = cells[i];
+            const RawValue& v = raw[size_t(i)];
             cell.size = 0;
-            switch (sqlite3_column_type(st, i)) {
-            case SQLITE_NULL:
-                cell.type = Type::Null;
+            cell.type = Type(v.type);
+            switch (v.type) {
+            case RawValue::Type::Null:
                 cell.integer = 0;
                 break;
-            case SQLITE_INTEGER:
-                cell.type = Type::Integer;
-                cell.integer = sqlite3_column_int64(st, i);
+            case RawValue::Type::Integer:
+                cell.integer = v.integer;
                 break;
-            case SQLITE_FLOAT:
-                cell.type = Type::Real;
-                cell.real = sqlite3_column_double(st, i);
+            case RawValue::Type::Real:
+                cell.real = v.real;
                 break;
-            case SQLITE_BLOB: {
-                cell.type = Type::Blob;
-                const void* data = sqlite3_column_blob(st, i);
-                cell.size = quint32(sqlite3_column_bytes(st, i));
-                cell.text = storage->keep(data, cell.size);
+            case RawValue::Type::Text:
+            case RawValue::Type::Blob:
+                cell.size = v.size;
+                cell.text = storage->keep(v.data, cell.size);
                 break;
-            }
-            default: {
-                cell.type = Type::Text;
-                const unsigned char* text = sqlite3_column_text(st, i);
-                cell.size = quint32(sqlite3_column_bytes(st, i));
-                cell.text = storage->keep(text, cell.size);
-                break;
-            }
             }
         }
     }

@@ -1,6 +1,7 @@
 #include "clinic/catalog/CategoryOps.h"
 #include "clinic/catalog/InventoryOps.h"
 #include "clinic/common/InputCode.h"
+#include "tests/support/ClinicTestDatabases.h"
 #include "platform/text/NumberText.h"
 #include "clinic/common/MaintenanceStates.h"
 #include "clinic/db/ClinicSchema.h"
@@ -12,12 +13,14 @@ namespace {
 
 // A clinic database with two 中药 categories, one 西药 category, one library
 // category and a few drugs.
-class CatalogDatabase : public ::testing::Test
+class CatalogDatabase : public ::testing::TestWithParam<TestEngine>
 {
 protected:
     void SetUp() override
     {
-        createClinicSchema(db);
+        REQUIRE_ENGINE(GetParam());
+        fresh.emplace(GetParam());
+        db = fresh->open();
         db.execScript(
             "insert into 类别表 (ID, 类别名称, 一级科目名) values (1, '中药', '解表药'), (2, '西药', '抗生素'),"
             " (3, '药方库', '经方'), (4, '中药', '补益药');"
@@ -27,8 +30,10 @@ protected:
             " ('4', '人参', '5g', '克', 12, 3, 'RS'),"
             " ('2', '阿莫西林', '0.25g', '盒', 18.5, 20, 'AMXL'),"
             " ('', '无类别', '', '', 1, 1, 'WLB');");
+        syncIdCounters(db);
     }
 
+    std::optional<FreshClinicDatabase> fresh;
     Database db = Database::openInMemory();
 };
 
@@ -53,7 +58,7 @@ TEST(CategorySaveCheck, ClassFirstThenNameTakenAsTyped)
             << c.categoryClass << "/" << c.name;
 }
 
-TEST_F(CatalogDatabase, EditorListsHoldOnlyTheirClasses)
+TEST_P(CatalogDatabase, EditorListsHoldOnlyTheirClasses)
 {
     DataSet drugCategories;
     drugCategories.open(db, drugCategoryEditorKind().sql);
@@ -66,7 +71,7 @@ TEST_F(CatalogDatabase, EditorListsHoldOnlyTheirClasses)
     EXPECT_EQ(libraryCategoryEditorKind().fixedClass, kLibraryClass);
 }
 
-TEST_F(CatalogDatabase, CategoryOfADrugPageFollowsItsClass)
+TEST_P(CatalogDatabase, CategoryOfADrugPageFollowsItsClass)
 {
     // Moving a category from 中药 to 西药 moves its drugs to the other page,
     // since drugs refer to the category by ID only.
@@ -79,7 +84,7 @@ TEST_F(CatalogDatabase, CategoryOfADrugPageFollowsItsClass)
     EXPECT_EQ(categoryClassOf(db, "1 or 1=1"), QString());
 }
 
-TEST_F(CatalogDatabase, QuotesInIdsNeitherBreakNorWidenTheQueries)
+TEST_P(CatalogDatabase, QuotesInIdsNeitherBreakNorWidenTheQueries)
 {
     for (const QString& hostile : {QStringLiteral("1' or '1'='1"), QStringLiteral("'"), QStringLiteral("中药' --")}) {
         EXPECT_EQ(db.query(drugsOfCategorySql(hostile)).size(), 0) << hostile.toStdString();
@@ -87,7 +92,7 @@ TEST_F(CatalogDatabase, QuotesInIdsNeitherBreakNorWidenTheQueries)
     }
 }
 
-TEST_F(CatalogDatabase, LoadingACategoryShowsItsDrugsAndNamesItCurrent)
+TEST_P(CatalogDatabase, LoadingACategoryShowsItsDrugsAndNamesItCurrent)
 {
     DataSet drugs;
     EXPECT_EQ(loadDrugsOfCategory(db, drugs, "1"), QStringLiteral("1"));
@@ -100,7 +105,7 @@ TEST_F(CatalogDatabase, LoadingACategoryShowsItsDrugsAndNamesItCurrent)
     EXPECT_EQ(drugs.text("药品名"), QStringLiteral("无类别"));
 }
 
-TEST_F(CatalogDatabase, AFailedLoadIsSwallowedAndLeavesNoCurrentCategory)
+TEST_P(CatalogDatabase, AFailedLoadIsSwallowedAndLeavesNoCurrentCategory)
 {
     DataSet drugs;
     loadDrugsOfCategory(db, drugs, "1");
@@ -111,7 +116,7 @@ TEST_F(CatalogDatabase, AFailedLoadIsSwallowedAndLeavesNoCurrentCategory)
     EXPECT_EQ(drugs.rowCount(), 0);
 }
 
-TEST_F(CatalogDatabase, InputCodeIsFilledOnlyWhenMissing)
+TEST_P(CatalogDatabase, InputCodeIsFilledOnlyWhenMissing)
 {
     struct Case
     {
@@ -138,7 +143,7 @@ TEST_F(CatalogDatabase, InputCodeIsFilledOnlyWhenMissing)
     }
 }
 
-TEST_F(CatalogDatabase, InputCodeIsLeftAloneWhileBrowsing)
+TEST_P(CatalogDatabase, InputCodeIsLeftAloneWhileBrowsing)
 {
     db.execute("update 药品表 set 输入码=null where 药品名='麻黄'");
     DataSet drugs;
@@ -149,7 +154,7 @@ TEST_F(CatalogDatabase, InputCodeIsLeftAloneWhileBrowsing)
     EXPECT_EQ(drugs.state(), DataSet::State::Browse);
 }
 
-TEST_F(CatalogDatabase, SavingFilesTheDrugUnderTheShownCategory)
+TEST_P(CatalogDatabase, SavingFilesTheDrugUnderTheShownCategory)
 {
     DataSet drugs;
     const QString current = loadDrugsOfCategory(db, drugs, "4");
@@ -164,7 +169,7 @@ TEST_F(CatalogDatabase, SavingFilesTheDrugUnderTheShownCategory)
     EXPECT_EQ(stored[0].text("输入码"), InputCodeOf("人参"));
 }
 
-TEST_F(CatalogDatabase, SavingWithoutACategoryAsksForARefreshAndKeepsTheTypedRow)
+TEST_P(CatalogDatabase, SavingWithoutACategoryAsksForARefreshAndKeepsTheTypedRow)
 {
     DataSet drugs;
     const QString current = loadDrugsOfCategory(db, drugs, "");
@@ -177,7 +182,7 @@ TEST_F(CatalogDatabase, SavingWithoutACategoryAsksForARefreshAndKeepsTheTypedRow
     EXPECT_EQ(db.scalar("select count(*) from 药品表 where 药品名='新药'").toInt(), 0);
 }
 
-TEST_F(CatalogDatabase, AddingToAPrescriptionAppendsOnePostedLinePerPress)
+TEST_P(CatalogDatabase, AddingToAPrescriptionAppendsOnePostedLinePerPress)
 {
     DataSet drugs;
     loadDrugsOfCategory(db, drugs, "1");
@@ -328,5 +333,7 @@ TEST(MaintenanceStates, ButtonsFollowTheRowSetState)
     }
     EXPECT_FALSE(maintenanceButtonStates(DataSet::State::Inactive)); // keep what is shown
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, CatalogDatabase, ::testing::ValuesIn(enginesUnderTest()), engineName);
 
 } // namespace

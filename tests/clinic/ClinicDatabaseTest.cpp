@@ -1,5 +1,7 @@
 #include "clinic/admin/AdminCommands.h"
 #include "clinic/db/ClinicSchema.h"
+#include "clinic/safety/DoseLimits.h"
+#include "clinic/safety/IncompatibilityRules.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -64,6 +66,60 @@ TEST(ClinicDatabase, LineWidthsAreEnforcedWithoutHalfWrites)
         }
     }
     EXPECT_EQ(db.scalar("select count(*) from 药方从表").toInt(), 1); // nothing half-written
+}
+
+// A server database must answer every statement as the file does: the same
+// tables and columns in the same order, each in the server type that keeps
+// the file's behaviour (citext where the file ignores Latin case, text for
+// the IDs kept as text, exact amounts, 64-bit IDs). The tables a file gets
+// only when first used are in the server's schema from the start.
+TEST(ClinicDatabase, TheServerSchemaHoldsTheFilesTablesInTheServersTypes)
+{
+    const QList<SchemaTable> file = clinicSchemaTables(Database::Engine::SQLite);
+    const QList<SchemaTable> server = clinicSchemaTables(Database::Engine::PostgreSQL);
+    auto serverTable = [&](const QString& name) -> const SchemaTable* {
+        for (const SchemaTable& table : server)
+            if (table.name == name)
+                return &table;
+        return nullptr;
+    };
+    auto serverType = [](const SchemaColumn& column) {
+        const bool key = column.name == QLatin1String("ID") || column.name == QStringLiteral("病历ID");
+        if (column.type == QLatin1String("INTEGER"))
+            return key ? QStringLiteral("bigint") : QStringLiteral("integer");
+        if (column.type == QLatin1String("NUMERIC"))
+            return QStringLiteral("numeric(19,4)");
+        const bool idText = column.name == QStringLiteral("类别ID") || column.name == QStringLiteral("药方主表ID");
+        return idText ? QStringLiteral("text") : QStringLiteral("citext");
+    };
+    ASSERT_GE(file.size(), 8);
+    for (const SchemaTable& table : file) {
+        SCOPED_TRACE(table.name.toStdString());
+        const SchemaTable* other = serverTable(table.name);
+        ASSERT_NE(other, nullptr);
+        EXPECT_EQ(other->madeOnOpen, table.madeOnOpen);
+        ASSERT_EQ(other->columns.size(), table.columns.size());
+        for (int i = 0; i < table.columns.size(); ++i) {
+            EXPECT_EQ(other->columns[i].name, table.columns[i].name);
+            EXPECT_EQ(other->columns[i].type, serverType(table.columns[i])) << table.columns[i].name.toStdString();
+        }
+    }
+    Database db = Database::openInMemory();
+    createClinicSchema(db);
+    clinic::ensureIncompatibilityRules(db);
+    ASSERT_EQ(clinic::setLocalDoseLimit(db, QStringLiteral("马钱子"), "0.3", "0.5", ""), QString());
+    const QStringList firstUsed{QStringLiteral("配伍禁忌"), QStringLiteral("本院用量")};
+    for (const QString& name : firstUsed) {
+        SCOPED_TRACE(name.toStdString());
+        const SchemaTable* other = serverTable(name);
+        ASSERT_NE(other, nullptr);
+        EXPECT_TRUE(other->madeOnOpen);
+        QStringList columns;
+        for (const SchemaColumn& column : other->columns)
+            columns << column.name;
+        EXPECT_EQ(columns, db.tableColumns(name));
+    }
+    EXPECT_EQ(server.size(), file.size() + firstUsed.size());
 }
 
 TEST(ClinicDatabase, CheckFindsMissingColumnsAndTables)

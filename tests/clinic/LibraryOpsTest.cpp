@@ -5,6 +5,7 @@
 #include "clinic/library/LibraryOps.h"
 #include "clinic/library/LineText.h"
 #include "clinic/lines/DrugMatch.h"
+#include "tests/support/ClinicTestDatabases.h"
 
 #include <gtest/gtest.h>
 
@@ -15,12 +16,14 @@ QString u(const char* text)
     return QString::fromUtf8(text);
 }
 
-class Library : public ::testing::Test
+class Library : public ::testing::TestWithParam<TestEngine>
 {
 protected:
     void SetUp() override
     {
-        createClinicSchema(db);
+        REQUIRE_ENGINE(GetParam());
+        fresh.emplace(GetParam());
+        db = fresh->open();
         db.execScript(
             "insert into 类别表 (ID, 类别名称, 一级科目名) values (1, '药方库', '经方'), (2, '药方库', '时方'),"
             " (3, '中药', '补益药');"
@@ -32,6 +35,7 @@ protected:
             "insert into 药品表 (类别ID, 药品名, 规格, 单位, 说明) values"
             " ('3', '桂枝', null, '克', '发汗解肌'), ('3', 'O''Neil', '1''2', '克', '带引号'),"
             " ('3', '桂枝', '10g', '克', '另一规格');");
+        syncIdCounters(db);
     }
 
     int lineCount(const QString& id)
@@ -39,10 +43,11 @@ protected:
         return int(db.scalar("select count(*) from 药方从表 where 药方主表ID=?", {id}).toLongLong());
     }
 
+    std::optional<FreshClinicDatabase> fresh;
     Database db = Database::openInMemory();
 };
 
-TEST_F(Library, TemplatesOfACategoryAndAFailedLoad)
+TEST_P(Library, TemplatesOfACategoryAndAFailedLoad)
 {
     DataSet templates;
     EXPECT_EQ(loadTemplatesOfCategory(db, templates, "1"), "1");
@@ -54,7 +59,7 @@ TEST_F(Library, TemplatesOfACategoryAndAFailedLoad)
     EXPECT_FALSE(templates.isOpen() && templates.rowCount() > 0);
 }
 
-TEST_F(Library, SavingNeedsALoadedCategory)
+TEST_P(Library, SavingNeedsALoadedCategory)
 {
     DataSet templates;
     loadTemplatesOfCategory(db, templates, "2");
@@ -64,7 +69,7 @@ TEST_F(Library, SavingNeedsALoadedCategory)
     EXPECT_EQ(templates.text("类别ID"), "2");
 }
 
-TEST_F(Library, DeletingATemplateTakesItsLinesInOneTransaction)
+TEST_P(Library, DeletingATemplateTakesItsLinesInOneTransaction)
 {
     DataSet templates;
     loadTemplatesOfCategory(db, templates, "1");
@@ -75,8 +80,8 @@ TEST_F(Library, DeletingATemplateTakesItsLinesInOneTransaction)
     EXPECT_EQ(lineCount("20"), 1); // another prescription's lines stay
 
     // A template that cannot be deleted keeps its lines.
-    db.execScript("insert into 药方从表 (药方主表ID, 药品名, 数量) values ('11', '黄芪', 30);"
-                  "create trigger keep before delete on 药方主表 begin select raise(abort, '不能删除'); end;");
+    db.execScript("insert into 药方从表 (药方主表ID, 药品名, 数量) values ('11', '黄芪', 30);");
+    addRefusingTrigger(db, "keep", "before delete", "药方主表", QString(), "不能删除");
     ASSERT_TRUE(templates.locate("ID", 11));
     EXPECT_ANY_THROW(DeleteTemplate(db, templates));
     EXPECT_EQ(lineCount("11"), 1);
@@ -84,7 +89,7 @@ TEST_F(Library, DeletingATemplateTakesItsLinesInOneTransaction)
     EXPECT_TRUE(templates.locate("ID", 11));
 }
 
-TEST_F(Library, LinePageRefusals)
+TEST_P(Library, LinePageRefusals)
 {
     EXPECT_EQ(linePageRefusal(true, false), u("请先保存药方名或取消药方名，才能打开药方项。"));
     EXPECT_EQ(linePageRefusal(true, true), u("请先保存药方名或取消药方名，才能打开药方项。"));
@@ -92,7 +97,7 @@ TEST_F(Library, LinePageRefusals)
     EXPECT_EQ(linePageRefusal(false, false), QString());
 }
 
-TEST_F(Library, LinesOfATemplateConvertItsTextOnce)
+TEST_P(Library, LinesOfATemplateConvertItsTextOnce)
 {
     DataSet lines;
     loadTemplateLines(db, lines, "11");
@@ -106,7 +111,7 @@ TEST_F(Library, LinesOfATemplateConvertItsTextOnce)
     EXPECT_EQ(lines.rowCount(), 0);
 }
 
-TEST_F(Library, DescriptionOfALineMatchesEmptyAsNullAndQuotesLiterally)
+TEST_P(Library, DescriptionOfALineMatchesEmptyAsNullAndQuotesLiterally)
 {
     EXPECT_EQ(drugDescription(db, u("桂枝"), "", u("克")), u("发汗解肌"));
     EXPECT_EQ(drugDescription(db, u("桂枝"), "10g", u("克")), u("另一规格"));
@@ -115,10 +120,10 @@ TEST_F(Library, DescriptionOfALineMatchesEmptyAsNullAndQuotesLiterally)
     PrescriptionLine line;
     line.name = u("桂枝");
     EXPECT_EQ(BuildStockMatchQuery(line),
-        u("select * from 药品表  where 1=1  and 药品名='桂枝' and  (规格 is null or 规格='')  and  (单位 is null or 单位='') "));
+        u("select * from 药品表  where 1=1  and 药品名='桂枝' and  (规格 is null or 规格='')  and  (单位 is null or 单位='')  order by ID"));
 }
 
-TEST_F(Library, TemplateLinesForAPrescription)
+TEST_P(Library, TemplateLinesForAPrescription)
 {
     const QList<LineFields> kept = TemplateLineFields(db, "10");
     ASSERT_EQ(kept.size(), 2);
@@ -135,5 +140,7 @@ TEST_F(Library, TemplateLinesForAPrescription)
     EXPECT_THROW(TemplateLineFields(db, "12"), LineTextError);
     EXPECT_EQ(lineCount("12"), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, Library, ::testing::ValuesIn(enginesUnderTest()), engineName);
 
 } // namespace

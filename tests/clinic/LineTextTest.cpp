@@ -297,12 +297,12 @@ TEST_F(TemplateLines, DrugSearchReadsTheTextOfUnconvertedTemplatesOnly)
     QueryCriteria criteria;
     criteria.insert(u("含药品名1"), u("甘草"));
     QStringList found;
-    for (const Row& row : db.query(BuildLibraryQuery(criteria) + " order by a.ID").rows)
+    for (const Row& row : db.query(BuildLibraryQuery(criteria)).rows)
         found << row.text("ID");
     EXPECT_EQ(found, QStringList{"13"});
     criteria.insert(u("含药品名1"), u("黄芪"));
     found.clear();
-    for (const Row& row : db.query(BuildLibraryQuery(criteria) + " order by a.ID").rows)
+    for (const Row& row : db.query(BuildLibraryQuery(criteria)).rows)
         found << row.text("ID");
     EXPECT_EQ(found, (QStringList{"10", "11", "12"})); // 11 by its line; 10 and 12 by their texts
 }

@@ -6,6 +6,7 @@
 #include "clinic/admin/AdminCommands.h"
 #include "clinic/db/ClinicSchema.h"
 #include "clinic/db/ParentRows.h"
+#include "tests/support/ClinicTestDatabases.h"
 #include "platform/data/DataSet.h"
 
 #include <QFile>
@@ -14,23 +15,26 @@
 
 namespace {
 
-class ParentRows : public ::testing::Test
+class ParentRows : public ::testing::TestWithParam<TestEngine>
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        createClinicDatabase(path()).execScript(
+        REQUIRE_ENGINE(GetParam());
+        fresh.emplace(GetParam());
+        Database db = fresh->open();
+        db.execScript(
             "insert into 类别表 (ID, 类别名称, 一级科目名) values (1, '中药', '补虚药'), (3, '药方库', '补益剂');"
             "insert into 药方主表 (ID, 类别ID, 药方名) values (5, '3', '当归补血汤');");
+        syncIdCounters(db);
     }
 
-    QString path() const { return dir.filePath("OK.db"); }
+    QString path() const { return fresh->location(); }
 
-    QTemporaryDir dir;
+    std::optional<FreshClinicDatabase> fresh;
 };
 
-TEST_F(ParentRows, AChildUnderAParentDeletedMeanwhileIsRefused)
+TEST_P(ParentRows, AChildUnderAParentDeletedMeanwhileIsRefused)
 {
     struct Case
     {
@@ -87,7 +91,7 @@ TEST_F(ParentRows, AChildUnderAParentDeletedMeanwhileIsRefused)
     }
 }
 
-TEST_F(ParentRows, CheckDbListsWhatEarlierDeletionsLeftBehind)
+TEST_P(ParentRows, CheckDbListsWhatEarlierDeletionsLeftBehind)
 {
     auto checkDb = [&](int* status) {
         QString inText, outText, errText;
@@ -111,5 +115,7 @@ TEST_F(ParentRows, CheckDbListsWhatEarlierDeletionsLeftBehind)
     EXPECT_TRUE(report.contains(QStringLiteral("药方关联的病历已不存在：1 条"))) << report.toStdString();
     EXPECT_FALSE(report.contains(QStringLiteral("药方的类别已不存在"))) << report.toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, ParentRows, ::testing::ValuesIn(enginesUnderTest()), engineName);
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "clinic/lines/DrugLookup.h"
 #include "clinic/prescription/SaveOps.h"
 #include "platform/data/DataSet.h"
+#include "tests/support/ClinicTestDatabases.h"
 
 #include <gtest/gtest.h>
 
@@ -33,13 +34,15 @@ PrescriptionLine line(const QString& name, const QString& spec, const QString& u
     return l;
 }
 
-// A clinic database with a few drugs in stock.
-class PrescriptionDatabase : public ::testing::Test
+// A clinic database with a few drugs in stock, on each engine.
+class PrescriptionDatabase : public ::testing::TestWithParam<TestEngine>
 {
 protected:
     void SetUp() override
     {
-        createClinicSchema(db);
+        REQUIRE_ENGINE(GetParam());
+        fresh.emplace(GetParam());
+        db = fresh->open();
         db.execScript(
             "insert into 类别表 (ID, 类别名称, 一级科目名) values (1, '中药', '补益药'), (7, '药方库', '经方'),"
             " (8, '药方库', '经方');"
@@ -51,6 +54,7 @@ protected:
             " (5, '1', '干姜', '', '克', 0.3, 100, 'GJ', ''),"
             " (6, '1', '人参', '', 'g', 12, 3, 'RS', '');"
             "insert into 病历表 (ID, 病历编号, 姓名) values (12, 'T12', '张三'), (99, 'T99', '张三');");
+        syncIdCounters(db);
     }
 
     double stockOf(int id)
@@ -58,6 +62,7 @@ protected:
         return db.scalar(QStringLiteral("select 库存量 from 药品表 where ID=?"), {id}).toDouble();
     }
 
+    std::optional<FreshClinicDatabase> fresh;
     Database db = Database::openInMemory();
 };
 
@@ -67,13 +72,13 @@ TEST(StockMatchQuery, EmptyValuesMatchNullOrEmptyAndQuotesAreEscaped)
 {
     EXPECT_EQ(BuildStockMatchQuery(line("黄芪", "", "克", "1")),
         QStringLiteral(
-            "select * from 药品表  where 1=1  and 药品名='黄芪' and  (规格 is null or 规格='')  and 单位='克'"));
+            "select * from 药品表  where 1=1  and 药品名='黄芪' and  (规格 is null or 规格='')  and 单位='克' order by ID"));
     EXPECT_EQ(BuildStockMatchQuery(line("", "a'b", "", "1")),
         QStringLiteral("select * from 药品表  where 1=1  and  (药品名 is null or 药品名='')  and 规格='a''b' and  "
-                       "(单位 is null or 单位='') "));
+                       "(单位 is null or 单位='')  order by ID"));
 }
 
-TEST_F(PrescriptionDatabase, StockMarksFollowStockAndDoses)
+TEST_P(PrescriptionDatabase, StockMarksFollowStockAndDoses)
 {
     struct Case
     {
@@ -100,7 +105,7 @@ TEST_F(PrescriptionDatabase, StockMarksFollowStockAndDoses)
     }
 }
 
-TEST_F(PrescriptionDatabase, UnknownDrugIsMarkedOutOfStockAndKeepsItsPrice)
+TEST_P(PrescriptionDatabase, UnknownDrugIsMarkedOutOfStockAndKeepsItsPrice)
 {
     PrescriptionLine result = EvaluateLine(db, line("黄芪", "", "g", "10", "0", "【库存不足】"), 1); // g is not 克
     EXPECT_EQ(result.remark, QStringLiteral("【缺货】"));
@@ -114,7 +119,7 @@ TEST_F(PrescriptionDatabase, UnknownDrugIsMarkedOutOfStockAndKeepsItsPrice)
     EXPECT_EQ(result.subtotal, dec("3"));
 }
 
-TEST_F(PrescriptionDatabase, TypedPriceIsKeptAndZeroPriceTakesCataloguePrice)
+TEST_P(PrescriptionDatabase, TypedPriceIsKeptAndZeroPriceTakesCataloguePrice)
 {
     EXPECT_EQ(EvaluateLine(db, line("黄芪", "", "克", "10", "0.5"), 1).price, dec("0.5"));
     EXPECT_EQ(EvaluateLine(db, line("黄芪", "", "克", "10", "0.5"), 1).subtotal, dec("5"));
@@ -126,7 +131,7 @@ TEST_F(PrescriptionDatabase, TypedPriceIsKeptAndZeroPriceTakesCataloguePrice)
     EXPECT_EQ(EvaluateLine(db, line("无此药", "", "克", "0.0005", "0.5"), 1).subtotal, dec("0.0002"));
 }
 
-TEST_F(PrescriptionDatabase, LineWithoutNameOrUnreadableStockIsLeftAsItIs)
+TEST_P(PrescriptionDatabase, LineWithoutNameOrUnreadableStockIsLeftAsItIs)
 {
     const PrescriptionLine noName = line("", "", "克", "10");
     EXPECT_EQ(EvaluateLine(db, noName, 1), noName);
@@ -138,7 +143,7 @@ TEST_F(PrescriptionDatabase, LineWithoutNameOrUnreadableStockIsLeftAsItIs)
 // Stored before the boxes had bounds: 数量 1 000 000 000 000 × 单价 1000 is
 // beyond what an amount holds. The evaluation is abandoned (the line stays
 // as it was) instead of the range error reaching the window.
-TEST_F(PrescriptionDatabase, EvaluationBeyondTheAmountRangeIsAbandoned)
+TEST_P(PrescriptionDatabase, EvaluationBeyondTheAmountRangeIsAbandoned)
 {
     const PrescriptionLine huge = line("黄芪", "", "克", "1000000000000", "1000");
     EXPECT_EQ(EvaluateLine(db, huge, 1), huge);
@@ -213,7 +218,7 @@ TEST(RoundToCents, HalvesAwayFromZero)
 
 // ---- deduction ----
 
-TEST_F(PrescriptionDatabase, DeductionTakesWholeLinesFromTheFirstMatchingDrug)
+TEST_P(PrescriptionDatabase, DeductionTakesWholeLinesFromTheFirstMatchingDrug)
 {
     db.execute("update 药品表 set 库存量=25 where ID=1");
     SaveResult result = DeductStock(db,
@@ -233,10 +238,9 @@ TEST_F(PrescriptionDatabase, DeductionTakesWholeLinesFromTheFirstMatchingDrug)
     EXPECT_EQ(stockOf(3), 100);
 }
 
-TEST_F(PrescriptionDatabase, FailedDeductionLeavesStockAsItWas)
+TEST_P(PrescriptionDatabase, FailedDeductionLeavesStockAsItWas)
 {
-    db.execScript("create trigger refuse before update on 药品表 when new.ID = 3"
-                  " begin select raise(abort, 'refused'); end;");
+    addRefusingTrigger(db, "refuse", "before update", "药品表", "new.ID = 3", "refused");
     const SaveResult result = DeductStock(db, {line("当归", "", "克", "1"), line("甘草", "片", "克", "1")}, 1);
     EXPECT_FALSE(result.ok);
     EXPECT_TRUE(result.message.startsWith(QStringLiteral("扣减库存出错！")));
@@ -244,7 +248,7 @@ TEST_F(PrescriptionDatabase, FailedDeductionLeavesStockAsItWas)
     EXPECT_FALSE(db.inTransaction());
 }
 
-TEST_F(PrescriptionDatabase, DeductionBeyondTheAmountRangeFailsAndDeductsNothing)
+TEST_P(PrescriptionDatabase, DeductionBeyondTheAmountRangeFailsAndDeductsNothing)
 {
     // The first line is deducted before the second overflows: rolled back.
     const SaveResult result
@@ -255,12 +259,16 @@ TEST_F(PrescriptionDatabase, DeductionBeyondTheAmountRangeFailsAndDeductsNothing
     EXPECT_FALSE(db.inTransaction());
 }
 
-TEST(DeductStockRace, TwoProcessesNeverOverdrawNorLoseADeduction)
+class DeductStockRace : public ::testing::TestWithParam<TestEngine>
+{ };
+
+TEST_P(DeductStockRace, TwoProcessesNeverOverdrawNorLoseADeduction)
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("OK.db"));
+    REQUIRE_ENGINE(GetParam());
+    const FreshClinicDatabase fresh(GetParam());
+    const QString path = fresh.location();
     {
-        Database db = createClinicDatabase(path);
+        Database db = fresh.open();
         db.execScript("insert into 药品表 (ID, 药品名, 规格, 单位, 库存量) values (1, '黄芪', '', '克', 150),"
                       " (2, '当归', '', '克', 1000);");
     }
@@ -287,6 +295,8 @@ TEST(DeductStockRace, TwoProcessesNeverOverdrawNorLoseADeduction)
     EXPECT_EQ(db.scalar("select 库存量 from 药品表 where ID=2").toDouble(), 800); // every deduction counted
 }
 
+INSTANTIATE_TEST_SUITE_P(Engines, DeductStockRace, ::testing::ValuesIn(enginesUnderTest()), engineName);
+
 // ---- saves ----
 
 PrescriptionHeader sampleHeader()
@@ -309,7 +319,7 @@ PrescriptionHeader sampleHeader()
     return h;
 }
 
-TEST_F(PrescriptionDatabase, SaveToHistoryWritesMasterAndTrimmedLines)
+TEST_P(PrescriptionDatabase, SaveToHistoryWritesMasterAndTrimmedLines)
 {
     PrescriptionLine a = line(" 黄芪 ", " ", "克 ", "10", "0.36", " 先煎 ");
     a.subtotal = dec("3.6");
@@ -338,7 +348,7 @@ TEST_F(PrescriptionDatabase, SaveToHistoryWritesMasterAndTrimmedLines)
     EXPECT_EQ(lines[1].decimal("数量"), dec("2.5"));
 }
 
-TEST_F(PrescriptionDatabase, SaveWithoutRecordStoresNull)
+TEST_P(PrescriptionDatabase, SaveWithoutRecordStoresNull)
 {
     PrescriptionHeader header = sampleHeader();
     header.recordId.clear();
@@ -347,7 +357,7 @@ TEST_F(PrescriptionDatabase, SaveWithoutRecordStoresNull)
     EXPECT_TRUE(db.scalar("select 病历ID from 药方主表 where ID=?", {result.id}).isNull());
 }
 
-TEST_F(PrescriptionDatabase, FailedSavesWriteNothing)
+TEST_P(PrescriptionDatabase, FailedSavesWriteNothing)
 {
     const QString longName(51, QChar(u'药'));
     SaveResult result = SaveToHistory(db, sampleHeader(), {line("当归", "", "克", "1"), line(longName, "", "克", "1")});
@@ -360,8 +370,7 @@ TEST_F(PrescriptionDatabase, FailedSavesWriteNothing)
     EXPECT_FALSE(lineWidthProblem({line(QString(50, QChar(u'x')) + "  ", "", "克", "1")}, false).isEmpty());
 
     // A failure after the master row was written takes it back too.
-    db.execScript("create trigger refuse before insert on 药方从表 when new.药品名 = '坏'"
-                  " begin select raise(abort, 'refused'); end;");
+    addRefusingTrigger(db, "refuse", "before insert", "药方从表", "new.药品名 = '坏'", "refused");
     result = SaveToHistory(db, sampleHeader(), {line("当归", "", "克", "1"), line("坏", "", "克", "1")});
     EXPECT_FALSE(result.ok);
     EXPECT_TRUE(result.message.startsWith(QStringLiteral("保存到历史药方失败\n")));
@@ -376,7 +385,7 @@ StoredHeader readBack(Database& db, qint64 id, const PrescriptionHeader& shown)
     return storedHeaderFromRow(db.query("select * from 药方主表 where ID=?", {id}).firstOrEmpty(), shown);
 }
 
-TEST_F(PrescriptionDatabase, SaveBackRewritesTheHeaderOnly)
+TEST_P(PrescriptionDatabase, SaveBackRewritesTheHeaderOnly)
 {
     const SaveResult saved = SaveToHistory(db, sampleHeader(), {line("当归", "", "克", "1")});
     ASSERT_TRUE(saved.ok);
@@ -410,7 +419,7 @@ TEST_F(PrescriptionDatabase, SaveBackRewritesTheHeaderOnly)
 // Two old-prescription windows on one prescription: the later save of a
 // field the earlier one changed is refused and writes nothing; a field only
 // the later one changed is written and leaves the earlier one's change.
-TEST_F(PrescriptionDatabase, SaveBackOverAHeaderChangedMeanwhileIsRefused)
+TEST_P(PrescriptionDatabase, SaveBackOverAHeaderChangedMeanwhileIsRefused)
 {
     const SaveResult saved = SaveToHistory(db, sampleHeader(), {line("当归", "", "克", "1")});
     ASSERT_TRUE(saved.ok);
@@ -439,7 +448,7 @@ TEST_F(PrescriptionDatabase, SaveBackOverAHeaderChangedMeanwhileIsRefused)
 // A record deleted while the prescription was written: the save is refused
 // with the record named, nothing is written, and the same save without the
 // link goes through.
-TEST_F(PrescriptionDatabase, SavingWithALinkToADeletedRecordIsRefused)
+TEST_P(PrescriptionDatabase, SavingWithALinkToADeletedRecordIsRefused)
 {
     db.execute("delete from 病历表 where ID=12");
     PrescriptionHeader header = sampleHeader();
@@ -465,7 +474,7 @@ TEST_F(PrescriptionDatabase, SavingWithALinkToADeletedRecordIsRefused)
     EXPECT_TRUE(db.scalar("select 病历ID from 药方主表 where ID=?", {result.id}).isNull());
 }
 
-TEST_F(PrescriptionDatabase, SaveToLibraryFilesUnderTheFirstCategoryOfThatName)
+TEST_P(PrescriptionDatabase, SaveToLibraryFilesUnderTheFirstCategoryOfThatName)
 {
     const QList<PrescriptionLine> lines = {line(" 黄芪 ", "", "克", "30", "0.36", " 先煎")};
     SaveResult result = SaveToLibrary(db, lines, {"经方", "补中益气汤", "说明"}, writingWindowLibraryStyle());
@@ -503,7 +512,7 @@ TEST(LibraryAnswers, ReadFromTheSharedValues)
 
 // ---- input code ----
 
-TEST_F(PrescriptionDatabase, InputCodeFindsOneSeveralOrNone)
+TEST_P(PrescriptionDatabase, InputCodeFindsOneSeveralOrNone)
 {
     QList<InputCodeMatch> found = LookupInputCode(db, QStringLiteral("  hq "));
     ASSERT_EQ(found.size(), 1);
@@ -533,7 +542,7 @@ TEST_F(PrescriptionDatabase, InputCodeFindsOneSeveralOrNone)
     EXPECT_FALSE(inputCodeChoice(db, QStringLiteral("999")));
 }
 
-TEST_F(PrescriptionDatabase, MissingInputCodesAreFilledBeforeTheLookup)
+TEST_P(PrescriptionDatabase, MissingInputCodesAreFilledBeforeTheLookup)
 {
     EXPECT_FALSE(hasMissingInputCodes(db));
     db.execScript("insert into 药品表 (药品名, 单位, 输入码) values ('茯苓', '克', '  '), ('白术', '克', null);");
@@ -542,13 +551,15 @@ TEST_F(PrescriptionDatabase, MissingInputCodesAreFilledBeforeTheLookup)
     EXPECT_FALSE(hasMissingInputCodes(db));
     EXPECT_EQ(db.scalar("select 输入码 from 药品表 where 药品名='白术'").toString(), QStringLiteral("BZ"));
     // The probe is answered by the index on 输入码, not by reading every drug.
+    if (db.isServer())
+        return; // a server plans by its statistics: a few rows are read whole
     const RowSet plan = db.query("explain query plan select 1 from 药品表 where 输入码 is null"
                                  " or (输入码 < '!' and trim(输入码)='') limit 1");
     for (const Row& step : plan.rows)
         EXPECT_FALSE(step.text("detail").startsWith(QStringLiteral("SCAN"))) << step.text("detail").toStdString();
 }
 
-TEST_F(PrescriptionDatabase, FoundDrugFillsTheEditedLine)
+TEST_P(PrescriptionDatabase, FoundDrugFillsTheEditedLine)
 {
     DataSet lines;
     lines.openInMemory(prescriptionLineColumns());
@@ -572,5 +583,7 @@ TEST(PrescriptionTexts, DateNumberAndAges)
     EXPECT_EQ(ages.first(), QStringLiteral("01岁"));
     EXPECT_EQ(ages.last(), QStringLiteral("99岁"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, PrescriptionDatabase, ::testing::ValuesIn(enginesUnderTest()), engineName);
 
 } // namespace

@@ -13,7 +13,7 @@
 TEST(QueryTextCriteria, BlankDateMaskInATextRowIsAText)
 {
     const QString drugs = BuildDrugQuery({{QStringLiteral("药品名"), kBlankDate}});
-    EXPECT_TRUE(drugs.endsWith(QStringLiteral(" and a.药品名 like '%    -  -  %'"))) << drugs.toStdString();
+    EXPECT_TRUE(drugs.contains(QStringLiteral(" and a.药品名 like '%    -  -  %'"))) << drugs.toStdString();
     const QString records = BuildRecordQuery({{QStringLiteral("主诉"), kBlankDate}});
     EXPECT_TRUE(records.contains(QStringLiteral(" and 主诉 like '%    -  -  %'"))) << records.toStdString();
     // A date row still reads as blank.

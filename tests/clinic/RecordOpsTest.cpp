@@ -3,13 +3,15 @@
 #include "clinic/db/ClinicSchema.h"
 #include "clinic/records/RecordOps.h"
 #include "platform/data/DataSet.h"
+#include "tests/support/ClinicTestDatabases.h"
 
 #include <gtest/gtest.h>
 
 TEST(RecordOps, SqlAndStamps)
 {
     EXPECT_EQ(recordSql(QStringLiteral("12")), QStringLiteral("select * from  病历表 where ID=12"));
-    EXPECT_EQ(recordPrescriptionsSql(QStringLiteral("12")), QStringLiteral("select * from 药方主表  where 病历ID=12"));
+    EXPECT_EQ(recordPrescriptionsSql(QStringLiteral("12")),
+        QStringLiteral("select * from 药方主表  where 病历ID=12 order by ID"));
     EXPECT_EQ(recordPrescriptionsSql(QString()), QStringLiteral("select * from 药方主表  where 1=2"));
     const QDateTime at(QDate(2026, 3, 4), QTime(5, 6, 7));
     EXPECT_EQ(firstVisitText(at), QStringLiteral("2026-03-04 05:06:07"));
@@ -17,10 +19,14 @@ TEST(RecordOps, SqlAndStamps)
     EXPECT_EQ(recordSectionColumns().size(), 7);
 }
 
-TEST(RecordOps, ExistsOnlyForTheIdOfAStoredRecord)
+class RecordDatabase : public ::testing::TestWithParam<TestEngine>
+{ };
+
+TEST_P(RecordDatabase, ExistsOnlyForTheIdOfAStoredRecord)
 {
-    Database db = Database::openInMemory();
-    createClinicSchema(db);
+    REQUIRE_ENGINE(GetParam());
+    const FreshClinicDatabase fresh(GetParam());
+    Database db = fresh.open();
     db.execute(QStringLiteral("insert into 病历表 (ID, 姓名) values (3, '张三')"));
     EXPECT_TRUE(recordExists(db, QStringLiteral("3")));
     for (const char* id : {"4", "", "3 or 1=1", "-3", "abc"})
@@ -28,10 +34,11 @@ TEST(RecordOps, ExistsOnlyForTheIdOfAStoredRecord)
     EXPECT_TRUE(missingRecordText(QStringLiteral("4")).contains(QStringLiteral("4")));
 }
 
-TEST(RecordOps, TooLongTextIsNamedBeforeWriting)
+TEST_P(RecordDatabase, TooLongTextIsNamedBeforeWriting)
 {
-    Database db = Database::openInMemory();
-    createClinicSchema(db);
+    REQUIRE_ENGINE(GetParam());
+    const FreshClinicDatabase fresh(GetParam());
+    Database db = fresh.open();
     DataSet record;
     record.openForEditing(db, kNewRecordSql, QStringLiteral("病历表"));
     record.append();
@@ -47,3 +54,5 @@ TEST(RecordOps, TooLongTextIsNamedBeforeWriting)
         QStringLiteral("诊断"), QStringLiteral("x").repeated(recordColumnWidth(QStringLiteral("诊断")) + 1));
     EXPECT_TRUE(checkRecordTexts(record).contains(QStringLiteral("诊断")));
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, RecordDatabase, ::testing::ValuesIn(enginesUnderTest()), engineName);
