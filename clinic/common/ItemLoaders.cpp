@@ -43,7 +43,8 @@ GoodsList LoadRecipesByClass(Database& db, const QString& categoryClass)
             .Spec = {},
             .Unit = {},
             .Category = row.text("一级科目名"),
-            .Quantity = {}});
+            .Quantity = {},
+            .InputCode = {}});
     }
     return items;
 }

@@ -73,12 +73,15 @@ QStringList findOrphanRows(Database& db)
     {
         const char* what;
         const char* sql;
+        const char* serverSql = nullptr; // when a server needs another text
     };
     // 类别ID and 药方主表ID hold the parent's ID as text, compared with the
-    // parent's ID as text (as every statement joins them). Each engine reads
-    // "not in" a subquery by looking the text up in the subquery's rows
-    // gathered once (a temporary index, a hash), so the check stays one
-    // lookup a row even on millions of lines.
+    // parent's ID as text (as every statement joins them). The file's engine
+    // reads "not in" a subquery by looking the text up in a temporary index
+    // of the subquery's rows, one lookup a row even on millions of lines. A
+    // server hashes the subquery only while it fits its working memory, and
+    // otherwise reads the whole subquery again for every row; for the lines
+    // it is given "not exists", which it always runs as one hashed anti-join.
     const Check checks[] = {
         {"药品的类别已不存在",
             "select count(*) from 药品表 where trim(coalesce(类别ID,''))<>''"
@@ -88,14 +91,17 @@ QStringList findOrphanRows(Database& db)
             " and trim(类别ID) not in (select cstr(ID) from 类别表)"},
         {"药方项所属的药方已不存在",
             "select count(*) from 药方从表 where coalesce(trim(药方主表ID),'')"
-            " not in (select cstr(ID) from 药方主表)"},
+            " not in (select cstr(ID) from 药方主表)",
+            "select count(*) from 药方从表 l where not exists"
+            " (select 1 from 药方主表 p where cstr(p.ID) = coalesce(trim(l.药方主表ID),''))"},
         {"药方关联的病历已不存在",
             "select count(*) from 药方主表 where 病历ID is not null"
             " and not exists (select 1 from 病历表 r where r.ID=药方主表.病历ID)"},
     };
     QStringList found;
     for (const Check& check : checks) {
-        const qint64 count = db.scalar(QString::fromUtf8(check.sql)).toLongLong();
+        const char* sql = db.isServer() && check.serverSql ? check.serverSql : check.sql;
+        const qint64 count = db.scalar(QString::fromUtf8(sql)).toLongLong();
         if (count > 0)
             found << QStringLiteral("%1：%2 条").arg(QString::fromUtf8(check.what)).arg(count);
     }

@@ -199,8 +199,11 @@ QString BuildHistoryQuery(const QueryCriteria& c)
     if (CriterionCounts(c, QStringLiteral("病历编号")))
         sql = QStringLiteral("select * from (%1) as 药方 where  病历编号  like %2")
                   .arg(sql, containing(c, QStringLiteral("病历编号")));
-    // As entered: the order the file's engine gave when the statement named none.
-    return sql + QStringLiteral(" order by ID");
+    // As entered: the order the file's engine gave when the statement named
+    // none. "+ID" is the same order, but a value the file's engine cannot read
+    // off the table's own order, so it still picks the date index for a date
+    // criterion instead of scanning every row in ID order.
+    return sql + QStringLiteral(" order by +ID");
 }
 
 QString BuildUsageQuery(const QueryCriteria& c)
@@ -246,8 +249,8 @@ QString BuildRecordQuery(const QueryCriteria& c)
         sql += QStringLiteral(" and 首诊日期 <= '%1 23:59:59'").arg(d(c, QStringLiteral("首诊日期止")));
     for (const char* label : {"体检", "诊断", "处理意见", "复诊记录", "病历编号", "身份证号"})
         appendLike(sql, c, QString::fromUtf8(label), QString::fromUtf8(label));
-    // As entered: the order the file's engine gave when the statement named none.
-    return sql + QStringLiteral(" order by ID");
+    // As entered, as the history search ("+ID" keeps the date index usable).
+    return sql + QStringLiteral(" order by +ID");
 }
 
 const QueryKind& DrugQueryKind()

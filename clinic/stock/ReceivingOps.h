@@ -64,4 +64,3 @@ struct ReceiptImport
     QString error;
 };
 ReceiptImport readReceiptCsv(Database& db, const QByteArray& bytes);
-

@@ -84,7 +84,8 @@ TEST(ClinicDatabase, TheServerSchemaHoldsTheFilesTablesInTheServersTypes)
         return nullptr;
     };
     auto serverType = [](const SchemaColumn& column) {
-        const bool key = column.name == QLatin1String("ID") || column.name == QStringLiteral("病历ID");
+        // IDs, and the columns holding another row's ID as a number.
+        const bool key = column.name.endsWith(QLatin1String("ID"));
         if (column.type == QLatin1String("INTEGER"))
             return key ? QStringLiteral("bigint") : QStringLiteral("integer");
         if (column.type == QLatin1String("NUMERIC"))

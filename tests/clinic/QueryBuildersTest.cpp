@@ -28,8 +28,8 @@ const QString recordBase = QStringLiteral("select * from 病历表 where 1=1 ");
 // a server would not keep.
 const QString drugOrder = QStringLiteral(" order by b.ID, a.ID");
 const QString libraryOrder = QStringLiteral(" order by a.ID");
-const QString historyOrder = QStringLiteral(" order by ID");
-const QString recordOrder = QStringLiteral(" order by ID");
+const QString historyOrder = QStringLiteral(" order by +ID");
+const QString recordOrder = QStringLiteral(" order by +ID");
 
 QString historyDrug(const QString& v, const QString& suffix)
 {

@@ -6,7 +6,7 @@
 #include "clinic/db/ParentRows.h"
 #include "clinic/db/RowIds.h"
 #include "clinic/library/LineText.h"
-#include "clinic/prescription/LineSources.h"
+#include "clinic/lines/DrugLookup.h"
 #include "clinic/prescription/RecordLink.h"
 #include "clinic/prescription/SaveOps.h"
 #include "clinic/prescription/SavedPrescription.h"

@@ -3,7 +3,7 @@
 // the rows come in a named order (the one each search has always shown),
 // not in whatever order the engine's plan happens to read them.
 #include "clinic/db/ClinicSchema.h"
-#include "clinic/prescription/LineSources.h"
+#include "clinic/lines/DrugLookup.h"
 #include "clinic/queries/QueryBuilders.h"
 #include "tests/support/ClinicTestDatabases.h"
 

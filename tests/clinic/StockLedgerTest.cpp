@@ -6,6 +6,7 @@
 #include "clinic/stock/StocktakeOps.h"
 #include "platform/data/DataSet.h"
 #include "platform/text/TextCodec.h"
+#include "tests/support/ClinicTestDatabases.h"
 
 #include <gtest/gtest.h>
 
@@ -57,17 +58,20 @@ ReceiptLine receiptLine(qint64 drugId, const char* quantity, std::optional<Decim
     return l;
 }
 
-class StockDatabase : public ::testing::Test
+class StockDatabase : public ::testing::TestWithParam<TestEngine>
 {
 protected:
     void SetUp() override
     {
-        createClinicSchema(db);
+        REQUIRE_ENGINE(GetParam());
+        fresh.emplace(GetParam());
+        db = fresh->open();
         db.execScript("insert into 类别表 (ID, 类别名称, 一级科目名) values (1, '中药', '补益药')");
         addDrug(db, 1, "黄芪", "", "克", "25");
         addDrug(db, 2, "当归", "", "克", "30");
         addDrug(db, 3, "甘草", "片", "克", "100");
         addDrug(db, 4, "甘草", "粉", "克", "100");
+        syncIdCounters(db);
     }
 
     Decimal4 stockOf(int id)
@@ -87,12 +91,13 @@ protected:
         return {QStringLiteral("康美药业"), QStringLiteral("2026-12-01"), QStringLiteral("NO-7"), std::move(lines)};
     }
 
+    std::optional<FreshClinicDatabase> fresh;
     Database db = Database::openInMemory();
 };
 
 // Each way of changing a stock writes exactly one ledger row per changed
 // drug, of its kind, with the stock after, and the ledger still adds up.
-TEST_F(StockDatabase, EachKindOfChangeWritesOneRowAndTheLedgerAddsUp)
+TEST_P(StockDatabase, EachKindOfChangeWritesOneRowAndTheLedgerAddsUp)
 {
     struct Case
     {
@@ -181,7 +186,7 @@ TEST_F(StockDatabase, EachKindOfChangeWritesOneRowAndTheLedgerAddsUp)
     EXPECT_EQ(deducted.text(QStringLiteral("时间")), QStringLiteral("2026-12-01 09:30:00"));
 }
 
-TEST_F(StockDatabase, CheckFindsAStockChangedBehindTheLedgerExactly)
+TEST_P(StockDatabase, CheckFindsAStockChangedBehindTheLedgerExactly)
 {
     EXPECT_TRUE(findStockMismatches(db).isEmpty());
     // 0.1 + 0.2 in reals is not 0.3; in the ledger's fixed point it is.
@@ -195,7 +200,7 @@ TEST_F(StockDatabase, CheckFindsAStockChangedBehindTheLedgerExactly)
     EXPECT_EQ(found[0].ledgerSum, dec("30"));
 }
 
-TEST_F(StockDatabase, ReceiptSetsLatestPriceAndBadReceiptsPostNothing)
+TEST_P(StockDatabase, ReceiptSetsLatestPriceAndBadReceiptsPostNothing)
 {
     ASSERT_TRUE(
         PostReceipt(db, receipt({receiptLine(1, "10", dec("0.2")), receiptLine(1, "5", dec("0.25"))}), kActor).ok);
@@ -215,7 +220,7 @@ TEST_F(StockDatabase, ReceiptSetsLatestPriceAndBadReceiptsPostNothing)
     EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from 进货单")).toInt(), 1);
 }
 
-TEST_F(StockDatabase, ReversalBelowZeroIsRefusedNamingTheDrugsAndOnlyOnceOtherwise)
+TEST_P(StockDatabase, ReversalBelowZeroIsRefusedNamingTheDrugsAndOnlyOnceOtherwise)
 {
     const StockResult posted
         = PostReceipt(db, receipt({receiptLine(1, "10", dec("0.2")), receiptLine(3, "10")}), kActor);
@@ -237,7 +242,7 @@ TEST_F(StockDatabase, ReversalBelowZeroIsRefusedNamingTheDrugsAndOnlyOnceOtherwi
     EXPECT_TRUE(findStockMismatches(db).isEmpty());
 }
 
-TEST_F(StockDatabase, StocktakeOverAStockChangedMeanwhileIsRefused)
+TEST_P(StockDatabase, StocktakeOverAStockChangedMeanwhileIsRefused)
 {
     QList<StocktakeLine> sheet = loadStocktakeSheet(db, QStringLiteral("1"));
     for (StocktakeLine& l : sheet)
@@ -253,7 +258,7 @@ TEST_F(StockDatabase, StocktakeOverAStockChangedMeanwhileIsRefused)
     EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from 盘点单")).toInt(), 0);
 }
 
-TEST_F(StockDatabase, CsvImportMatchesEachRowToOneDrugOrPostsNothing)
+TEST_P(StockDatabase, CsvImportMatchesEachRowToOneDrugOrPostsNothing)
 {
     db.execute(QStringLiteral("insert into 药品表 (ID, 药品名, 规格, 单位, 库存量) values (5, '黄芪', '', '克', 0)"));
     recordStockChange(db, 5, StockChangeKind::Opening, Decimal4(), Decimal4(), QString(), kActor);
@@ -294,6 +299,8 @@ TEST_F(StockDatabase, CsvImportMatchesEachRowToOneDrugOrPostsNothing)
     EXPECT_TRUE(gbk.error.isEmpty()) << gbk.error.toStdString();
     EXPECT_EQ(gbk.lines.size(), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, StockDatabase, ::testing::ValuesIn(enginesUnderTest()), engineName);
 
 TEST(StockCommands, ReceiveWithAnUnknownDrugPostsNothingAndCheckStockReports)
 {
@@ -401,13 +408,18 @@ TEST(StockLedgerUpgrade, BackupFromBeforeTheLedgerRestoresAndGainsIt)
 
 // Two programs deducting and receiving at once: every change is in the
 // ledger, and the ledger adds up.
-TEST(StockLedgerRace, TwoProcessesKeepTheLedgerAddingUp)
+class StockLedgerRace : public ::testing::TestWithParam<TestEngine>
+{ };
+
+TEST_P(StockLedgerRace, TwoProcessesKeepTheLedgerAddingUp)
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("OK.db"));
+    REQUIRE_ENGINE(GetParam());
+    const FreshClinicDatabase fresh(GetParam());
+    const QString path = fresh.location();
     {
-        Database db = createClinicDatabase(path);
+        Database db = fresh.open();
         addDrug(db, 1, "黄芪", "", "克", "150");
+        syncIdCounters(db);
     }
     const auto work = [&](bool receives) {
         Database db = Database::open(path);
@@ -436,5 +448,7 @@ TEST(StockLedgerRace, TwoProcessesKeepTheLedgerAddingUp)
     EXPECT_TRUE(findStockMismatches(db).isEmpty());
     EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from 库存流水 where 类型='入库'")).toInt(), 20);
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, StockLedgerRace, ::testing::ValuesIn(enginesUnderTest()), engineName);
 
 } // namespace
