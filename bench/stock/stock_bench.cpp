@@ -2,7 +2,7 @@
 // database (the ten-year demo one): posting a 40-line delivery, reversing
 // it, the ledger search for one drug, and the whole-ledger check.
 //
-//   stock_bench DB [runs]
+//   stock_bench DB [runs] [drug]   (drug: the ledger search's 药品名, 炙甘草 unless given)
 #include "clinic/queries/QueryBuilders.h"
 #include "clinic/stock/ReceivingOps.h"
 #include "platform/db/PackedRows.h"
@@ -67,7 +67,8 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    const QString sql = BuildStockLedgerQuery({{QStringLiteral("药品名"), QStringLiteral("炙甘草")}});
+    const QString drugName = args.value(3, QStringLiteral("炙甘草"));
+    const QString sql = BuildStockLedgerQuery({{QStringLiteral("药品名"), drugName}});
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer timer;
         timer.start();
@@ -81,7 +82,10 @@ int main(int argc, char** argv)
     const double check = timer.nsecsElapsed() / 1e6;
     out << QStringLiteral("40-line delivery posted: median %1 ms\n").arg(median(post), 0, 'f', 2)
         << QStringLiteral("the same reversed:       median %1 ms\n").arg(median(reverse), 0, 'f', 2)
-        << QStringLiteral("ledger search 炙甘草 (%1 rows): median %2 ms\n").arg(rows).arg(median(search), 0, 'f', 2)
+        << QStringLiteral("ledger search %1 (%2 rows): median %3 ms\n")
+               .arg(drugName)
+               .arg(rows)
+               .arg(median(search), 0, 'f', 2)
         << QStringLiteral("whole-ledger check: %1 ms, %2 drugs not adding up\n").arg(check, 0, 'f', 0).arg(mismatches);
     db = Database::openInMemory();
     QFile::remove(copy);

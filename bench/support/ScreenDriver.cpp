@@ -28,6 +28,8 @@ SampleClinicFolder::SampleClinicFolder(const std::function<void(Database&)>& fil
 int grabWhenShown(QApplication& app, QWidget* window, const QString& out, int grabAfterMs)
 {
     QTimer::singleShot(grabAfterMs, window, [window, out] { window->grab().save(out); });
-    QTimer::singleShot(grabAfterMs + 2000, &app, &QApplication::quit);
+    // exit(), not quit(): quit() first asks every window to close, and a
+    // window with unsaved work would ask the user and stay.
+    QTimer::singleShot(grabAfterMs + 2000, &app, [] { QCoreApplication::exit(0); });
     return app.exec();
 }
