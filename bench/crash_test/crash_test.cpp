@@ -498,7 +498,8 @@ QList<Drug> prepareDrugs(const QString& dbPath, int count)
         if (!found || found->id != d.id)
             continue;
         // Stocked up as the inventory window would, with its ledger row.
-        const Decimal4 before = storedAmount(db.scalar(QStringLiteral("select 库存量 from 药品表 where ID = ?"), {d.id}));
+        const Decimal4 before
+            = valueDecimal(db.scalar(QStringLiteral("select 库存量 from 药品表 where ID = ?"), {d.id}));
         changeStock(db, d.id, Decimal4::fromInteger(1000000) - before, StockChangeKind::Adjustment, QString(),
             {QStringLiteral("crash_test"), {}});
         drugs << d;

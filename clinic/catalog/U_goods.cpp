@@ -402,8 +402,7 @@ void TfrmGoods::btnMinimumStockClick()
             setMinimumStock(db, drugId, std::nullopt);
             return;
         }
-        NumberRange range = clinic::quantityRange();
-        range.min = Decimal4();
+        const NumberRange& range = clinic::countRange();
         const QString problem = numberProblem(QStringLiteral("最低库存"), *typed, range);
         if (!problem.isEmpty()) {
             Messages::show(this, problem);

@@ -17,6 +17,12 @@ const NumberRange& quantityRange()
     return range;
 }
 
+const NumberRange& countRange()
+{
+    static const NumberRange range{Decimal4(), number("99999.9999")};
+    return range;
+}
+
 const NumberRange& priceRange()
 {
     static const NumberRange range{number("-99999.9999"), number("99999.9999")};

@@ -12,6 +12,8 @@ namespace clinic {
 
 // 数量 of a line: ±99 999.9999 (a negative quantity takes a drug back).
 const NumberRange& quantityRange();
+// A counted stock (盘点's 实盘数) and a drug's 最低库存: 0 to 99 999.9999.
+const NumberRange& countRange();
 // 单价 of a line and a drug's 买入单价 and 卖出单价: ±99 999.9999.
 const NumberRange& priceRange();
 // 剂数: a whole number from 1 to 9 999.

@@ -117,7 +117,7 @@ StockResult ReverseReceipt(Database& db, qint64 receiptId, const StockActor& act
                 " from 进货明细 d left join 药品表 a on a.ID = d.药品ID where d.进货单ID = ? order by d.ID"),
             {receiptId});
         for (const Row& line : lines.rows) {
-            const Decimal4 quantity = storedAmount(line.value(QStringLiteral("数量")));
+            const Decimal4 quantity = valueDecimal(line.value(QStringLiteral("数量")));
             if (!changeStock(db, line.value(QStringLiteral("药品ID")).toLongLong(), -quantity,
                     StockChangeKind::Reversal, document, actor, quantity))
                 short_ << drugLabel(line.text(QStringLiteral("药品名")), line.text(QStringLiteral("规格")));

@@ -29,20 +29,6 @@ QString StockActor::timeText() const
     return (time.isValid() ? time : QDateTime::currentDateTime()).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
 }
 
-Decimal4 storedAmount(const QVariant& value)
-{
-    if (value.isNull())
-        return Decimal4();
-    if (value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int)
-        return Decimal4::fromInteger(value.toLongLong());
-    if (value.typeId() == QMetaType::QString) {
-        if (const std::optional<Decimal4> parsed = Decimal4::parse(value.toString().trimmed()))
-            return *parsed;
-        return Decimal4();
-    }
-    return Decimal4::fromDouble(value.toDouble());
-}
-
 void recordStockChange(Database& db, qint64 drugId, StockChangeKind kind, Decimal4 change, Decimal4 stockAfter,
     const QString& document, const StockActor& actor)
 {
@@ -64,7 +50,7 @@ std::optional<Decimal4> changeStock(Database& db, qint64 drugId, Decimal4 change
     const RowSet changed = db.query(sql + QStringLiteral(" returning 库存量"), params);
     if (changed.isEmpty())
         return std::nullopt;
-    const Decimal4 after = storedAmount(changed[0].at(0));
+    const Decimal4 after = valueDecimal(changed[0].at(0));
     recordStockChange(db, drugId, kind, change, after, document, actor);
     return after;
 }
@@ -77,12 +63,12 @@ QList<StockMismatch> findStockMismatches(Database& db)
     QHash<qint64, qint64> sums;
     Statement ledger(db, QStringLiteral("select 药品ID, 变动量 from 库存流水"));
     while (ledger.step())
-        sums[ledger.column(0).toLongLong()] += storedAmount(ledger.column(1)).raw();
+        sums[ledger.column(0).toLongLong()] += valueDecimal(ledger.column(1)).raw();
     QList<StockMismatch> mismatches;
     Statement drugs(db, QStringLiteral("select ID, 药品名, 规格, 库存量 from 药品表 order by ID"));
     while (drugs.step()) {
         const qint64 id = drugs.column(0).toLongLong();
-        const Decimal4 stock = storedAmount(drugs.column(3));
+        const Decimal4 stock = valueDecimal(drugs.column(3));
         const Decimal4 sum = Decimal4::fromRaw(sums.value(id));
         if (stock != sum)
             mismatches.append({id, drugs.column(1).toString(), drugs.column(2).toString(), stock, sum});
@@ -94,12 +80,12 @@ void recordDrugRowStock(Database& db, const DataSet& drugs, const Row* before, c
 {
     const QString stockColumn = QStringLiteral("库存量");
     const qint64 drugId = drugs.value(QStringLiteral("ID")).toLongLong();
-    const Decimal4 after = storedAmount(drugs.value(stockColumn));
+    const Decimal4 after = valueDecimal(drugs.value(stockColumn));
     if (!before) {
         recordStockChange(db, drugId, StockChangeKind::Opening, after, after, QString(), actor);
         return;
     }
-    const Decimal4 change = after - storedAmount(before->value(stockColumn));
+    const Decimal4 change = after - valueDecimal(before->value(stockColumn));
     if (!change.isZero())
         recordStockChange(db, drugId, StockChangeKind::Adjustment, change, after, QString(), actor);
 }

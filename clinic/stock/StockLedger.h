@@ -37,9 +37,6 @@ void recordStockChange(Database& db, qint64 drugId, StockChangeKind kind, Decima
 std::optional<Decimal4> changeStock(Database& db, qint64 drugId, Decimal4 change, StockChangeKind kind,
     const QString& document, const StockActor& actor, std::optional<Decimal4> requireAtLeast = std::nullopt);
 
-// A stored amount as a fixed-point value (null as 0).
-Decimal4 storedAmount(const QVariant& value);
-
 // A drug whose ledger does not add up to its stock.
 struct StockMismatch
 {

@@ -69,7 +69,7 @@ std::optional<Decimal4> minimumStock(Database& db, qint64 drugId)
     const QVariant value = db.scalar(QStringLiteral("select 最低库存 from 药品库存下限 where 药品ID = ?"), {drugId});
     if (value.isNull())
         return std::nullopt;
-    return storedAmount(value);
+    return valueDecimal(value);
 }
 
 void setMinimumStock(Database& db, qint64 drugId, std::optional<Decimal4> minimum)

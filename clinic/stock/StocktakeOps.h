@@ -19,7 +19,7 @@ struct StocktakeLine
     QVariant stockAsRead;            // 库存量 as the sheet read it
     std::optional<Decimal4> counted; // none: not counted, left as it is
 
-    Decimal4 book() const { return storedAmount(stockAsRead); }
+    Decimal4 book() const { return valueDecimal(stockAsRead); }
 };
 
 // The drugs of a category (all drugs for an empty ID), in 药品名 order.

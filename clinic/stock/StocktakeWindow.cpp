@@ -127,8 +127,7 @@ std::optional<QList<StocktakeLine>> StocktakeWindow::typedLines()
         const QString typed = m_table->item(r, Counted)->text();
         if (typed.trimmed().isEmpty())
             continue;
-        NumberRange range = clinic::quantityRange();
-        range.min = Decimal4();
+        const NumberRange& range = clinic::countRange();
         const QString problem = numberProblem(QStringLiteral("实盘数"), typed, range);
         if (!problem.isEmpty()) {
             Messages::show(this, QStringLiteral("%1：%2").arg(lines[r].name, problem));

@@ -76,7 +76,7 @@ protected:
 
     Decimal4 stockOf(int id)
     {
-        return storedAmount(db.scalar(QStringLiteral("select 库存量 from 药品表 where ID=?"), {id}));
+        return valueDecimal(db.scalar(QStringLiteral("select 库存量 from 药品表 where ID=?"), {id}));
     }
     int ledgerRows(const QString& kind = QString())
     {
@@ -179,10 +179,10 @@ TEST_P(StockDatabase, EachKindOfChangeWritesOneRowAndTheLedgerAddsUp)
         = db.query(QStringLiteral("select * from 库存流水 where 类型='扣减' and 药品ID=1")).firstOrEmpty();
     EXPECT_EQ(deducted.text(QStringLiteral("单据号")), QStringLiteral("C001"));
     EXPECT_EQ(deducted.text(QStringLiteral("操作员")), QStringLiteral("王药师"));
-    EXPECT_EQ(storedAmount(deducted.value(QStringLiteral("变动量"))), dec("-6"));
-    EXPECT_EQ(storedAmount(deducted.value(QStringLiteral("变动后库存"))), dec("19"));
+    EXPECT_EQ(valueDecimal(deducted.value(QStringLiteral("变动量"))), dec("-6"));
+    EXPECT_EQ(valueDecimal(deducted.value(QStringLiteral("变动后库存"))), dec("19"));
     const Row typed = db.query(QStringLiteral("select * from 库存流水 where 类型='调整'")).firstOrEmpty();
-    EXPECT_EQ(storedAmount(typed.value(QStringLiteral("变动量"))), dec("21.25")); // over the 19 as read
+    EXPECT_EQ(valueDecimal(typed.value(QStringLiteral("变动量"))), dec("21.25")); // over the 19 as read
     EXPECT_EQ(deducted.text(QStringLiteral("时间")), QStringLiteral("2026-12-01 09:30:00"));
 }
 
@@ -204,7 +204,7 @@ TEST_P(StockDatabase, ReceiptSetsLatestPriceAndBadReceiptsPostNothing)
 {
     ASSERT_TRUE(
         PostReceipt(db, receipt({receiptLine(1, "10", dec("0.2")), receiptLine(1, "5", dec("0.25"))}), kActor).ok);
-    EXPECT_EQ(storedAmount(db.scalar(QStringLiteral("select 买入单价 from 药品表 where ID=1"))), dec("0.25"));
+    EXPECT_EQ(valueDecimal(db.scalar(QStringLiteral("select 买入单价 from 药品表 where ID=1"))), dec("0.25"));
     EXPECT_EQ(stockOf(1), dec("40"));
 
     const int rows = ledgerRows();
@@ -236,7 +236,7 @@ TEST_P(StockDatabase, ReversalBelowZeroIsRefusedNamingTheDrugsAndOnlyOnceOtherwi
     ASSERT_TRUE(PostReceipt(db, receipt({receiptLine(3, "5")}), kActor).ok);
     const StockResult reversed = ReverseReceipt(db, posted.id, kActor);
     ASSERT_TRUE(reversed.ok) << reversed.message.toStdString();
-    EXPECT_EQ(storedAmount(db.scalar(QStringLiteral("select 买入单价 from 药品表 where ID=1"))), dec("0.2"));
+    EXPECT_EQ(valueDecimal(db.scalar(QStringLiteral("select 买入单价 from 药品表 where ID=1"))), dec("0.2"));
     EXPECT_FALSE(ReverseReceipt(db, posted.id, kActor).ok);   // already reversed
     EXPECT_FALSE(ReverseReceipt(db, reversed.id, kActor).ok); // a reversal itself
     EXPECT_TRUE(findStockMismatches(db).isEmpty());
