@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSysInfo>
 
 #include <algorithm>
 
@@ -16,19 +17,27 @@ namespace clinic {
 
 namespace {
 
+// What the copies of a database are named after: the file's name without
+// its extension, or the server's database name.
+QString backupBaseName(const QString& location)
+{
+    if (Database::isServerLocation(location))
+        return Database::serverDatabaseName(location);
+    return QFileInfo(location).completeBaseName();
+}
+
 QRegularExpression backupNamePattern(const QString& databasePath)
 {
-    return QRegularExpression(QStringLiteral("^%1-(\\d{8})-(\\d{6})\\.db$")
-                                  .arg(QRegularExpression::escape(QFileInfo(databasePath).completeBaseName())));
+    return QRegularExpression(
+        QStringLiteral("^%1-(\\d{8})-(\\d{6})\\.db$").arg(QRegularExpression::escape(backupBaseName(databasePath))));
 }
 
 const QString kManualMark = QStringLiteral("手动");
 
 QRegularExpression manualNamePattern(const QString& databasePath)
 {
-    return QRegularExpression(
-        QStringLiteral("^%1-%2-(\\d{8})-(\\d{6})\\.db$")
-            .arg(QRegularExpression::escape(QFileInfo(databasePath).completeBaseName()), kManualMark));
+    return QRegularExpression(QStringLiteral("^%1-%2-(\\d{8})-(\\d{6})\\.db$")
+                                  .arg(QRegularExpression::escape(backupBaseName(databasePath)), kManualMark));
 }
 
 // Removes what a killed copy left in the folder: "<name>.part" and the
@@ -50,6 +59,8 @@ void keepBackupsPrivate(const QString& databasePath)
     makeFolderOwnerOnly(automaticBackupFolder(databasePath));
     for (const QString& path : backupsNewestFirst(databasePath))
         makeOwnerOnly(path);
+    if (Database::isServerLocation(databasePath))
+        return;
     const QFileInfo database(databasePath);
     const QDir beside = database.absoluteDir();
     for (const QString& name :
@@ -72,23 +83,36 @@ QStringList damageOf(const QString& databasePath)
     }
 }
 
+// The time the last backup of a server clinic recorded in it.
+std::optional<QDateTime> recordedBackupTime(Database& db)
+{
+    const QDateTime when = QDateTime::fromString(
+        db.scalar(QStringLiteral("select 值 from 设置项表 where 名称='最近备份时间'")).toString(),
+        QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!when.isValid())
+        return std::nullopt;
+    return when;
+}
+
 } // namespace
 
 QString automaticBackupFolder(const QString& databasePath)
 {
+    if (Database::isServerLocation(databasePath))
+        return QDir::current().absoluteFilePath(QStringLiteral("backup"));
     return QFileInfo(databasePath).absoluteDir().filePath(QStringLiteral("backup"));
 }
 
 QString automaticBackupName(const QString& databasePath, const QDateTime& when)
 {
     return QStringLiteral("%1-%2.db")
-        .arg(QFileInfo(databasePath).completeBaseName(), when.toString(QStringLiteral("yyyyMMdd-HHmmss")));
+        .arg(backupBaseName(databasePath), when.toString(QStringLiteral("yyyyMMdd-HHmmss")));
 }
 
 QString manualBackupName(const QString& databasePath, const QDateTime& when)
 {
     return QStringLiteral("%1-%2-%3.db")
-        .arg(QFileInfo(databasePath).completeBaseName(), kManualMark, when.toString(QStringLiteral("yyyyMMdd-HHmmss")));
+        .arg(backupBaseName(databasePath), kManualMark, when.toString(QStringLiteral("yyyyMMdd-HHmmss")));
 }
 
 QStringList automaticBackups(const QString& databasePath)
@@ -177,6 +201,72 @@ AutomaticBackupResult RunDailyBackup(
             result.removed << all[i];
     }
     return result;
+}
+
+QString dailyBackupWorkstation(Database& db)
+{
+    return db.scalar(QStringLiteral("select 值 from 设置项表 where 名称=?"), {kDailyBackupWorkstationSetting})
+        .toString()
+        .trimmed();
+}
+
+void setDailyBackupWorkstation(Database& db, const QString& hostName)
+{
+    Transaction transaction(db);
+    db.execute(QStringLiteral("delete from 设置项表 where 名称=?"), {kDailyBackupWorkstationSetting});
+    db.execute(
+        QStringLiteral("insert into 设置项表 (名称, 值) values (?, ?)"), {kDailyBackupWorkstationSetting, hostName});
+    transaction.commit();
+}
+
+QString thisWorkstationName()
+{
+    return QSysInfo::machineHostName();
+}
+
+bool takesDailyBackupHere(const QString& location, Database& db, const QString& workstation)
+{
+    if (!Database::isServerLocation(location))
+        return true;
+    const QString named = dailyBackupWorkstation(db);
+    return !named.isEmpty() && named.compare(workstation, Qt::CaseInsensitive) == 0;
+}
+
+std::optional<QDateTime> newestBackupTime(const QString& location, Database& db)
+{
+    if (Database::isServerLocation(location))
+        return recordedBackupTime(db);
+    const QStringList copies = backupsNewestFirst(location);
+    if (copies.isEmpty())
+        return std::nullopt;
+    // The time is the name's last two parts: "…-yyyyMMdd-HHmmss.db".
+    const QString name = QFileInfo(copies.first()).completeBaseName();
+    const QDateTime when = QDateTime::fromString(name.right(15), QStringLiteral("yyyyMMdd-HHmmss"));
+    if (!when.isValid())
+        return std::nullopt;
+    return when;
+}
+
+QString backupReminderText(
+    const std::optional<QDateTime>& newest, const QDateTime& now, bool server, const QString& dailyWorkstation)
+{
+    if (newest && newest->secsTo(now) <= kBackupReminderSeconds)
+        return QString();
+    QString text = newest ? QStringLiteral("本诊所数据最新的备份是 %1 做的，已经 %2 天没有备份了。")
+                                .arg(newest->toString(QStringLiteral("yyyy-MM-dd HH:mm")))
+                                .arg(newest->daysTo(now))
+                          : QStringLiteral("本诊所的数据还没有备份。");
+    if (!server)
+        text += QStringLiteral("\n每天第一次登录时会自动备份；请检查备份文件夹是否可写、磁盘是否已满，"
+                               "或用“数据维护→备份数据库…”备份一次。");
+    else if (dailyWorkstation.isEmpty())
+        text += QStringLiteral("\n还没有指定做每日自动备份的工作站。请管理员在要保存备份的电脑上登录，"
+                               "用“数据维护→由本机每日备份”指定，或用“数据维护→备份数据库…”备份一次。");
+    else
+        text += QStringLiteral("\n每日自动备份由工作站 %1 在每天第一次登录时做；请在那台电脑上登录一次，"
+                               "或用“数据维护→备份数据库…”备份一次。")
+                    .arg(dailyWorkstation);
+    return text;
 }
 
 } // namespace clinic

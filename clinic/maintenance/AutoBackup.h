@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace clinic {
 
@@ -15,13 +16,21 @@ namespace clinic {
 // removed, but only after the new copy has been written and checked.
 // Copies made by hand through 数据维护 go into the same folder under a name
 // of their own ("OK-手动-20261212-083015.db") and are never removed.
+//
+// A clinic on a server has no folder of its own: its copies go into the
+// folder "backup" in the working folder of the one workstation the
+// administrator named for them (设置项表, 每日备份工作站), named after the
+// server's database ("clinic-20261212-083015.db"). Every workstation reads
+// the time of the newest copy from the database (the backup records it) and
+// reminds the user when it is older than two days.
 
 inline constexpr int kKeptAutomaticBackups = 30;
 // A ".part" file this much older than the day's backup was left by a copy
 // that was killed; a younger one may belong to another copy still writing.
 inline constexpr qint64 kStalePartSeconds = 3600;
 
-// "<folder of the database>/backup"
+// "<folder of the database>/backup"; for a server "<working folder>/backup".
+// Every function here takes a file path or a server location.
 QString automaticBackupFolder(const QString& databasePath);
 // The file name of a copy taken at `when`: "<base name>-yyyyMMdd-HHmmss.db".
 QString automaticBackupName(const QString& databasePath, const QDateTime& when);
@@ -56,5 +65,28 @@ struct AutomaticBackupResult
 // in the folder older than kStalePartSeconds before `now` are removed.
 AutomaticBackupResult RunDailyBackup(const QString& databasePath, const QDateTime& now,
     int keep = kKeptAutomaticBackups, const CopyProgress& progress = {});
+
+// The workstation that takes a server clinic's daily backup, by its host
+// name; empty when none is named. A file's own PC always takes its backup.
+inline const QString kDailyBackupWorkstationSetting = QStringLiteral("每日备份工作站");
+QString dailyBackupWorkstation(Database& db);
+void setDailyBackupWorkstation(Database& db, const QString& hostName);
+// This computer's name as the setting holds it.
+QString thisWorkstationName();
+// Whether the daily backup of the clinic at `location` is taken here.
+bool takesDailyBackupHere(const QString& location, Database& db, const QString& workstation);
+
+// When the newest backup of the clinic was taken: for a file the newest copy
+// in its backup folder, for a server the time the last backup recorded in
+// the database. Nothing when there is none.
+std::optional<QDateTime> newestBackupTime(const QString& location, Database& db);
+
+// Older than this, every login is reminded of it.
+inline constexpr qint64 kBackupReminderSeconds = 2 * 24 * 3600;
+// The reminder shown after the login, or the empty text when the newest
+// backup is recent enough. dailyWorkstation: who takes a server clinic's
+// daily backup (empty when nobody is named); unused for a file.
+QString backupReminderText(
+    const std::optional<QDateTime>& newest, const QDateTime& now, bool server, const QString& dailyWorkstation);
 
 } // namespace clinic

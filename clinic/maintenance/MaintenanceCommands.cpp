@@ -22,9 +22,13 @@ namespace {
 
 const QString kFilter = QStringLiteral("数据库文件 (*.db);;所有文件 (*)");
 
+// The clinic's data: the file's full path, or the server location as it is.
 QString databasePath()
 {
-    return QFileInfo(TDM::instance().databaseFile()).absoluteFilePath();
+    const QString location = TDM::instance().databaseFile();
+    if (Database::isServerLocation(location))
+        return location;
+    return QFileInfo(location).absoluteFilePath();
 }
 
 // A progress bar that shows itself when a copy takes more than a moment.
@@ -209,10 +213,14 @@ bool RestoreDatabaseCommand(QWidget* parent, const QDateTime& now)
                 .arg(preview.problems.mid(0, 10).join(QLatin1Char('\n'))));
         return false;
     }
-    const QString question = QStringLiteral(
-        "备份文件：%1\n\n%2\n恢复后当前数据库将保存为 %3。\n所有窗口将关闭，恢复后需重新登录。\n\n是否继续？")
-                                 .arg(QDir::toNativeSeparators(backup), comparisonText(preview),
-                                     QFileInfo(keptCopyPath(target, now)).fileName());
+    // A file is kept beside itself; a server's data is first backed up
+    // into a file beside the chosen backup.
+    const QString kept = Database::isServerLocation(target)
+        ? QStringLiteral("恢复前，服务器上现在的数据将先备份到备份文件所在的文件夹")
+        : QStringLiteral("恢复后当前数据库将保存为 %1").arg(QFileInfo(keptCopyPath(target, now)).fileName());
+    const QString question
+        = QStringLiteral("备份文件：%1\n\n%2\n%3。\n所有窗口将关闭，恢复后需重新登录。\n\n是否继续？")
+              .arg(QDir::toNativeSeparators(backup), comparisonText(preview), kept);
     return replaceDatabase(parent, backup, target, now, QStringLiteral("用备份替换当前数据库？"), question);
 }
 
@@ -243,20 +251,88 @@ void CheckDatabaseCommand(QWidget* parent)
         QStringLiteral("检查数据库"));
 }
 
-bool RunAutomaticBackup(QWidget* parent, const QDateTime& now)
+namespace {
+
+// The reminder of an old newest backup, or the empty text; nothing when the
+// database cannot be read (the work that follows reports that).
+QString reminderOfOldBackup(const QString& location, const QDateTime& now)
 {
-    AutomaticBackupResult result;
-    {
-        CopyProgressBar progress(parent, QStringLiteral("正在自动备份数据库…"), false);
-        result = RunDailyBackup(databasePath(), now, kKeptAutomaticBackups, progress.callback());
+    try {
+        Database& db = TDM::instance().ADOmain();
+        const bool server = Database::isServerLocation(location);
+        return backupReminderText(
+            newestBackupTime(location, db), now, server, server ? dailyBackupWorkstation(db) : QString());
+    } catch (const DatabaseError&) {
+        return QString();
     }
-    if (result.outcome != AutomaticBackupResult::Outcome::Failed)
+}
+
+} // namespace
+
+bool RunAutomaticBackup(QWidget* parent, const QDateTime& now, const QString& workstation)
+{
+    const QString location = databasePath();
+    bool here = true;
+    try {
+        here = takesDailyBackupHere(location, TDM::instance().ADOmain(), workstation);
+    } catch (const DatabaseError&) {
+        // The setting cannot be read: a file is backed up all the same (its
+        // copy finds out what is wrong), a server by its own workstation.
+        here = !Database::isServerLocation(location);
+    }
+    AutomaticBackupResult result;
+    if (here) {
+        CopyProgressBar progress(parent, QStringLiteral("正在自动备份数据库…"), false);
+        result = RunDailyBackup(location, now, kKeptAutomaticBackups, progress.callback());
+    }
+    if (!here || result.outcome != AutomaticBackupResult::Outcome::Failed) {
+        const QString reminder = reminderOfOldBackup(location, now);
+        if (!reminder.isEmpty())
+            Messages::show(parent, reminder, QStringLiteral("备份提醒"));
         return false;
+    }
     if (!result.damage.isEmpty())
-        return offerRestoreOfDamagedDatabase(parent, databasePath(), result.damage, now);
-    Messages::show(parent,
-        QStringLiteral("今天的自动备份没有完成，原有的备份都保留着。\n%1\n\n可以继续工作；下次登录时会再试。")
-            .arg(result.message),
-        QStringLiteral("自动备份"));
+        return offerRestoreOfDamagedDatabase(parent, location, result.damage, now);
+    QString text
+        = QStringLiteral("今天的自动备份没有完成，原有的备份都保留着。\n%1\n\n可以继续工作；下次登录时会再试。")
+              .arg(result.message);
+    const QString reminder = reminderOfOldBackup(location, now);
+    if (!reminder.isEmpty())
+        text += QStringLiteral("\n\n") + reminder;
+    Messages::show(parent, text, QStringLiteral("自动备份"));
     return false;
+}
+
+void TakeDailyBackupHereCommand(QWidget* parent, const QString& workstation)
+{
+    const QString title = QStringLiteral("由本机每日备份");
+    if (!requireAdministrator(parent, title))
+        return;
+    const QString location = databasePath();
+    if (!Database::isServerLocation(location)) {
+        Messages::show(parent,
+            QStringLiteral("本诊所的数据在本机的文件 %1 中，每日自动备份总在本机做，不用指定。")
+                .arg(QDir::toNativeSeparators(location)),
+            title);
+        return;
+    }
+    Database& db = TDM::instance().ADOmain();
+    const QString named = dailyBackupWorkstation(db);
+    if (named.compare(workstation, Qt::CaseInsensitive) == 0) {
+        Messages::show(parent,
+            QStringLiteral("每日自动备份已经由本机（%1）做，备份保存在 %2。")
+                .arg(workstation, QDir::toNativeSeparators(automaticBackupFolder(location))),
+            title);
+        return;
+    }
+    const QString question = named.isEmpty()
+        ? QStringLiteral("由本机（%1）做本诊所的每日自动备份？\n备份将保存在本机的 %2。")
+              .arg(workstation, QDir::toNativeSeparators(automaticBackupFolder(location)))
+        : QStringLiteral("每日自动备份现在由工作站 %1 做。改由本机（%2）做？\n备份将保存在本机的 %3。")
+              .arg(named, workstation, QDir::toNativeSeparators(automaticBackupFolder(location)));
+    if (Messages::ask(parent, title, question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+        return;
+    setDailyBackupWorkstation(db, workstation);
+    Messages::show(
+        parent, QStringLiteral("已指定：每日自动备份由本机（%1）在每天第一次登录时做。").arg(workstation), title);
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "clinic/maintenance/AutoBackup.h"
+
 #include <QDateTime>
+#include <QString>
 
 class QWidget;
 
@@ -30,4 +33,12 @@ void CheckDatabaseCommand(QWidget* parent);
 // the newest backup that passes its check (as "恢复数据库…" does; to the
 // administrator only, others are told to call the administrator); true when
 // the database was replaced: the user must then log in again.
-bool RunAutomaticBackup(QWidget* parent, const QDateTime& now = QDateTime::currentDateTime());
+// A server clinic is backed up only on the workstation named for it. Then,
+// on every workstation, a reminder when the newest backup is older than two
+// days. workstation: this computer's name.
+bool RunAutomaticBackup(QWidget* parent, const QDateTime& now = QDateTime::currentDateTime(),
+    const QString& workstation = clinic::thisWorkstationName());
+
+// "由本机每日备份" (the administrator only): names this workstation as the
+// one that takes a server clinic's daily backup.
+void TakeDailyBackupHereCommand(QWidget* parent, const QString& workstation = clinic::thisWorkstationName());
