@@ -58,6 +58,8 @@ if [ "$mode" = debs ]; then
     fi
   done
   [[ "$(dpkg-deb -f "$source_dir"/mazurel_*.deb Recommends)" == *tamsor* ]] || fail "mazurel does not recommend tamsor"
+  [[ "$(dpkg-deb -f "$source_dir"/mazurel_*.deb Depends)" == *libpq5* ]] || fail "mazurel does not depend on libpq5"
+  [[ "$(dpkg-deb -f "$source_dir"/mazurel_*.deb Suggests)" == *postgresql* ]] || fail "mazurel does not suggest postgresql"
   # The password hashes (found by dpkg-shlibdeps from the programs' links).
   [[ "$(dpkg-deb -f "$source_dir"/mazurel_*.deb Depends)" == *libsodium23* ]] || fail "mazurel does not depend on libsodium23"
 fi
