@@ -21,6 +21,10 @@ QString valueText(const QVariant& value)
 {
     if (value.isNull())
         return QString();
+    // A number typed into a box travels as a Decimal4, which QVariant cannot
+    // turn into text by itself.
+    if (value.userType() == qMetaTypeId<Decimal4>())
+        return value.value<Decimal4>().toString();
     if (value.typeId() == QMetaType::Double) {
         // Numbers stored as REAL print without a trailing ".0" for whole values.
         if (const auto decimal = Decimal4::tryFromDouble(value.toDouble()))
@@ -47,6 +51,8 @@ Decimal4 valueDecimal(const QVariant& value)
 {
     if (value.isNull())
         return Decimal4();
+    if (value.userType() == qMetaTypeId<Decimal4>())
+        return value.value<Decimal4>();
     std::optional<Decimal4> result;
     switch (value.typeId()) {
     case QMetaType::LongLong:

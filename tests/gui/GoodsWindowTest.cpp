@@ -282,6 +282,35 @@ private slots:
         QCOMPARE(lineText(&window, "bsSkinDBNumericEdit1"), QString("600"));
     }
 
+    // The same with the click and the refusal as a user meets them: the
+    // button takes the focus and the box shows the typed stock as money-style
+    // text (a typed number once showed as 0.00 on leaving its box), while
+    // the real message box is read and after it.
+    void aRefusedStockStaysShownBehindTheRealMessageBox()
+    {
+        TfrmGoods window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        auto* stock = child<QLineEdit>(&window, "bsSkinDBNumericEdit1");
+        stock->setFocus();
+        stock->selectAll();
+        typeText(stock, "600");
+        m_folder->open().execute("update 药品表 set 库存量=库存量-30 where 药品名='麻黄'");
+        QString shownDuringTheBox;
+        whenModalShown([&](QWidget* box) {
+            shownDuringTheBox = lineText(&window, "bsSkinDBNumericEdit1");
+            box->close();
+        });
+        Messages::setTestMode(false);
+        click(&window, "bsSkinButton5");
+        Messages::setTestMode(true);
+        QCOMPARE(Messages::lastShown()->text, staleRowMessage());
+        QCOMPARE(shownDuringTheBox, QString("600.00"));
+        QCOMPARE(lineText(&window, "bsSkinDBNumericEdit1"), QString("600.00"));
+        QCOMPARE(drugs(&window)->value("库存量").toString(), QString("600"));
+    }
+
     // The category shown was deleted by another copy while a drug was typed.
     void aDrugUnderACategoryDeletedMeanwhileIsRefused()
     {
