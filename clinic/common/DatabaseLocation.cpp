@@ -152,10 +152,10 @@ QString DatabaseCaption(const QString& location)
 {
     if (Database::isServerLocation(location)) {
         const ServerAddress address = ParseServerLocation(location);
+        // One arg() with every part: a part holding "%1" must stay as it is.
         return QStringLiteral("数据：服务器 %1:%2 数据库 %3")
-            .arg(address.host.isEmpty() ? QStringLiteral("localhost") : address.host)
-            .arg(address.port)
-            .arg(address.database);
+            .arg(address.host.isEmpty() ? QStringLiteral("localhost") : address.host, QString::number(address.port),
+                address.database);
     }
     return QStringLiteral("数据：") + QFileInfo(location).fileName();
 }
@@ -208,7 +208,8 @@ ConnectionTestResult TestDatabaseConnection(const QString& location, const QStri
             result.text = QStringLiteral("连接成功：%1。\n诊所的数据表不全，缺少：%2。")
                               .arg(where, missing.join(QStringLiteral("、")));
         else
-            result.text = QStringLiteral("连接成功：%1。\n诊所的数据表都在（%2 个）。").arg(where).arg(found);
+            result.text
+                = QStringLiteral("连接成功：%1。\n诊所的数据表都在（%2 个）。").arg(where, QString::number(found));
         if (!unfit.isEmpty())
             result.text += QStringLiteral("\n但这个数据库不适合使用：") + unfit.join(QLatin1Char('\n'));
     } catch (const DatabaseError& e) {

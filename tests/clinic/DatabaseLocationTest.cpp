@@ -113,6 +113,7 @@ TEST(DatabaseLocation, CaptionNamesTheFileOrTheServerAndDatabase)
     EXPECT_EQ(DatabaseCaption("/srv/clinic/OK.db"), "数据：OK.db");
     EXPECT_EQ(DatabaseDetail("/srv/clinic/OK.db"), "文件夹：" + QDir::toNativeSeparators("/srv/clinic"));
     EXPECT_EQ(DatabaseCaption("postgresql://clinic@srv:6543/诊所"), "数据：服务器 srv:6543 数据库 诊所");
+    EXPECT_EQ(DatabaseCaption("postgresql://srv/%251%252"), "数据：服务器 srv:5432 数据库 %1%2");
     EXPECT_EQ(DatabaseCaption("postgresql:///clinic?host=/run/postgresql"),
         "数据：服务器 /run/postgresql:5432 数据库 clinic");
 }
