@@ -191,13 +191,12 @@ ConnectionTestResult TestDatabaseConnection(const QString& location, const QStri
         result.connected = true;
         QStringList missing;
         int found = 0;
+        // A table that opening the database adds by itself is not missing.
         for (const SchemaTable& table : clinicSchemaTables(db.engine())) {
-            if (table.madeOnOpen)
-                continue;
-            if (db.tableColumns(table.name).isEmpty())
-                missing << table.name;
-            else
+            if (!db.tableColumns(table.name).isEmpty())
                 ++found;
+            else if (!table.madeOnOpen)
+                missing << table.name;
         }
         const QStringList unfit = db.serverProblems();
         if (found == 0)

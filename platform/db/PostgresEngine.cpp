@@ -284,7 +284,12 @@ const QString kNoPasswordReason = QStringLiteral("服务器要求密码，但没
 // wrong password has a code of its own, so that the program can ask for one.
 DatabaseError connectionFailed(PGconn* conn)
 {
-    const QString text = trimmed(PQerrorMessage(conn));
+    // The library indents its hints with a tab, which a message box shows
+    // as a wide gap: each line is trimmed.
+    QStringList lines = trimmed(PQerrorMessage(conn)).split(QLatin1Char('\n'));
+    for (QString& line : lines)
+        line = line.trimmed();
+    const QString text = lines.join(QLatin1Char('\n'));
     QString reason = serverConnectionFailureReason(text);
     const bool needsPassword = PQconnectionNeedsPassword(conn) != 0;
     if (needsPassword && reason.isEmpty())
