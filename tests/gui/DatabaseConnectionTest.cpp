@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QtTest>
 
@@ -324,6 +325,97 @@ private slots:
         QCOMPARE(runClinicProgram(*qApp), 0);
         QCOMPARE(loginSays, expected);
         QCOMPARE(statusSays, expected);
+    }
+
+    // A server that asks for a password ~/.pgpass does not hold: Mazurel
+    // asks at start, again after a wrong one, and keeps the right one in
+    // memory for every later connection of the process; no file gets it.
+    // The test server trusts everyone, so one role of its own is made to
+    // give a password (a line before the others in its pg_hba.conf, taken
+    // out again at the end).
+    void passwordAskedAtStartLivesInMemoryOnly()
+    {
+        if (testServer().isEmpty())
+            QSKIP("MAZUREL_TEST_PG is not set");
+        const QString role = QStringLiteral("mazurel_pw_%1").arg(QCoreApplication::applicationPid());
+        ServerClinic clinicData(QStringLiteral("mazurel_pw_%1").arg(QCoreApplication::applicationPid()));
+        {
+            DatabaseUseLock probe(clinicData.uri());
+            if (!probe.lockShared())
+                QSKIP("the use lock does not take a server location yet");
+        }
+        Database admin = Database::open(testServer());
+        Database owner = Database::open(clinicData.uri());
+        admin.execScript(QStringLiteral("drop role if exists %1; create role %1 login password %2")
+                             .arg(quotedIdentifier(role), quoted(kSecret)));
+        owner.execScript(QStringLiteral("grant all on all tables in schema public to %1;"
+                                        "grant all on all sequences in schema public to %1")
+                             .arg(quotedIdentifier(role)));
+        const QString hbaFile = admin.scalar("select setting from pg_settings where name = 'hba_file'").toString();
+        const QString hba = admin.scalar("select pg_read_file(?::text)", {hbaFile}).toString();
+        // Written line by line, byte for byte (no field needs quoting with
+        // these two control characters as delimiter and quote).
+        const auto writeHba = [&](const QString& text) {
+            // COPY takes no parameters: the text goes in as a quoted literal.
+            admin.execScript(QStringLiteral("copy (select l from unnest(string_to_array(%1, E'\\n')) l where l <> '') "
+                                            "to %2 with (format csv, delimiter E'\\x01', quote E'\\x02')")
+                                 .arg(quoted(text), quoted(hbaFile)));
+            admin.scalar("select pg_reload_conf()");
+        };
+        writeHba(QStringLiteral("local all %1 scram-sha-256\n").arg(role) + hba);
+        const auto restore = qScopeGuard([&] {
+            writeHba(hba);
+            owner.execScript(QStringLiteral("drop owned by %1").arg(quotedIdentifier(role)));
+            admin.execScript(QStringLiteral("drop role if exists %1").arg(quotedIdentifier(role)));
+        });
+        QString uri = clinicData.uri();
+        uri.replace(QStringLiteral("user=postgres"), QStringLiteral("user=") + role);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                try {
+                    Database::open(uri);
+                    return false;
+                } catch (const DatabaseError& e) {
+                    return e.code() == kServerPasswordCode;
+                }
+            }(),
+            5000);
+
+        qputenv("MAZUREL_DATABASE", uri.toUtf8());
+        Messages::setNextInput(QStringLiteral("wrong"));
+        Messages::setNextInput(kSecret);
+        whenModalShown([&](QWidget* w) {
+            auto* dialog = qobject_cast<LoginDialog*>(w);
+            QVERIFY(dialog);
+            dialog->setLoginName("ADMIN");
+            dialog->setPassword("123");
+            acceptDialog(dialog);
+        });
+        bool laterConnection = false;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* main = qobject_cast<TfrmMain*>(top); main && main->isVisible()) {
+                    poll.stop();
+                    // Another connection of the process, as a query window opens.
+                    laterConnection = Database::open(uri).scalar("select current_user").toString() == role;
+                    qApp->exit(0);
+                }
+        });
+        poll.start(20);
+        QCOMPARE(runClinicProgram(*qApp), 0);
+        QVERIFY(laterConnection);
+
+        QList<Messages::Shown> inputs;
+        for (const Messages::Shown& shown : Messages::shown()) {
+            QVERIFY2(!shown.text.contains(kSecret), qPrintable(shown.text));
+            if (shown.kind == Messages::Kind::Input)
+                inputs << shown;
+        }
+        QCOMPARE(inputs.size(), 2);
+        QVERIFY2(inputs[0].text.contains("需要密码") && inputs[0].text.contains(role), qPrintable(inputs[0].text));
+        QVERIFY2(inputs[1].text.contains("用户名或密码不对"), qPrintable(inputs[1].text));
+        QCOMPARE(filesHolding(m_folder->path(), kSecret.toUtf8()), QStringList());
     }
 
     // At start, a server that cannot be reached or a location holding a
