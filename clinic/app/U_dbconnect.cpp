@@ -5,6 +5,7 @@
 #include "platform/db/Database.h"
 #include "platform/widgets/Messages.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -87,6 +88,15 @@ TfrmDbConnect::TfrmDbConnect(const ResolvedLocation& current, QWidget* parent)
     currentLayout->addWidget(lblSource);
 
     auto* choiceBox = new QGroupBox(QStringLiteral("下次启动时使用"), this);
+    // The skins leave a radio button's circle unstyled, and an unchecked one
+    // then vanishes into the background: both states are drawn here.
+    for (QRadioButton* choice : {rbLocalFile, rbServer})
+        choice->setStyleSheet(QStringLiteral(
+            "QRadioButton::indicator { width: 12px; height: 12px; border: 1px solid #7a7262; border-radius: 7px;"
+            " background: white; }"
+            "QRadioButton::indicator:checked { background: qradialgradient(cx:0.5, cy:0.5, radius:0.5, fx:0.5,"
+            " fy:0.5, stop:0 #303030, stop:0.45 #303030, stop:0.55 white, stop:1 white); }"
+            "QRadioButton::indicator:disabled { border-color: #b8b0a0; }"));
     auto* group = new QButtonGroup(this);
     group->addButton(rbLocalFile);
     group->addButton(rbServer);
@@ -192,7 +202,10 @@ void TfrmDbConnect::btnTestClick()
     }
     lblResult->setText(QStringLiteral("正在连接……"));
     lblResult->repaint();
+    // A server that does not answer takes up to ten seconds to give up.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
     const ConnectionTestResult result = TestDatabaseConnection(chosenLocation(), edTestPassword->text());
+    QApplication::restoreOverrideCursor();
     lblResult->setText(result.text);
     // Tried and reached: Enter now saves.
     btnSave->setDefault(result.connected);
