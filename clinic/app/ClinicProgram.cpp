@@ -4,7 +4,9 @@
 #include "clinic/db/TDM.h"
 #include "clinic/app/Tfrmabout.h"
 #include "clinic/app/TfrmMain.h"
+#include "clinic/common/DatabaseLocation.h"
 #include "clinic/common/Openers.h"
+#include "clinic/common/ProgramFolder.h"
 #include "clinic/printing/TfrmPrintPaper.h"
 #include "clinic/db/ClinicSchema.h"
 #include "clinic/maintenance/DatabaseUseLock.h"
@@ -14,12 +16,16 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QTimer>
 
 namespace {
-// The one message of a database that cannot be opened: which file, where.
+// The one message of a database that cannot be opened: which file, where;
+// for a server, the engine's message names the host and the reason.
 QString databaseProblemText(const QString& file, const QString& engineMessage)
 {
+    if (Database::isServerLocation(file))
+        return QStringLiteral("%1\n\n程序将退出。").arg(engineMessage);
     const QString folder = QDir::toNativeSeparators(QDir::currentPath());
     if (!QFileInfo::exists(file))
         return QStringLiteral("找不到数据库文件 %1。\n文件夹：%2\n\n程序将退出。").arg(file, folder);
@@ -27,6 +33,44 @@ QString databaseProblemText(const QString& file, const QString& engineMessage)
     if (engineMessage.contains(file))
         return QStringLiteral("%1\n文件夹：%2\n\n程序将退出。").arg(engineMessage, folder);
     return QStringLiteral("无法打开数据库文件 %1。\n文件夹：%2\n%3\n\n程序将退出。").arg(file, folder, engineMessage);
+}
+
+// What the password box says: which server and user want the password, and
+// that it is kept for this run only.
+QString passwordPrompt(const QString& location, bool again)
+{
+    const clinic::ServerAddress address = clinic::ParseServerLocation(location);
+    QString text = again ? QStringLiteral("用户名或密码不对，请重新输入。\n") : QString();
+    text += QStringLiteral("连接数据库服务器需要密码。\n%1").arg(clinic::DatabaseCaption(location).mid(3));
+    if (!address.user.isEmpty())
+        text += QStringLiteral("\n用户：%1").arg(address.user);
+    return text + QStringLiteral("\n\n密码只在这次运行中留在内存里，不会保存。");
+}
+
+// The connection to a server comes first: the use lock's own connection
+// needs the password as well. A server that asks for a password that
+// ~/.pgpass does not hold gets it typed, a few times at most. Returns the
+// exit code when the program must end, -1 when connected.
+int connectToServer(TDM& dm)
+{
+    constexpr int kAttempts = 3;
+    for (int attempt = 0;; ++attempt) {
+        try {
+            dm.ADOmain();
+            return -1;
+        } catch (const DatabaseError& e) {
+            if (e.code() != kServerPasswordCode || attempt == kAttempts) {
+                Messages::showError(nullptr, databaseProblemText(dm.databaseFile(), e.displayText()));
+                return 1;
+            }
+            const std::optional<QString> typed = Messages::inputText(nullptr, QStringLiteral("数据库服务器密码"),
+                passwordPrompt(dm.databaseFile(), attempt > 0 || Database::hasServerPassword()), QString(),
+                QLineEdit::Password);
+            if (!typed)
+                return 0; // given up, as a cancelled login
+            Database::setServerPassword(*typed);
+        }
+    }
 }
 } // namespace
 
@@ -47,21 +91,39 @@ int runClinicProgram(QApplication& app)
 {
     setClinicProgramIdentity(app);
 
+    // Where the data is: MAZUREL_DATABASE, else li.ini, else OK.db here.
+    const clinic::ResolvedLocation where = clinic::ResolveDatabaseLocation(
+        qEnvironmentVariable(qPrintable(clinic::kDatabaseEnvironmentVariable)), databaseLocationSetting());
+    if (!where.problem.isEmpty()) {
+        Messages::showError(nullptr, where.problem + QStringLiteral("\n\n程序将退出。"));
+        return 1;
+    }
+
     // The data module first, so that it is destroyed last: no window outlives
     // the connection its row sets read from.
-    TDM dm(kClinicDatabaseFile);
+    TDM dm(where);
+    const bool onServer = Database::isServerLocation(dm.databaseFile());
     TfrmMain frmMain;
     auto* frmabout = new Tfrmabout(&frmMain);
     frmMain.setAboutWindow(frmabout);
     TfrmPrintPaper frmPrintPaper;
 
+    if (onServer) {
+        const int exitCode = connectToServer(dm);
+        if (exitCode >= 0)
+            return exitCode;
+    }
+
     // Marks this copy as a user of the database, so that a restore elsewhere
-    // waits for it; a restore in progress is waited for a little.
+    // waits for it; a restore in progress is waited for a little. A missing
+    // file is reported by the login's first read instead.
     DatabaseUseLock useLock(dm.databaseFile());
-    if (QFileInfo::exists(dm.databaseFile()) && !useLock.lockShared(15000)) {
+    if ((onServer || QFileInfo::exists(dm.databaseFile())) && !useLock.lockShared(15000)) {
         Messages::showError(nullptr,
             useLock.errorText().isEmpty()
-                ? QStringLiteral("数据库文件 %1 正在恢复，请稍后再启动。").arg(dm.databaseFile())
+                ? (onServer ? QStringLiteral("%1 上的诊所数据正在恢复，请稍后再启动。")
+                                  .arg(clinic::DatabaseCaption(dm.databaseFile()).mid(3))
+                            : QStringLiteral("数据库文件 %1 正在恢复，请稍后再启动。").arg(dm.databaseFile()))
                 : useLock.errorText());
         return 1;
     }

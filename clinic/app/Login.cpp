@@ -4,6 +4,7 @@
 
 #include "clinic/db/TDM.h"
 #include "clinic/app/UserInfo.h"
+#include "clinic/common/DatabaseLocation.h"
 #include "clinic/common/ProgramFolder.h"
 #include "clinic/common/ProgramValues.h"
 #include "clinic/common/Skins.h"
@@ -21,6 +22,7 @@ LoginDialog::LoginDialog(QWidget* parent)
     : QDialog(parent)
     , m_loginName(new QLineEdit(this))
     , m_password(new QLineEdit(this))
+    , m_database(new QLabel(this))
 {
     setObjectName(QStringLiteral("LoginDialog"));
     setWindowTitle(QStringLiteral("登录      "));
@@ -36,6 +38,9 @@ LoginDialog::LoginDialog(QWidget* parent)
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("登录名(新库初始为%1)    ").arg(kInitialLoginName), m_loginName);
     form->addRow(QStringLiteral("密码(新库初始为%1)    ").arg(kInitialPassword), m_password);
+    m_database->setObjectName(QStringLiteral("DatabaseLabel"));
+    m_database->setTextInteractionFlags(Qt::NoTextInteraction);
+    m_database->setWordWrap(true);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->setObjectName(QStringLiteral("buttonBox"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -45,8 +50,24 @@ LoginDialog::LoginDialog(QWidget* parent)
     layout->setContentsMargins(24, 20, 24, 16);
     layout->setSpacing(16);
     layout->addLayout(form);
+    layout->addWidget(m_database);
     layout->addWidget(buttons);
+    setDatabaseLocation(QString());
+}
+
+void LoginDialog::setDatabaseLocation(const QString& location)
+{
+    m_database->setVisible(!location.isEmpty());
+    if (!location.isEmpty()) {
+        m_database->setText(clinic::DatabaseCaption(location));
+        m_database->setToolTip(clinic::DatabaseDetail(location));
+    }
     setFixedSize(sizeHint());
+}
+
+QString LoginDialog::databaseText() const
+{
+    return m_database->text();
 }
 
 QString LoginDialog::loginName() const
@@ -106,6 +127,7 @@ bool Login()
     ApplySkin(&dialog);
     dialog.setLoginName(values.DefaultLoginName);
     dialog.setPassword(values.DefaultPassword);
+    dialog.setDatabaseLocation(dm.databaseFile());
     for (;;) {
         if (dialog.exec() != QDialog::Accepted)
             return false;

@@ -8,12 +8,15 @@
 #include "clinic/db/TDM.h"
 #include "clinic/app/Tfrmabout.h"
 #include "clinic/app/ToolBarIcons.h"
+#include "clinic/app/U_dbconnect.h"
+#include "clinic/common/DatabaseLocation.h"
 #include "clinic/common/MdiWindows.h"
 #include "clinic/common/ProgramFolder.h"
 #include "clinic/common/ProgramValues.h"
 #include "clinic/common/ShowTextFile.h"
 #include "clinic/common/Skins.h"
 #include "clinic/maintenance/MaintenanceCommands.h"
+#include "clinic/users/AdministratorRights.h"
 #include "platform/widgets/ErrorGuard.h"
 
 #include <QCloseEvent>
@@ -83,6 +86,8 @@ void TfrmMain::FormShow()
     programValues().ClinicName = dm.adotmp->text(QStringLiteral("诊所名称"));
     m_userPanel->setText(QStringLiteral("当前用户：") + programValues().CurrentUserName);
     m_clinicPanel->setText(QStringLiteral("诊所名称：") + programValues().ClinicName);
+    m_databasePanel->setText(clinic::DatabaseCaption(dm.databaseFile()));
+    m_databasePanel->setToolTip(clinic::DatabaseDetail(dm.databaseFile()));
 }
 
 QAction* TfrmMain::addCommand(
@@ -159,6 +164,8 @@ void TfrmMain::buildMenu()
         &TfrmMain::mnuRestoreDatabaseClick);
     addCommand(maintenance, QStringLiteral("检查数据库"), QStringLiteral("mnuCheckDatabase"),
         &TfrmMain::mnuCheckDatabaseClick);
+    addCommand(maintenance, QStringLiteral("数据库连接…"), QStringLiteral("mnuDatabaseConnection"),
+        &TfrmMain::mnuDatabaseConnectionClick);
 
     QMenu* related = bar->addMenu(QStringLiteral("相关软件"));
     addCommand(related, QStringLiteral("Tamsor（电脑版）"), QStringLiteral("mnuTamsor"), &TfrmMain::mnuTamsorClick);
@@ -227,8 +234,11 @@ void TfrmMain::buildStatusBar()
     m_clinicPanel = new QLabel(this);
     m_clinicPanel->setObjectName(QStringLiteral("StatusPanelClinic"));
     m_clinicPanel->setMinimumWidth(50);
+    m_databasePanel = new QLabel(this);
+    m_databasePanel->setObjectName(QStringLiteral("StatusPanelDatabase"));
     bar->addWidget(m_userPanel);
     bar->addWidget(m_clinicPanel, 1);
+    bar->addPermanentWidget(m_databasePanel);
 }
 
 QAction* TfrmMain::menuAction(const QString& caption) const
@@ -247,6 +257,11 @@ QString TfrmMain::userPanelText() const
 QString TfrmMain::clinicPanelText() const
 {
     return m_clinicPanel->text();
+}
+
+QString TfrmMain::databasePanelText() const
+{
+    return m_databasePanel->text();
 }
 
 void TfrmMain::setAboutWindow(Tfrmabout* about)
@@ -411,6 +426,17 @@ void TfrmMain::logInAgain()
 void TfrmMain::mnuCheckDatabaseClick()
 {
     CheckDatabaseCommand(this);
+}
+
+// Where the data is and where it will be at the next start; the
+// administrator's only.
+void TfrmMain::mnuDatabaseConnectionClick()
+{
+    if (!requireAdministrator(this, QStringLiteral("设置数据库连接")))
+        return;
+    TfrmDbConnect dialog(TDM::instance().resolvedLocation(), this);
+    ApplySkin(&dialog);
+    dialog.exec();
 }
 
 void TfrmMain::mnuTamsorClick()

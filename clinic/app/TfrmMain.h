@@ -17,6 +17,9 @@ class Tfrmabout;
 //   ToolBar1           the toolbar; each button performs a menu item
 //   StatusPanelUser    panel 1: "当前用户：" + CurrentUserName
 //   StatusPanelClinic  panel 2: "诊所名称：" + ClinicName
+//   StatusPanelDatabase panel 3: which clinic data is open ("数据：OK.db",
+//                      its folder in the tooltip, or "数据：服务器 host:port
+//                      数据库 name")
 //   FormCreate         applies the skin and loads the persisted one
 //   FormShow           reads the clinic name and fills the status bar
 class TfrmMain : public QMainWindow
@@ -39,6 +42,7 @@ public:
 
     QString userPanelText() const;
     QString clinicPanelText() const;
+    QString databasePanelText() const;
 
     // The day's automatic backup, run once the window is up; when it
     // restored a damaged database the user logs in again.
@@ -86,6 +90,7 @@ private:
     void mnuRestoreDatabaseClick();
     void logInAgain();
     void mnuCheckDatabaseClick();
+    void mnuDatabaseConnectionClick();
     void mnuTamsorClick();
     void mnuMeridorClick();
     void mnuTamsorWebClick();
@@ -100,6 +105,7 @@ private:
     QToolBar* m_toolBar = nullptr;
     QLabel* m_userPanel = nullptr;
     QLabel* m_clinicPanel = nullptr;
+    QLabel* m_databasePanel = nullptr;
     Tfrmabout* m_about = nullptr;
     bool m_shownOnce = false;
 };

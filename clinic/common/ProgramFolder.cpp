@@ -60,3 +60,25 @@ void setDefaultPasswordOfThisComputer(const QString& password)
     }
     makeOwnerOnly(skinSettingsFile());
 }
+
+namespace {
+const QString kDatabaseLocationKey = QStringLiteral("DATABASE/LOCATION");
+}
+
+QString databaseLocationSetting()
+{
+    return QSettings(skinSettingsFile(), QSettings::IniFormat).value(kDatabaseLocationKey).toString();
+}
+
+void setDatabaseLocationSetting(const QString& location)
+{
+    {
+        QSettings ini(skinSettingsFile(), QSettings::IniFormat);
+        if (location.trimmed().isEmpty())
+            ini.remove(kDatabaseLocationKey);
+        else
+            ini.setValue(kDatabaseLocationKey, location.trimmed());
+        ini.sync();
+    }
+    makeOwnerOnly(skinSettingsFile());
+}

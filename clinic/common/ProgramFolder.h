@@ -21,3 +21,10 @@ QString skinSettingsFile();
 // someone set it with "设置默认密码". Writing makes li.ini its owner's only.
 QString defaultPasswordOfThisComputer();
 void setDefaultPasswordOfThisComputer(const QString& password);
+
+// The clinic data's location this computer keeps in li.ini (section
+// "DATABASE", key "LOCATION"): a path or a postgresql:// URI, never with a
+// password; empty when none is kept (the working folder's OK.db). Writing
+// an empty text removes the setting; writing makes li.ini its owner's only.
+QString databaseLocationSetting();
+void setDatabaseLocationSetting(const QString& location);

@@ -19,7 +19,14 @@ TDM::TDM(const QString& databaseFile, QObject* parent)
     adotmp->setObjectName(QStringLiteral("adotmp"));
     adotmp2->setObjectName(QStringLiteral("adotmp2"));
     ADOtmp3->setObjectName(QStringLiteral("ADOtmp3"));
+    m_resolved.location = databaseFile;
     g_instance = this;
+}
+
+TDM::TDM(const clinic::ResolvedLocation& resolved, QObject* parent)
+    : TDM(resolved.location, parent)
+{
+    m_resolved = resolved;
 }
 
 TDM::~TDM()

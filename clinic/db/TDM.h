@@ -1,5 +1,6 @@
 #pragma once
 
+#include "clinic/common/DatabaseLocation.h"
 #include "platform/data/DataSet.h"
 #include "platform/db/Database.h"
 
@@ -10,8 +11,9 @@
 // The clinic's data module: the one connection to the clinic database and
 // the three scratch queries every clinic window uses for ad-hoc SQL.
 //
-//   ADOmain  the connection to OK.db in the working folder; it is opened on
-//            first use, so nothing touches the database before the login
+//   ADOmain  the connection to the clinic data (OK.db in the working folder,
+//            or the location configured); it is opened on first use, so
+//            nothing touches the database before the login
 //   adotmp, adotmp2, ADOtmp3
 //            scratch row sets. Every use opens them anew
 //            (dm.adotmp->open(dm.ADOmain(), sql)); nobody may rely on an
@@ -24,8 +26,11 @@ class TDM : public QObject
     Q_OBJECT
 
 public:
-    // The database file is resolved against the working folder when opened.
+    // The location is a file path, resolved against the working folder when
+    // opened, or a server's URI.
     explicit TDM(const QString& databaseFile, QObject* parent = nullptr);
+    // The location as resolved at start, with where it came from.
+    explicit TDM(const clinic::ResolvedLocation& resolved, QObject* parent = nullptr);
     ~TDM() override;
 
     static TDM& instance();
@@ -35,6 +40,9 @@ public:
     // the file is missing or is not a database.
     Database& ADOmain();
     QString databaseFile() const { return m_databaseFile; }
+    // Where the location came from (the default OK.db unless the program
+    // was given a resolved location).
+    const clinic::ResolvedLocation& resolvedLocation() const { return m_resolved; }
     // Empties the scratch sets and closes the connection; the next use opens
     // the file again (after a restore has replaced its content).
     void closeConnection();
@@ -45,5 +53,6 @@ public:
 
 private:
     QString m_databaseFile;
+    clinic::ResolvedLocation m_resolved;
     std::optional<Database> m_connection;
 };

@@ -99,6 +99,13 @@ Database Database::openReadOnly(const QString& location, int busyTimeoutMs)
         location);
 }
 
+Database Database::openWithPassword(const QString& location, const QString& password)
+{
+    if (!isServerLocation(location) || password.isEmpty())
+        return open(location);
+    return Database(openPostgres(location, false, kDefaultBusyTimeoutMs, &password), location);
+}
+
 Database Database::create(const QString& location)
 {
     if (isServerLocation(location)) {

@@ -44,6 +44,9 @@ public:
     // Opens an existing database that this connection only reads (a query
     // runner's own connection); writing through it fails as read-only.
     static Database openReadOnly(const QString& location, int busyTimeoutMs = kDefaultBusyTimeoutMs);
+    // Opens a server database with the given password for this connection
+    // only (empty: as open() does), to try a connection before it is kept.
+    static Database openWithPassword(const QString& location, const QString& password);
     // A new file, or an existing database on a server that has no tables yet.
     static Database create(const QString& location);
     // A private database in memory, for tests and scratch work.
@@ -56,6 +59,15 @@ public:
     // the same server with the same options.
     static QString serverDatabaseName(const QString& location);
     static QString serverLocationOf(const QString& location, const QString& database);
+
+    // The password of the server connections this process opens from now
+    // on, the query runners' and the locks' as well, for a server that asks
+    // for one and finds none in the client library's password file
+    // (~/.pgpass). It lives in this process's memory only: it is handed to
+    // the library beside the location, never written into a location, a
+    // message or a file. Empty: none.
+    static void setServerPassword(const QString& password);
+    static bool hasServerPassword();
 
     Database(Database&& other) noexcept;
     Database& operator=(Database&& other) noexcept;

@@ -45,9 +45,19 @@ private:
 // The code of a server that cannot be reached (its own message names the
 // host and the reason); its primary code is "cannot open".
 inline constexpr int kServerUnreachableCode = 14 | (100 << 8);
+// The code of a server that asks for a password and got none, or a wrong
+// one (the user name or the password is not right).
+inline constexpr int kServerPasswordCode = 14 | (101 << 8);
 // The code of a statement refused because an earlier one failed inside the
 // same transaction (the transaction is over and must be rolled back).
 inline constexpr int kTransactionAbortedCode = 1 | (100 << 8);
+
+// Why a connection to a server failed, in Chinese, from the client
+// library's own text ("Connection refused" → "服务器拒绝连接（…）"): the
+// common reasons only, empty for any other. The library's texts come in
+// English or, under a Chinese locale, in its Chinese translation; both are
+// recognised.
+QString serverConnectionFailureReason(const QString& libraryText);
 
 // What a statement is told when an earlier statement of its transaction failed.
 inline QString transactionAbortedMessage()

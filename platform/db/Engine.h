@@ -60,8 +60,10 @@ public:
 QVariant rawToVariant(const RawValue& value);
 
 std::unique_ptr<ConnectionEngine> openSqlite(const QString& path, int flags, int busyTimeoutMs);
-// location: a postgresql:// or postgres:// URI.
-std::unique_ptr<ConnectionEngine> openPostgres(const QString& location, bool readOnly, int busyTimeoutMs);
+// location: a postgresql:// or postgres:// URI. password: the password of
+// this connection; nullptr for the process's own (Database::setServerPassword).
+std::unique_ptr<ConnectionEngine> openPostgres(
+    const QString& location, bool readOnly, int busyTimeoutMs, const QString* password = nullptr);
 // A missing file is never created by open(); an empty one would quietly
 // become a new, empty database in the engine's hands. Throws DatabaseError.
 void refuseMissingOrEmptyDatabaseFile(const QString& path);

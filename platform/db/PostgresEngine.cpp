@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QUrl>
 #include <QUrlQuery>
 #include <charconv>
@@ -254,12 +255,49 @@ QString serverName(PGconn* conn)
     return name;
 }
 
-DatabaseError unreachable(PGconn* conn, const QString& reason, bool wasConnected)
+// A connection the server or the network ended while in use.
+DatabaseError disconnected(PGconn* conn, const QString& reason)
 {
-    const QString message = wasConnected
-        ? QStringLiteral("与数据库服务器 %1 的连接已断开：%2").arg(serverName(conn), reason)
-        : QStringLiteral("无法连接数据库服务器 %1：%2").arg(serverName(conn), reason);
-    return DatabaseError(message, kServerUnreachableCode, reason);
+    return DatabaseError(QStringLiteral("与数据库服务器 %1 的连接已断开：%2").arg(serverName(conn), reason),
+        kServerUnreachableCode, reason);
+}
+
+// The password of this process's server connections (see
+// Database::setServerPassword), in memory only.
+struct ProcessPassword
+{
+    std::mutex mutex;
+    QByteArray utf8;
+};
+
+ProcessPassword& processPassword()
+{
+    static ProcessPassword password;
+    return password;
+}
+
+const QString kWrongPasswordReason = QStringLiteral("用户名或密码不对");
+const QString kNoPasswordReason = QStringLiteral("服务器要求密码，但没有找到密码（~/.pgpass）也没有输入");
+
+// A connection that could not be made: the host, the reason in Chinese when
+// it is a common one, and the library's own text as the detail. A missing or
+// wrong password has a code of its own, so that the program can ask for one.
+DatabaseError connectionFailed(PGconn* conn)
+{
+    // The library indents its hints with a tab, which a message box shows
+    // as a wide gap: each line is trimmed.
+    QStringList lines = trimmed(PQerrorMessage(conn)).split(QLatin1Char('\n'));
+    for (QString& line : lines)
+        line = line.trimmed();
+    const QString text = lines.join(QLatin1Char('\n'));
+    QString reason = serverConnectionFailureReason(text);
+    const bool needsPassword = PQconnectionNeedsPassword(conn) != 0;
+    if (needsPassword && reason.isEmpty())
+        reason = kNoPasswordReason;
+    const bool aboutPassword = needsPassword || reason == kWrongPasswordReason;
+    return DatabaseError(
+        QStringLiteral("无法连接数据库服务器 %1：%2").arg(serverName(conn), reason.isEmpty() ? text : reason),
+        aboutPassword ? kServerPasswordCode : kServerUnreachableCode, text);
 }
 
 class PostgresConnection;
@@ -400,7 +438,7 @@ public:
                 throw DatabaseError(transactionAbortedMessage(), kTransactionAbortedCode);
             PQreset(m_conn);
             if (PQstatus(m_conn) != CONNECTION_OK)
-                throw unreachable(m_conn, trimmed(PQerrorMessage(m_conn)), false);
+                throw connectionFailed(m_conn);
             applySession();
         }
         if (m_catalogStale && PQtransactionStatus(m_conn) != PQTRANS_ACTIVE
@@ -425,10 +463,10 @@ public:
         if (text.isEmpty())
             text = trimmed(PQerrorMessage(m_conn));
         if (PQstatus(m_conn) == CONNECTION_BAD || (state.isEmpty() && !r))
-            return unreachable(m_conn, text, true);
+            return disconnected(m_conn, text);
         const int code = codeForState(state);
         if (code == kServerUnreachableCode)
-            return unreachable(m_conn, text, true);
+            return disconnected(m_conn, text);
         if (code == kTransactionAbortedCode)
             return DatabaseError(transactionAbortedMessage(), code, text);
         if (code == SQLITE_CONSTRAINT) {
@@ -831,16 +869,95 @@ void PostgresStatement::rawRow(RawValue* values)
 
 } // namespace
 
-std::unique_ptr<ConnectionEngine> openPostgres(const QString& location, bool readOnly, int busyTimeoutMs)
+QString serverConnectionFailureReason(const QString& libraryText)
+{
+    // The client library's texts (and the system's, which it quotes) in
+    // English and in their Simplified Chinese translations; the server's
+    // texts likewise, in the language the server is set to. The more
+    // particular reasons come first: a refused password is not a refused
+    // connection.
+    struct Reason
+    {
+        QRegularExpression pattern;
+        QString text;
+    };
+    const auto opts = QRegularExpression::CaseInsensitiveOption;
+    static const Reason reasons[] = {
+        {QRegularExpression(
+             QStringLiteral("password authentication failed|Password 认证失败|口令认证失败|密码认证失败"), opts),
+            kWrongPasswordReason},
+        {QRegularExpression(QStringLiteral("no password supplied|没有提供口令|没有提供密码|未提供密码"), opts),
+            kNoPasswordReason},
+        {QRegularExpression(QStringLiteral("pg_hba\\.conf"), opts),
+            QStringLiteral("服务器不允许本机连接（pg_hba.conf）")},
+        {QRegularExpression(QStringLiteral("database \".*\" does not exist|数据库 ?\".*\" ?不存在"), opts),
+            QStringLiteral("服务器上没有这个数据库")},
+        {QRegularExpression(QStringLiteral("role \".*\" does not exist|角色 ?\".*\" ?不存在"), opts),
+            QStringLiteral("服务器上没有这个用户（角色）")},
+        {QRegularExpression(QStringLiteral("Connection refused|拒绝连接"), opts),
+            QStringLiteral("服务器拒绝连接（服务器没有运行，或者地址、端口不对）")},
+        {QRegularExpression(QStringLiteral("could not translate host name|Name or service not known|"
+                                           "Temporary failure in name resolution|无法解释主机名|未知的名称或服务|"
+                                           "域名解析暂时失败"),
+             opts),
+            QStringLiteral("找不到这个主机名")},
+        {QRegularExpression(QStringLiteral("timeout expired|Connection timed out|超时满|连接超时"), opts),
+            QStringLiteral("连接超时")},
+        {QRegularExpression(
+             QStringLiteral("No route to host|Network is unreachable|没有到主机的路由|网络不可达"), opts),
+            QStringLiteral("网络不通，到不了这台服务器")},
+        {QRegularExpression(QStringLiteral("on socket .*(No such file or directory|没有那个文件或目录)|"
+                                           "套接字.*(No such file or directory|没有那个文件或目录)"),
+             opts | QRegularExpression::DotMatchesEverythingOption),
+            QStringLiteral("服务器没有运行，或者地址、端口不对")},
+    };
+    for (const Reason& reason : reasons)
+        if (reason.pattern.match(libraryText).hasMatch())
+            return reason.text;
+    return {};
+}
+
+void Database::setServerPassword(const QString& password)
+{
+    ProcessPassword& stored = processPassword();
+    const std::lock_guard lock(stored.mutex);
+    stored.utf8.fill('\0'); // the old one does not linger in freed memory
+    stored.utf8 = password.toUtf8();
+}
+
+bool Database::hasServerPassword()
+{
+    ProcessPassword& stored = processPassword();
+    const std::lock_guard lock(stored.mutex);
+    return !stored.utf8.isEmpty();
+}
+
+std::unique_ptr<ConnectionEngine> openPostgres(
+    const QString& location, bool readOnly, int busyTimeoutMs, const QString* password)
 {
     const QByteArray uri = location.toUtf8();
-    const char* keywords[] = {"dbname", "client_encoding", "connect_timeout", nullptr};
-    const char* values[] = {uri.constData(), "UTF8", "10", nullptr};
+    QByteArray secret;
+    if (password) {
+        secret = password->toUtf8();
+    } else {
+        ProcessPassword& stored = processPassword();
+        const std::lock_guard lock(stored.mutex);
+        secret = stored.utf8;
+        secret.detach();
+    }
+    // The password goes as a keyword of its own after the location, so that
+    // it is never part of a location's text; without one the library reads
+    // its password file itself.
+    const char* keywords[] = {"dbname", "client_encoding", "connect_timeout", "password", nullptr};
+    const char* values[] = {uri.constData(), "UTF8", "10", secret.constData(), nullptr};
+    if (secret.isEmpty())
+        keywords[3] = values[3] = nullptr;
     PGconn* conn = PQconnectdbParams(keywords, values, 1);
+    secret.fill('\0');
     if (!conn)
         throw DatabaseError(QStringLiteral("内存不足。"), SQLITE_NOMEM);
     if (PQstatus(conn) != CONNECTION_OK) {
-        const DatabaseError error = unreachable(conn, trimmed(PQerrorMessage(conn)), false);
+        const DatabaseError error = connectionFailed(conn);
         PQfinish(conn);
         throw error;
     }

@@ -107,12 +107,17 @@ private slots:
     void theDialogIsPrefilledFromTheSettingsAndLogsIn()
     {
         setDefaultPasswordOfThisComputer("123");
-        whenModalShown([](QWidget* w) {
+        whenModalShown([this](QWidget* w) {
             QCOMPARE(w->windowTitle(), QString("登录      "));
             QCOMPARE(w->findChild<QLineEdit*>("LoginNameEdit")->text(), QString("ADMIN"));
             auto* password = w->findChild<QLineEdit*>("PasswordEdit");
             QCOMPARE(password->text(), QString("123"));
             QCOMPARE(password->echoMode(), QLineEdit::Password);
+            // Which data the login is for: the file's name, its folder in the tooltip.
+            auto* data = w->findChild<QLabel*>("DatabaseLabel");
+            QVERIFY(data && data->isVisible());
+            QCOMPARE(data->text(), QString("数据：OK.db"));
+            QCOMPARE(data->toolTip(), "文件夹：" + QDir::toNativeSeparators(m_folder->path()));
             // The labels note the initial login of a new database.
             QStringList labels;
             for (auto* label : w->findChildren<QLabel*>())

@@ -155,7 +155,7 @@ private slots:
             {"病历管理", {"新增病历", "查询病历"}},
             {"用户管理", {"用户列表", "设置诊所名称", "设置默认登陆名", "设置默认密码"}},
             {"统计和报表", {"用药统计"}},
-            {"数据维护", {"备份数据库…", "恢复数据库…", "检查数据库"}},
+            {"数据维护", {"备份数据库…", "恢复数据库…", "检查数据库", "数据库连接…"}},
             {"相关软件",
                 {"Tamsor（电脑版）", "Meridor（电脑版）", "Tamsor（网页版）", "Meridor（网页版）",
                     "安卓手机版软件（APK）"}},
@@ -201,6 +201,10 @@ private slots:
         QCOMPARE(m_main->clinicPanelText(), QString("诊所名称：我的诊所"));
         QCOMPARE(programValues().ClinicName, QString("我的诊所"));
         QCOMPARE(m_main->findChild<QLabel*>("StatusPanelUser")->width(), 300);
+        // The data open: the file's name, its folder in the tooltip.
+        QCOMPARE(m_main->databasePanelText(), QString("数据：OK.db"));
+        QCOMPARE(m_main->findChild<QLabel*>("StatusPanelDatabase")->toolTip(),
+            "文件夹：" + QDir::toNativeSeparators(m_folder->path()));
 
         // A child window opens as a closable tab at least 100 pixels wide.
         auto* child = new QWidget;
