@@ -166,6 +166,8 @@ void TfrmMain::buildMenu()
         &TfrmMain::mnuCheckDatabaseClick);
     addCommand(maintenance, QStringLiteral("数据库连接…"), QStringLiteral("mnuDatabaseConnection"),
         &TfrmMain::mnuDatabaseConnectionClick);
+    addCommand(maintenance, QStringLiteral("由本机每日备份"), QStringLiteral("mnuDailyBackupHere"),
+        &TfrmMain::mnuDailyBackupHereClick);
 
     QMenu* related = bar->addMenu(QStringLiteral("相关软件"));
     addCommand(related, QStringLiteral("Tamsor（电脑版）"), QStringLiteral("mnuTamsor"), &TfrmMain::mnuTamsorClick);
@@ -430,6 +432,11 @@ void TfrmMain::mnuCheckDatabaseClick()
 
 // Where the data is and where it will be at the next start; the
 // administrator's only.
+void TfrmMain::mnuDailyBackupHereClick()
+{
+    TakeDailyBackupHereCommand(this);
+}
+
 void TfrmMain::mnuDatabaseConnectionClick()
 {
     if (!requireAdministrator(this, QStringLiteral("设置数据库连接")))

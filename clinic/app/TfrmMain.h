@@ -91,6 +91,7 @@ private:
     void logInAgain();
     void mnuCheckDatabaseClick();
     void mnuDatabaseConnectionClick();
+    void mnuDailyBackupHereClick();
     void mnuTamsorClick();
     void mnuMeridorClick();
     void mnuTamsorWebClick();
