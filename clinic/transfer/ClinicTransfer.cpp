@@ -171,10 +171,12 @@ public:
         // The small tables keyed by a name are ordered by their rows' text,
         // the same on both engines whatever their collations.
         std::vector<std::pair<QByteArray, std::vector<QVariant>>> sorted;
+        std::vector<QVariant> read;
         while (statement.step()) {
+            statement.row(read);
             canonical.clear();
             for (int i = 0; i < n; ++i)
-                values[size_t(i)] = normalized(statement, i, canonical);
+                values[size_t(i)] = normalized(read, i, canonical);
             canonical += '\n';
             ++result.rows;
             if (m_plan.orderedByKey) {
@@ -212,11 +214,12 @@ private:
         return sql;
     }
 
-    [[noreturn]] void refuse(Statement& statement, int column, const QString& value, const QString& why) const
+    [[noreturn]] void refuse(
+        const std::vector<QVariant>& row, int column, const QString& value, const QString& why) const
     {
-        throw DatabaseError(QStringLiteral("表 %1 中 %2 为 %3 的行：字段 %4 的值 %5 %6。")
-                                .arg(m_plan.name, m_plan.columns.front(), valueText(statement.column(0)),
-                                    m_plan.columns[column], value, why));
+        throw DatabaseError(
+            QStringLiteral("表 %1 中 %2 为 %3 的行：字段 %4 的值 %5 %6。")
+                .arg(m_plan.name, m_plan.columns.front(), valueText(row.front()), m_plan.columns[column], value, why));
     }
 
     static void addCanonical(QByteArray& canonical, const QByteArray& text)
@@ -227,9 +230,9 @@ private:
         canonical += text;
     }
 
-    QVariant normalized(Statement& statement, int i, QByteArray& canonical) const
+    QVariant normalized(const std::vector<QVariant>& row, int i, QByteArray& canonical) const
     {
-        const QVariant value = statement.column(i);
+        const QVariant& value = row[size_t(i)];
         if (value.isNull()) {
             canonical += 'N';
             return QVariant();
@@ -249,7 +252,7 @@ private:
                 integer = value.toString().toLongLong(&ok);
             }
             if (!ok)
-                refuse(statement, i, valueText(value), QStringLiteral("不是整数"));
+                refuse(row, i, valueText(value), QStringLiteral("不是整数"));
             addCanonical(canonical, QByteArray::number(integer));
             return integer;
         }
@@ -266,10 +269,10 @@ private:
                 shown = value.toString();
                 amount = amountOfText(shown);
                 if (!amount)
-                    refuse(statement, i, QStringLiteral("“%1”").arg(shown), QStringLiteral("不是数字"));
+                    refuse(row, i, QStringLiteral("“%1”").arg(shown), QStringLiteral("不是数字"));
             }
             if (!amount)
-                refuse(statement, i, shown, QStringLiteral("超过四位小数（或超出范围）"));
+                refuse(row, i, shown, QStringLiteral("超过四位小数（或超出范围）"));
             addCanonical(canonical, fourDecimalText(*amount));
             return QVariant::fromValue(*amount);
         }
@@ -384,6 +387,33 @@ void addFileOnlyTables(Database& source, Database& target)
         createLocalDoseTable(target);
 }
 
+// A table's indexes other than its key and its unique ones, as the
+// statements that make them. A table filled in one go is filled faster
+// without them and indexed afterwards, in the same transaction.
+QStringList secondaryIndexes(Database& db, const QString& table)
+{
+    QStringList statements;
+    const RowSet rows = db.isServer()
+        ? db.query(QStringLiteral("select i.indexdef from pg_indexes i join pg_class c on c.relname = i.indexname"
+                                  " join pg_index x on x.indexrelid = c.oid"
+                                  " where i.schemaname = current_schema() and i.tablename = ?"
+                                  " and not x.indisunique and not x.indisprimary order by i.indexname"),
+            {table})
+        : db.query(QStringLiteral("select sql from sqlite_master where type = 'index' and tbl_name = ?"
+                                  " and sql is not null and sql not like 'CREATE UNIQUE%' order by name"),
+            {table});
+    for (const Row& row : rows.rows)
+        statements << row.at(0).toString();
+    return statements;
+}
+
+QString indexName(const QString& statement)
+{
+    static const QRegularExpression name(
+        QStringLiteral("INDEX\\s+(?:IF NOT EXISTS\\s+)?(\\S+)\\s+ON"), QRegularExpression::CaseInsensitiveOption);
+    return name.match(statement).captured(1);
+}
+
 qint64 rowCount(Database& db, const QString& table)
 {
     return tableExists(db, table) ? db.scalar(QStringLiteral("select count(*) from %1").arg(table)).toLongLong() : 0;
@@ -456,6 +486,15 @@ QStringList clinicTablesPresent(Database& db)
     return present;
 }
 
+// A server plans its queries by the statistics of each table; a table
+// filled in one go has none until the server's own rounds gather them.
+void gatherStatistics(Database& db)
+{
+    try {
+        db.execScript(QStringLiteral("ANALYZE"));
+    } catch (const DatabaseError&) { } // the rows are in; the server gathers them later itself
+}
+
 QString failedText(const QString& message)
 {
     return message == transferCancelledText() ? message
@@ -489,8 +528,14 @@ QList<TableComparison> copyClinicTables(Database& source, Database& target, cons
             throw DatabaseError(transferCancelledText());
         const bool targetHasTable = tableExists(target, plan.name);
         std::optional<TableWriter> writer;
-        if (targetHasTable)
+        QStringList indexes;
+        if (targetHasTable) {
             writer.emplace(target, plan);
+            if (step.tableTotal > 0)
+                indexes = secondaryIndexes(target, plan.name);
+            for (const QString& index : indexes)
+                target.execScript(QStringLiteral("DROP INDEX %1").arg(indexName(index)));
+        }
         const TableComparison fromSource = TableReader(source, plan).read([&](const std::vector<QVariant>& values) {
             if (!writer)
                 throw DatabaseError(QStringLiteral("目标数据库没有表 %1。").arg(plan.name));
@@ -502,6 +547,8 @@ QList<TableComparison> copyClinicTables(Database& source, Database& target, cons
         });
         if (writer)
             writer->flush();
+        for (const QString& index : indexes)
+            target.execScript(index);
         const TableComparison fromTarget = TableReader(target, plan).read({});
         if (fromSource.rows != fromTarget.rows || fromSource.checksum != fromTarget.checksum)
             throw DatabaseError(
@@ -557,6 +604,12 @@ TransferResult writeClinicFile(const QString& from, const QString& path, const T
         SourceClinic source(from);
         Database target = Database::create(temporary);
         makeOwnerOnly(temporary); // patients' data, like the database
+        // The file is a new one under a temporary name, removed on any
+        // failure: its transaction needs no journal to roll back into, and
+        // writing one would double the writes of a large copy. The commit
+        // still syncs the file before it is checked and put in place.
+        target.scalar(QStringLiteral("PRAGMA journal_mode=OFF"));
+        target.execScript(QStringLiteral("PRAGMA cache_size=-65536"));
         Transaction transaction(target);
         createClinicSchema(target);
         result.tables = copyClinicTables(source.db(), target, progress);
@@ -612,6 +665,7 @@ TransferResult CopyClinic(const QString& from, const QString& to, const Transfer
             throw DatabaseError(unfit.join(QLatin1Char('\n')));
         result.tables = copyClinicTables(source.db(), target, progress);
         transaction.commit();
+        gatherStatistics(target);
     } catch (const DatabaseError& e) {
         result.error = failedText(e.message());
         result.tables.clear();
@@ -631,6 +685,7 @@ TransferResult replaceServerClinic(const QString& backupPath, const QString& loc
             target.execScript(QStringLiteral("TRUNCATE %1").arg(present.join(QStringLiteral(", "))));
         result.tables = copyClinicTables(source.db(), target, progress);
         transaction.commit();
+        gatherStatistics(target);
     } catch (const DatabaseError& e) {
         result.error = e.message();
         result.tables.clear();

@@ -321,9 +321,12 @@ TEST_P(ClinicTransferTest, TheUseLockRefusesARestoreWhileAnotherUserIsConnected)
     const QString location = fresh.location();
     DatabaseUseLock other(location);
     ASSERT_TRUE(other.lockShared()) << other.errorText().toStdString();
+    // The restoring program holds its own shared lock, as every Mazurel does.
     DatabaseUseLock restore(location);
+    ASSERT_TRUE(restore.lockShared());
     EXPECT_FALSE(restore.lockExclusive());
     EXPECT_TRUE(restore.errorText().isEmpty()) << restore.errorText().toStdString();
+    EXPECT_TRUE(restore.isLocked()); // still a user of the database
     if (GetParam() == TestEngine::PostgreSQL) {
         EXPECT_EQ(restore.otherUsers().size(), 1);
         EXPECT_TRUE(databaseInUseText(location, restore.otherUsers()).contains("另有 1 个 Mazurel"));
@@ -339,6 +342,7 @@ TEST_P(ClinicTransferTest, TheUseLockRefusesARestoreWhileAnotherUserIsConnected)
 
     other.unlock();
     EXPECT_TRUE(restore.lockExclusive());
+    EXPECT_TRUE(restore.isExclusive());
     DatabaseUseLock late(location);
     EXPECT_FALSE(late.lockShared(0)); // no Mazurel starts during the restore
     EXPECT_TRUE(restore.downgradeToShared());
