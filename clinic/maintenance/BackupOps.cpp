@@ -94,17 +94,10 @@ const QString kBackupTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 // existing file there is replaced only by a good copy).
 QString backupServerClinic(const QString& location, const QString& destinationPath, const CopyProgress& progress)
 {
-    const QString temporary = destinationPath + QStringLiteral(".part");
-    removeDatabaseFile(temporary);
-    const TransferResult copied = writeClinicFile(location, temporary, rowProgress(progress));
+    const TransferResult copied = writeClinicFile(location, destinationPath, rowProgress(progress), true);
     if (!copied.ok())
         return copied.error == transferCancelledText() ? backupCancelledText()
                                                        : QStringLiteral("备份失败：%1").arg(copied.error);
-    const QString moveError = moveInPlace(temporary, destinationPath);
-    if (!moveError.isEmpty()) {
-        removeDatabaseFile(temporary);
-        return QStringLiteral("备份失败：%1").arg(moveError);
-    }
     return QString();
 }
 

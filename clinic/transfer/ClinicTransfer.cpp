@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <unistd.h>
@@ -477,6 +478,15 @@ QString linkInPlace(const QString& from, const QString& to)
     return QString();
 }
 
+// Puts a finished file in place, over a file of that name if there is one
+// (a rename, so never half a file).
+QString replaceInPlace(const QString& from, const QString& to)
+{
+    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+        return QStringLiteral("无法把 %1 改名为 %2：%3").arg(from, to, QString::fromLocal8Bit(std::strerror(errno)));
+    return QString();
+}
+
 QStringList clinicTablesPresent(Database& db)
 {
     QStringList present;
@@ -591,10 +601,11 @@ QString targetNotEmptyProblem(const QString& location)
     return QString();
 }
 
-TransferResult writeClinicFile(const QString& from, const QString& path, const TransferProgress& progress)
+TransferResult writeClinicFile(
+    const QString& from, const QString& path, const TransferProgress& progress, bool replaceExisting)
 {
     TransferResult result;
-    if (QFileInfo::exists(path)) {
+    if (!replaceExisting && QFileInfo::exists(path)) {
         result.error = targetNotEmptyProblem(path);
         return result;
     }
@@ -633,7 +644,7 @@ TransferResult writeClinicFile(const QString& from, const QString& path, const T
         result.tables.clear();
         return result;
     }
-    const QString error = linkInPlace(temporary, path);
+    const QString error = replaceExisting ? replaceInPlace(temporary, path) : linkInPlace(temporary, path);
     if (!error.isEmpty()) {
         removeDatabaseFile(temporary);
         result.error = failedText(error);

@@ -86,10 +86,12 @@ QString comparisonLines(const QList<TableComparison>& tables);
 // as the message when progress stopped it.
 QList<TableComparison> copyClinicTables(Database& source, Database& target, const TransferProgress& progress = {});
 
-// Writes the clinic at `from` as a new clinic file at `path` (which must not
-// exist): under a temporary name beside it, compared, checked with the
-// quick integrity check, then renamed. A single file (no write-ahead log).
-TransferResult writeClinicFile(const QString& from, const QString& path, const TransferProgress& progress = {});
+// Writes the clinic at `from` as a new clinic file at `path`: under the
+// temporary name path + ".part", compared, checked with the quick integrity
+// check, then renamed. A single file (no write-ahead log). An existing file
+// at `path` is refused, or with replaceExisting replaced by the good copy.
+TransferResult writeClinicFile(
+    const QString& from, const QString& path, const TransferProgress& progress = {}, bool replaceExisting = false);
 
 // Replaces the data of the server clinic `location` with the clinic file's
 // at `backupPath`, in one transaction on the server: every clinic table

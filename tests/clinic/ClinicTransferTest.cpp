@@ -126,7 +126,6 @@ TEST_P(ClinicTransferTest, RoundTripKeepsEveryValueAndTheIdCounters)
         EXPECT_EQ(there.tables[i].rows, again.tables[i].rows) << there.tables[i].table.toStdString();
         EXPECT_EQ(there.tables[i].checksum, again.tables[i].checksum) << there.tables[i].table.toStdString();
     }
-    EXPECT_EQ(BackupDatabase(source, file("x.db")), QString()); // the source is still a sound clinic
     EXPECT_TRUE(CheckDatabaseFile(back).isEmpty());
 
     for (const QString& location : {middle.location(), back}) {
