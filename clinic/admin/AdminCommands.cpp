@@ -11,6 +11,7 @@
 #include "clinic/queries/QueryCsv.h"
 #include "platform/data/QueryRunner.h"
 #include "clinic/safety/TemplateCheck.h"
+#include "clinic/transfer/ClinicTransfer.h"
 #include "clinic/users/AccountOps.h"
 
 #include <QDateTime>
@@ -31,9 +32,12 @@ const char* const kUsage
       "                                      PATH、DB 可以是文件，也可以是服务器上的数据库\n"
       "                                      （postgresql://用户@主机:端口/库名，服务器上的库须已建好并且是空的）\n"
       "  mazurel-admin check-db PATH         检查数据库的完整性和表结构\n"
-      "  mazurel-admin backup DB DEST        在线备份数据库（Mazurel 运行时也可以）\n"
+      "  mazurel-admin copy-db FROM TO       把整个诊所数据库复制到空的目标（还不存在的文件，或服务器上没有诊所数据表的库），\n"
+      "                                      复制后逐表核对行数和校验值；失败时目标不留下任何数据\n"
+      "  mazurel-admin backup DB DEST        在线备份数据库（Mazurel 运行时也可以）；服务器上的库备份为普通的 OK.db 文件\n"
       "  mazurel-admin restore BACKUP DB [--yes]\n"
-      "                                      检查备份并用它替换数据库；原数据库保存为 DB.恢复前-时间\n"
+      "                                      检查备份并用它替换数据库；原数据库保存为 DB.恢复前-时间，\n"
+      "                                      服务器上的库保存为备份文件旁的 库名.恢复前-时间.db\n"
       "  mazurel-admin input-code [TEXT...]  输出每个文本的输入码；没有参数时逐行读标准输入\n"
       "  mazurel-admin demo-db PATH [--scale small|ten-years] [--seed N]\n"
       "                                      新建填有演示数据的数据库（已有文件不会被覆盖）\n"
@@ -124,6 +128,58 @@ int checkDb(const QStringList& args, QTextStream& out, QTextStream& err)
     });
 }
 
+// Writes where a long copy stands to err, at most about once a second.
+class ProgressLines
+{
+public:
+    explicit ProgressLines(QTextStream& err)
+        : m_err(err)
+    {
+        m_timer.start();
+    }
+    bool show(const QString& what, qint64 done, qint64 total)
+    {
+        const QString line = QStringLiteral("%1 %2/%3 行").arg(what).arg(done).arg(total);
+        if (total == 0 || line == m_last || (m_timer.elapsed() < 1000 && done < total))
+            return true;
+        m_timer.restart();
+        m_last = line;
+        m_err << line << '\n' << Qt::flush;
+        return true;
+    }
+
+private:
+    QTextStream& m_err;
+    QElapsedTimer m_timer;
+    QString m_last;
+};
+
+QString secondsText(const QElapsedTimer& timer)
+{
+    return QStringLiteral("（%1 秒）").arg(timer.elapsed() / 1000.0, 0, 'f', 2);
+}
+
+int copyDb(const QStringList& args, QTextStream& out, QTextStream& err)
+{
+    if (args.size() != 3) {
+        err << kUsage;
+        return 2;
+    }
+    QElapsedTimer timer;
+    timer.start();
+    ProgressLines lines(err);
+    const clinic::TransferResult result = clinic::CopyClinic(args[1], args[2], [&](const clinic::TransferStep& step) {
+        return lines.show(QStringLiteral("复制 %1").arg(step.table), step.tableRows, step.tableTotal);
+    });
+    if (!result.ok()) {
+        err << result.error << '\n';
+        return 1;
+    }
+    out << "已核对（来源与目标相同）：\n" << clinic::comparisonLines(result.tables);
+    out << "已复制到：" << args[2] << secondsText(timer) << '\n';
+    return 0;
+}
+
 int backup(const QStringList& args, QTextStream& out, QTextStream& err)
 {
     if (args.size() != 3) {
@@ -136,12 +192,16 @@ int backup(const QStringList& args, QTextStream& out, QTextStream& err)
     }
     QElapsedTimer timer;
     timer.start();
-    const QString error = clinic::BackupDatabase(args[1], args[2]);
+    ProgressLines lines(err);
+    const bool server = Database::isServerLocation(args[1]);
+    const QString error = clinic::BackupDatabase(args[1], args[2], [&](qint64 done, qint64 total) {
+        return lines.show(server ? QStringLiteral("备份") : QStringLiteral("备份（页）"), done, total);
+    });
     if (!error.isEmpty()) {
         err << error << '\n';
         return 1;
     }
-    out << "已备份到：" << args[2] << QStringLiteral("（%1 秒）").arg(timer.elapsed() / 1000.0, 0, 'f', 2) << '\n';
+    out << "已备份到：" << args[2] << secondsText(timer) << '\n';
     return 0;
 }
 
@@ -164,7 +224,9 @@ int restore(const QStringList& args, QTextStream& in, QTextStream& out, QTextStr
     // Held until the end, so that no Mazurel starts on the file meanwhile.
     DatabaseUseLock lock(databasePath);
     if (!lock.lockExclusive()) {
-        err << (lock.errorText().isEmpty() ? clinic::databaseInUseText(databasePath) : lock.errorText()) << '\n';
+        err << (lock.errorText().isEmpty() ? clinic::databaseInUseText(databasePath, lock.otherUsers())
+                                           : lock.errorText())
+            << '\n';
         return 1;
     }
     out << "备份文件：" << backupPath << '\n'
@@ -179,13 +241,16 @@ int restore(const QStringList& args, QTextStream& in, QTextStream& out, QTextStr
             return 1;
         }
     }
-    const clinic::RestoreResult result
-        = clinic::RestoreDatabase(backupPath, databasePath, QDateTime::currentDateTime());
+    QElapsedTimer timer;
+    timer.start();
+    ProgressLines lines(err);
+    const clinic::RestoreResult result = clinic::RestoreDatabase(backupPath, databasePath, QDateTime::currentDateTime(),
+        [&](qint64 done, qint64 total) { return lines.show(QStringLiteral("恢复"), done, total); });
     if (!result.error.isEmpty()) {
         err << result.error << '\n';
         return 1;
     }
-    out << "已恢复。原数据库保存为：" << result.keptAs << '\n';
+    out << "已恢复" << secondsText(timer) << "。原数据库保存为：" << result.keptAs << '\n';
     return 0;
 }
 
@@ -403,6 +468,8 @@ int runAdminCommand(const QStringList& args, QTextStream& in, QTextStream& out, 
         return initDb(args, out, err);
     if (command == QLatin1String("check-db"))
         return checkDb(args, out, err);
+    if (command == QLatin1String("copy-db"))
+        return copyDb(args, out, err);
     if (command == QLatin1String("backup"))
         return backup(args, out, err);
     if (command == QLatin1String("restore"))

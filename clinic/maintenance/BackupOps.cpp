@@ -2,6 +2,7 @@
 
 #include "clinic/common/PrivateFiles.h"
 #include "clinic/db/ClinicSchema.h"
+#include "clinic/transfer/ClinicTransfer.h"
 
 #include <QDir>
 #include <QFile>
@@ -79,7 +80,46 @@ QString joinProblems(const QStringList& problems)
     return lines.join(QLatin1Char('\n'));
 }
 
+// A copy's progress in rows, as the page-copy progress a window follows.
+TransferProgress rowProgress(const CopyProgress& progress)
+{
+    if (!progress)
+        return {};
+    return [progress](const TransferStep& step) { return progress(step.rows, step.total); };
+}
+
+const QString kBackupTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+
+// A server clinic written as a new clinic file at destinationPath (an
+// existing file there is replaced only by a good copy).
+QString backupServerClinic(const QString& location, const QString& destinationPath, const CopyProgress& progress)
+{
+    const TransferResult copied = writeClinicFile(location, destinationPath, rowProgress(progress), true);
+    if (!copied.ok())
+        return copied.error == transferCancelledText() ? backupCancelledText()
+                                                       : QStringLiteral("备份失败：%1").arg(copied.error);
+    return QString();
+}
+
 } // namespace
+
+QDateTime newestRecordedBackup(Database& db)
+{
+    if (db.tableColumns(QStringLiteral("设置项表")).isEmpty())
+        return QDateTime();
+    const QString text
+        = db.scalar(QStringLiteral("select 值 from 设置项表 where 名称 = ?"), {kNewestBackupSetting}).toString();
+    return QDateTime::fromString(text, kBackupTimeFormat);
+}
+
+void recordBackupTime(Database& db, const QDateTime& when)
+{
+    Transaction transaction(db);
+    db.execute(QStringLiteral("insert into 设置项表 (名称, 值) values (?, ?)"
+                              " on conflict (名称) do update set 值 = excluded.值"),
+        {kNewestBackupSetting, when.toString(kBackupTimeFormat)});
+    transaction.commit();
+}
 
 DatabaseSummary SummarizeDatabase(Database& db)
 {
@@ -109,8 +149,21 @@ QString backupCancelledText()
     return QStringLiteral("备份已取消。");
 }
 
-QString BackupDatabase(const QString& databasePath, const QString& destinationPath, const CopyProgress& progress)
+QString BackupDatabase(
+    const QString& databasePath, const QString& destinationPath, const CopyProgress& progress, const QDateTime& now)
 {
+    if (Database::isServerLocation(databasePath)) {
+        const QString error = backupServerClinic(databasePath, destinationPath, progress);
+        if (error.isEmpty()) {
+            // The backup stands; a time that cannot be recorded only leaves
+            // the reminder of an old backup showing.
+            try {
+                Database db = Database::open(databasePath);
+                recordBackupTime(db, now.isValid() ? now : QDateTime::currentDateTime());
+            } catch (const DatabaseError&) { }
+        }
+        return error;
+    }
     if (QFileInfo(destinationPath).absoluteFilePath() == QFileInfo(databasePath).absoluteFilePath())
         return QStringLiteral("备份文件不能是数据库文件本身。");
     const QString temporary = destinationPath + QStringLiteral(".part");
@@ -138,7 +191,8 @@ QString BackupDatabase(const QString& databasePath, const QString& destinationPa
 RestorePreview InspectRestore(const QString& backupPath, const QString& databasePath)
 {
     RestorePreview preview;
-    if (QFileInfo(backupPath).canonicalFilePath() == QFileInfo(databasePath).canonicalFilePath()
+    if (!Database::isServerLocation(databasePath)
+        && QFileInfo(backupPath).canonicalFilePath() == QFileInfo(databasePath).canonicalFilePath()
         && QFileInfo::exists(backupPath)) {
         preview.problems << QStringLiteral("所选文件就是当前数据库。");
         return preview;
@@ -191,11 +245,70 @@ QString keptCopyPath(const QString& databasePath, const QDateTime& now)
     return path;
 }
 
-QString databaseInUseText(const QString& databasePath)
+QString keptServerCopyPath(const QString& backupPath, const QString& location, const QDateTime& now)
 {
+    const QString base = QFileInfo(backupPath)
+                             .absoluteDir()
+                             .filePath(Database::serverDatabaseName(location) + QStringLiteral(".恢复前-")
+                                 + now.toString(QStringLiteral("yyyyMMddHHmmss")));
+    QString path = base + QStringLiteral(".db");
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = base + QStringLiteral("-%1.db").arg(n);
+    return path;
+}
+
+QString databaseInUseText(const QString& databasePath, const QStringList& others)
+{
+    if (Database::isServerLocation(databasePath)) {
+        const QString who
+            = others.isEmpty() ? QString() : QStringLiteral("（%1）").arg(others.join(QStringLiteral("、")));
+        return QStringLiteral("另有 %1 个 Mazurel 正在使用服务器上的诊所数据库 %2%3。\n"
+                              "请先关闭其他电脑上的 Mazurel，再恢复数据库。")
+            .arg(std::max<qsizetype>(1, others.size()))
+            .arg(Database::serverDatabaseName(databasePath), who);
+    }
     return QStringLiteral("另一个 Mazurel 正在使用数据库文件 %1。\n请先关闭其他电脑或窗口中的 Mazurel，再恢复数据库。")
         .arg(QDir::toNativeSeparators(QFileInfo(databasePath).absoluteFilePath()));
 }
+
+namespace {
+
+// A restore onto a server clinic, after the backup passed its checks.
+RestoreResult restoreServerClinic(
+    const QString& backupPath, const QString& location, const QDateTime& now, const CopyProgress& progress)
+{
+    RestoreResult result;
+    // 1. Keep the server's current data as a clinic file beside the backup.
+    const QString kept = keptServerCopyPath(backupPath, location, now);
+    const TransferResult keptCopy = writeClinicFile(location, kept);
+    if (!keptCopy.ok()) {
+        result.error = QStringLiteral("无法保留当前数据，没有恢复：%1").arg(keptCopy.error);
+        return result;
+    }
+    result.keptAs = kept;
+    // 2. The backup's rows replace the server's in one transaction.
+    const TransferResult replaced = replaceServerClinic(backupPath, location, rowProgress(progress));
+    if (!replaced.ok()) {
+        result.error = replaced.error == transferCancelledText()
+            ? QStringLiteral("恢复已取消，数据库保持原样。")
+            : QStringLiteral("恢复失败，数据库保持原样：%1").arg(replaced.error);
+        return result;
+    }
+    // 3. Check what is now there.
+    try {
+        Database restored = Database::open(location);
+        const QStringList problems = checkClinicDatabase(restored);
+        if (!problems.isEmpty())
+            result.error = QStringLiteral("恢复后的数据库未通过检查：\n%1\n原数据保存在 %2")
+                               .arg(joinProblems(problems), QDir::toNativeSeparators(kept));
+    } catch (const DatabaseError& e) {
+        result.error = QStringLiteral("恢复后的数据库无法检查：%1\n原数据保存在 %2")
+                           .arg(e.message(), QDir::toNativeSeparators(kept));
+    }
+    return result;
+}
+
+} // namespace
 
 RestoreResult RestoreDatabase(
     const QString& backupPath, const QString& databasePath, const QDateTime& now, const CopyProgress& progress)
@@ -206,6 +319,8 @@ RestoreResult RestoreDatabase(
         result.error = QStringLiteral("备份文件不可用，当前数据库没有改动：\n%1").arg(joinProblems(preview.problems));
         return result;
     }
+    if (Database::isServerLocation(databasePath))
+        return restoreServerClinic(backupPath, databasePath, now, progress);
     // The backup is only read: it may lie on write-protected media.
     Database backup = Database::openReadOnly(backupPath);
 

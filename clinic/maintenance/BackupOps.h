@@ -26,14 +26,28 @@ DatabaseSummary SummarizeDatabase(Database& db);
 // or columns are missing. Empty when it is usable.
 QStringList CheckDatabaseFile(const QString& path, IntegrityCheck depth = IntegrityCheck::Full);
 
-// Copies the database at databasePath into destinationPath while Mazurel
-// may be running and writing: a consistent copy of one moment, written
-// beside the destination under a temporary name, checked (the quick
-// integrity check and the tables) and only then put in place (an existing file there is
-// replaced only by a good copy). The copy is a single file (no write-ahead
-// log beside it). Returns the empty text on success, otherwise what went
-// wrong; nothing is left behind then.
-QString BackupDatabase(const QString& databasePath, const QString& destinationPath, const CopyProgress& progress = {});
+// Copies the clinic database at `location` into destinationPath while
+// Mazurel may be running and writing: a consistent copy of one moment,
+// written beside the destination under a temporary name, checked (the quick
+// integrity check and the tables) and only then put in place (an existing
+// file there is replaced only by a good copy). The copy is a single file (no
+// write-ahead log beside it). Returns the empty text on success, otherwise
+// what went wrong; nothing is left behind then.
+//
+// A file is copied page by page. A server clinic is read in one snapshot and
+// written as an ordinary clinic file, row by row, compared table by table
+// with the server's rows; the backup's time (`now`, the current time when
+// not given) is then recorded in the clinic (newestRecordedBackup), so that
+// every workstation can tell how old the newest backup is.
+QString BackupDatabase(const QString& location, const QString& destinationPath, const CopyProgress& progress = {},
+    const QDateTime& now = QDateTime());
+
+// The time of the newest backup recorded in the clinic (设置项表, 名称
+// "最近备份时间", local time as "yyyy-MM-dd HH:mm:ss"); invalid when none.
+QDateTime newestRecordedBackup(Database& db);
+// Records a backup's time there, in a transaction of its own.
+void recordBackupTime(Database& db, const QDateTime& when);
+inline const QString kNewestBackupSetting = QStringLiteral("最近备份时间");
 // The text BackupDatabase returns when progress stopped it.
 QString backupCancelledText();
 
@@ -45,13 +59,17 @@ struct RestorePreview
     DatabaseSummary current;
     QString currentProblem; // when the current file cannot be read (then current is empty)
 };
-RestorePreview InspectRestore(const QString& backupPath, const QString& databasePath);
+// The current data is a file's or a server clinic's (location).
+RestorePreview InspectRestore(const QString& backupPath, const QString& location);
 // The two summaries side by side, one line per figure.
 QString comparisonText(const RestorePreview& preview);
 
 // The name the current database is kept under by a restore:
 // "<database>.恢复前-yyyymmddhhmmss" (with "-2", "-3" … when taken).
 QString keptCopyPath(const QString& databasePath, const QDateTime& now);
+// For a server clinic, a file in the backup's folder:
+// "<database name>.恢复前-yyyymmddhhmmss.db" (with "-2", "-3" … when taken).
+QString keptServerCopyPath(const QString& backupPath, const QString& location, const QDateTime& now);
 
 struct RestoreResult
 {
@@ -69,10 +87,18 @@ struct RestoreResult
 //   3. the backup's pages are written into the database in one
 //      transaction, so a failure leaves the former content;
 //   4. the result is checked again (quickly: its pages were checked in full).
+//
+// On a server clinic (location a server's): 1. the same checks of the backup;
+// 2. the server's current data is kept as a clinic file,
+// keptServerCopyPath(now); 3. the clinic tables are emptied and filled with
+// the backup's rows in one transaction, compared table by table before it
+// commits (a backup from before tables the schema adds is brought up to the
+// schema first, on a private copy); 4. the server's tables are checked.
 RestoreResult RestoreDatabase(
-    const QString& backupPath, const QString& databasePath, const QDateTime& now, const CopyProgress& progress = {});
+    const QString& backupPath, const QString& location, const QDateTime& now, const CopyProgress& progress = {});
 
-// The message of a restore refused because another copy uses the file.
-QString databaseInUseText(const QString& databasePath);
+// The message of a restore refused because another copy uses the database;
+// `others` names them where known (DatabaseUseLock::otherUsers()).
+QString databaseInUseText(const QString& location, const QStringList& others = {});
 
 } // namespace clinic

@@ -1,8 +1,12 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+#include <memory>
 
-// Tells whether other running copies of Mazurel use a database file.
+class Database;
+
+// Tells whether other running copies of Mazurel use a clinic database.
 //
 // Every running Mazurel holds a shared lock on a small companion file beside
 // the database (OK.db.lock) from start to end; a restore needs the exclusive
@@ -11,10 +15,16 @@
 // a crash, so a stale lock never blocks a restore. The locks are advisory
 // (flock) and live on the companion file only, never on the database, so
 // they cannot interfere with the engine's own locking.
+//
+// For a server clinic the same locks are the server's advisory locks on one
+// fixed key of the clinic's database, held on a connection of this object's
+// own for as long as it holds them: shared for every running Mazurel,
+// exclusive for a restore. The server drops them when the connection ends,
+// also when the program crashes.
 class DatabaseUseLock
 {
 public:
-    explicit DatabaseUseLock(const QString& databasePath);
+    explicit DatabaseUseLock(const QString& location);
     ~DatabaseUseLock();
     DatabaseUseLock(const DatabaseUseLock&) = delete;
     DatabaseUseLock& operator=(const DatabaseUseLock&) = delete;
@@ -41,14 +51,27 @@ public:
 
     bool isLocked() const { return m_mode != Mode::None; }
     bool isExclusive() const { return m_mode == Mode::Exclusive; }
-    // Why the last lock call failed (could not create the lock file ...).
+    // Why the last lock call failed (could not create the lock file, could
+    // not reach the server ...); empty when another user held the lock.
     QString errorText() const { return m_error; }
+    // On a server: the other connections that hold the lock, each as its
+    // address and program name where the server tells them ("192.168.1.20
+    // Mazurel"); empty for a file or when the server cannot say.
+    QStringList otherUsers();
+
+    // The advisory lock's key on a server.
+    static constexpr qint64 kServerUseLockKey = 0x4d5a5255; // "MZRU"
 
 private:
     enum class Mode { None, Shared, Exclusive };
     bool openFile();
     bool tryLock(int operation);
+    bool connectServer();
+    bool tryServerLock(const char* function);
+    void serverUnlock(const char* function);
 
+    QString m_location;
+    std::unique_ptr<Database> m_server; // the server connection holding the locks
     QString m_path;
     int m_fd = -1;
     Mode m_mode = Mode::None;

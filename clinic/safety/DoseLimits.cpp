@@ -110,6 +110,17 @@ QList<DoseLimit> loadDoseLimits(Database& db)
     return limits;
 }
 
+void createLocalDoseTable(Database& db)
+{
+    if (!db.isServer())
+        db.execute(QStringLiteral("create table if not exists 本院用量 ("
+                                  " ID integer primary key autoincrement,"
+                                  " 药名 text collate nocase not null unique,"
+                                  " 最低 numeric not null,"
+                                  " 最高 numeric not null,"
+                                  " 备注 text collate nocase not null default '')"));
+}
+
 QString setLocalDoseLimit(
     Database& db, const QString& name, const QString& lowest, const QString& highest, const QString& note)
 {
@@ -130,13 +141,7 @@ QString setLocalDoseLimit(
     Transaction transaction(db);
     // A file gets the table on first use; a server database has it from its
     // schema, in the server's types.
-    if (!db.isServer())
-        db.execute(QStringLiteral("create table if not exists 本院用量 ("
-                                  " ID integer primary key autoincrement,"
-                                  " 药名 text collate nocase not null unique,"
-                                  " 最低 numeric not null,"
-                                  " 最高 numeric not null,"
-                                  " 备注 text collate nocase not null default '')"));
+    createLocalDoseTable(db);
     db.execute(QStringLiteral("insert into 本院用量 (药名, 最低, 最高, 备注) values (?, ?, ?, ?)"
                               " on conflict (药名) do update set 最低=excluded.最低, 最高=excluded.最高,"
                               " 备注=excluded.备注"),

@@ -64,6 +64,9 @@ QString setLocalDoseLimit(
     Database& db, const QString& name, const QString& lowest, const QString& highest, const QString& note);
 // Removes the clinic's own range of a drug: the built-in range applies again.
 void deleteLocalDoseLimit(Database& db, const QString& name);
+// Makes the empty table of the clinic's own limits on a file that has none
+// (a server database has it from its schema).
+void createLocalDoseTable(Database& db);
 
 // The list of the rules window: one row a drug of the built-in table, its
 // built-in range and, apart from it, the clinic's own (columns 药名, 毒性,

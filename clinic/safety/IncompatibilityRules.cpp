@@ -109,6 +109,21 @@ QList<IncompatibilityRule> builtInRulesMissing(Database& db, bool hasTable)
 
 } // namespace
 
+void createIncompatibilityRulesTable(Database& db)
+{
+    if (!db.isServer())
+        db.execute(QStringLiteral("create table if not exists 配伍禁忌 ("
+                                  " ID integer primary key autoincrement,"
+                                  " 组别 text collate nocase not null,"
+                                  " 规则名 text collate nocase not null,"
+                                  " 甲方 text collate nocase not null,"
+                                  " 乙方 text collate nocase not null default '',"
+                                  " 出处 text collate nocase not null default '',"
+                                  " 启用 integer not null default 1,"
+                                  " 内置 integer not null default 0,"
+                                  " unique (组别, 规则名))"));
+}
+
 void ensureIncompatibilityRules(Database& db)
 {
     // Nothing is written when the table and every built-in rule are there, so
@@ -121,17 +136,7 @@ void ensureIncompatibilityRules(Database& db)
     Transaction transaction(db);
     // A file gets the table on first use; a server database has it from its
     // schema, in the server's types.
-    if (!db.isServer())
-        db.execute(QStringLiteral("create table if not exists 配伍禁忌 ("
-                                  " ID integer primary key autoincrement,"
-                                  " 组别 text collate nocase not null,"
-                                  " 规则名 text collate nocase not null,"
-                                  " 甲方 text collate nocase not null,"
-                                  " 乙方 text collate nocase not null default '',"
-                                  " 出处 text collate nocase not null default '',"
-                                  " 启用 integer not null default 1,"
-                                  " 内置 integer not null default 0,"
-                                  " unique (组别, 规则名))"));
+    createIncompatibilityRulesTable(db);
     for (const IncompatibilityRule& rule : missing)
         db.execute(QStringLiteral("insert into 配伍禁忌 (组别, 规则名, 甲方, 乙方, 出处, 启用, 内置) "
                                   "values (?, ?, ?, ?, ?, 1, 1) on conflict do nothing"),

@@ -94,6 +94,9 @@ const QList<IncompatibilityRule>& builtInIncompatibilityRules();
 // clinic added or switched off are left as they are, so an older OK.db
 // gains the table on open and a newer program adds only its new rules.
 void ensureIncompatibilityRules(Database& db);
+// Makes the empty rules table on a file that has none (a server database
+// has it from its schema); no rules are written.
+void createIncompatibilityRulesTable(Database& db);
 
 // The rules switched on (making the table first when it is missing).
 QList<IncompatibilityRule> loadIncompatibilityRules(Database& db);

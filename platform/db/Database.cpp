@@ -387,6 +387,16 @@ QVariant Statement::column(int i) const
     return rawToVariant(values[size_t(i)]);
 }
 
+void Statement::row(std::vector<QVariant>& values) const
+{
+    const int n = m_engine->columnCount();
+    std::vector<RawValue> raw(static_cast<size_t>(n));
+    m_engine->rawRow(raw.data());
+    values.resize(raw.size());
+    for (size_t i = 0; i < raw.size(); ++i)
+        values[i] = rawToVariant(raw[i]);
+}
+
 bool Statement::isNumberColumn(int i) const
 {
     return guarded([&] { return m_engine->isNumberColumn(i); });

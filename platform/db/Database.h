@@ -184,6 +184,9 @@ public:
     QString originTable(int i) const;
     QString originColumn(int i) const;
     QVariant column(int i) const;
+    // Every value of the current row, as column() gives each, read in one go
+    // (reading them one column() at a time reads the row once per column).
+    void row(std::vector<QVariant>& values) const;
     // True for a column the table declares as a number (integer, real,
     // decimal): a blank written into it is stored as null.
     bool isNumberColumn(int i) const;
