@@ -83,17 +83,6 @@ QStringList damageOf(const QString& databasePath)
     }
 }
 
-// The time the last backup of a server clinic recorded in it.
-std::optional<QDateTime> recordedBackupTime(Database& db)
-{
-    const QDateTime when = QDateTime::fromString(
-        db.scalar(QStringLiteral("select 值 from 设置项表 where 名称='最近备份时间'")).toString(),
-        QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    if (!when.isValid())
-        return std::nullopt;
-    return when;
-}
-
 } // namespace
 
 QString automaticBackupFolder(const QString& databasePath)
@@ -183,7 +172,7 @@ AutomaticBackupResult RunDailyBackup(
     }
     keepBackupsPrivate(databasePath);
     const QString file = QDir(folder).filePath(automaticBackupName(databasePath, now));
-    const QString error = BackupDatabase(databasePath, file, progress);
+    const QString error = BackupDatabase(databasePath, file, progress, now);
     if (!error.isEmpty()) {
         result.message = error;
         result.damage = damageOf(databasePath);
@@ -234,8 +223,12 @@ bool takesDailyBackupHere(const QString& location, Database& db, const QString& 
 
 std::optional<QDateTime> newestBackupTime(const QString& location, Database& db)
 {
-    if (Database::isServerLocation(location))
-        return recordedBackupTime(db);
+    if (Database::isServerLocation(location)) {
+        const QDateTime recorded = newestRecordedBackup(db);
+        if (!recorded.isValid())
+            return std::nullopt;
+        return recorded;
+    }
     const QStringList copies = backupsNewestFirst(location);
     if (copies.isEmpty())
         return std::nullopt;

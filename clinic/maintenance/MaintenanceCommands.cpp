@@ -76,6 +76,7 @@ public:
     }
     bool take() { return m_lock->lockExclusive(); }
     QString error() const { return m_lock->errorText(); }
+    QStringList others() { return m_lock->otherUsers(); }
 
 private:
     DatabaseUseLock* m_lock = nullptr;
@@ -121,7 +122,7 @@ bool replaceDatabase(QWidget* parent, const QString& backup, const QString& targ
 {
     ExclusiveUse use(target);
     if (!use.take()) {
-        Messages::showError(parent, use.error().isEmpty() ? databaseInUseText(target) : use.error());
+        Messages::showError(parent, use.error().isEmpty() ? databaseInUseText(target, use.others()) : use.error());
         return false;
     }
     // "否" is the default: Enter never replaces the database.
@@ -216,7 +217,8 @@ bool RestoreDatabaseCommand(QWidget* parent, const QDateTime& now)
     // A file is kept beside itself; a server's data is first backed up
     // into a file beside the chosen backup.
     const QString kept = Database::isServerLocation(target)
-        ? QStringLiteral("恢复前，服务器上现在的数据将先备份到备份文件所在的文件夹")
+        ? QStringLiteral("恢复前，服务器上现在的数据将先备份为 %1")
+              .arg(QDir::toNativeSeparators(keptServerCopyPath(backup, target, now)))
         : QStringLiteral("恢复后当前数据库将保存为 %1").arg(QFileInfo(keptCopyPath(target, now)).fileName());
     const QString question
         = QStringLiteral("备份文件：%1\n\n%2\n%3。\n所有窗口将关闭，恢复后需重新登录。\n\n是否继续？")

@@ -1,7 +1,9 @@
 // The menu 数据维护 in the main window: backup through the file dialog,
 // restore with the comparison, the closing of all windows and a new login,
 // the refusal while another copy uses the file, the check, and the report
-// of a failed automatic backup.
+// of a failed automatic backup; on a server clinic, the daily backup on the
+// named workstation only, the reminder elsewhere, and the restore refused
+// while another workstation is connected.
 #include "GuiTestSupport.h"
 #include "clinic/app/Login.h"
 #include "clinic/app/NoteMdiArea.h"
@@ -15,6 +17,7 @@
 #include "clinic/maintenance/DatabaseUseLock.h"
 #include "clinic/maintenance/MaintenanceCommands.h"
 #include "platform/widgets/Messages.h"
+#include "tests/support/ClinicTestDatabases.h"
 
 #include <QDir>
 #include <QFile>
@@ -67,6 +70,19 @@ private:
     std::unique_ptr<TfrmMain> m_main;
 
     QAction* item(const char* caption) { return m_main->menuAction(QString::fromUtf8(caption)); }
+
+    // A server clinic: the main window on the server's database instead of
+    // the folder's OK.db; the working folder still takes the backups.
+    std::unique_ptr<FreshClinicDatabase> onServer()
+    {
+        m_main.reset();
+        m_dm.reset();
+        auto server = std::make_unique<FreshClinicDatabase>(TestEngine::PostgreSQL);
+        m_dm = std::make_unique<TDM>(server->location());
+        m_main = std::make_unique<TfrmMain>();
+        m_main->show();
+        return server;
+    }
 
 private slots:
     void init()
@@ -275,6 +291,102 @@ private slots:
         QFile file(kClinicDatabaseFile);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), damaged);
+    }
+
+    // Nobody named: no copy anywhere and a reminder that says so. The named
+    // workstation takes the day's copy into its own folder and records it;
+    // three days later another workstation is reminded and told whose it is.
+    void aServerClinicIsBackedUpOnTheNamedWorkstationOnly()
+    {
+        if (qEnvironmentVariableIsEmpty("MAZUREL_TEST_PG"))
+            QSKIP("needs the test server (MAZUREL_TEST_PG)");
+        const auto server = onServer();
+        const QString location = server->location();
+        const QDateTime now(QDate(2026, 5, 4), QTime(8, 0));
+
+        QVERIFY(!RunAutomaticBackup(m_main.get(), now, "room-2"));
+        QVERIFY(!QFileInfo::exists(automaticBackupFolder(location)));
+        QCOMPARE(Messages::shown().size(), 1);
+        QVERIFY2(
+            Messages::lastShown()->text.contains("还没有备份") && Messages::lastShown()->text.contains("还没有指定"),
+            qPrintable(Messages::lastShown()->text));
+
+        Messages::reset();
+        Messages::setNextAnswer(QMessageBox::Yes);
+        TakeDailyBackupHereCommand(m_main.get(), "front-desk");
+        QCOMPARE(dailyBackupWorkstation(m_dm->ADOmain()), QString("front-desk"));
+        Messages::reset();
+        QVERIFY(!RunAutomaticBackup(m_main.get(), now, "Front-Desk"));
+        QVERIFY2(Messages::shown().isEmpty(), qPrintable(Messages::lastShown()->text));
+        const QStringList copies = automaticBackups(location);
+        QCOMPARE(copies.size(), 1);
+        QVERIFY2(copies.first().endsWith("/backup/" + Database::serverDatabaseName(location) + "-20260504-080000.db"),
+            qPrintable(copies.first()));
+        QCOMPARE(CheckDatabaseFile(copies.first()), QStringList());
+        QCOMPARE(newestRecordedBackup(m_dm->ADOmain()), now);
+
+        QVERIFY(!RunAutomaticBackup(m_main.get(), now.addDays(3), "room-2"));
+        QCOMPARE(automaticBackups(location).size(), 1);
+        QVERIFY2(
+            Messages::lastShown()->text.contains("3 天") && Messages::lastShown()->text.contains("工作站 front-desk"),
+            qPrintable(Messages::lastShown()->text));
+    }
+
+    // Another workstation holds the clinic: the restore is refused before
+    // any question and the server's data stays.
+    void aServerRestoreIsRefusedWhileAnotherWorkstationIsConnected()
+    {
+        if (qEnvironmentVariableIsEmpty("MAZUREL_TEST_PG"))
+            QSKIP("needs the test server (MAZUREL_TEST_PG)");
+        const auto server = onServer();
+        const QString backup = QDir(m_folder->path()).filePath("b.db");
+        QCOMPARE(BackupDatabase(server->location(), backup), QString());
+        m_dm->ADOmain().execute("insert into 病历表 (姓名) values ('备份之后')");
+        DatabaseUseLock otherWorkstation(server->location());
+        QVERIFY(otherWorkstation.lockShared());
+
+        Messages::reset();
+        Messages::setNextFileName(backup);
+        item("恢复数据库…")->trigger();
+        QCOMPARE(Messages::lastShown()->kind, Messages::Kind::Error);
+        QVERIFY2(Messages::lastShown()->text.contains("另有 1 个 Mazurel"), qPrintable(Messages::lastShown()->text));
+        QCOMPARE(m_dm->ADOmain().scalar("select count(*) from 病历表").toInt(), 1);
+        QVERIFY(QDir(m_folder->path()).entryList({"*.恢复前-*"}).isEmpty());
+    }
+
+    // From the menu as on a file: the server's data is first kept beside the
+    // chosen backup, then replaced, and the user logs in again.
+    void aServerClinicIsRestoredFromTheMenu()
+    {
+        if (qEnvironmentVariableIsEmpty("MAZUREL_TEST_PG"))
+            QSKIP("needs the test server (MAZUREL_TEST_PG)");
+        const auto server = onServer();
+        // 用户名 is the name typed at the login, 登陆名 the one shown.
+        m_dm->ADOmain().execute("insert into 用户表 (用户名, 登陆名, 密码) values ('ADMIN', '管理员', '123')");
+        const QString backup = QDir(m_folder->path()).filePath("b.db");
+        QCOMPARE(BackupDatabase(server->location(), backup), QString());
+        m_dm->ADOmain().execute("insert into 病历表 (姓名) values ('备份之后')");
+
+        Messages::reset();
+        Messages::setNextFileName(backup);
+        Messages::setNextAnswer(QMessageBox::Yes);
+        whenModalShown([](QWidget* w) { logInAs(w, "admin", "123"); });
+        item("恢复数据库…")->trigger();
+
+        QCOMPARE(m_dm->ADOmain().scalar("select count(*) from 病历表").toInt(), 0);
+        const auto shown = Messages::shown();
+        QCOMPARE(shown.size(), 3);
+        const QString keptName = Database::serverDatabaseName(server->location()) + ".恢复前-";
+        QVERIFY2(shown[1].text.contains("备份：0") && shown[1].text.contains("当前：1")
+                && shown[1].text.contains("服务器上现在的数据将先备份为") && shown[1].text.contains(keptName),
+            qPrintable(shown[1].text));
+        QVERIFY(shown[2].text.contains("请重新登录"));
+        const QStringList kept = QDir(m_folder->path()).entryList({keptName + "*"});
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(
+            Database::open(QDir(m_folder->path()).filePath(kept.first())).scalar("select count(*) from 病历表").toInt(),
+            1);
+        QVERIFY(m_main->isVisible());
     }
 
     // A failed automatic backup says so once; the next login tries again.
