@@ -65,6 +65,19 @@
 
 namespace {
 
+// Counts the lines whose 药方主表ID names no prescription. A file looks a
+// "not in" subquery up in a temporary index; a server re-reads it for every
+// line once it no longer fits in memory (on ten years of lines that never
+// ends), so a server is given the anti-join it hashes.
+QString allOrphanLinesSql(const Database& db)
+{
+    if (db.isServer())
+        return QStringLiteral("select count(*) from 药方从表 b where b.药方主表ID is not null and not exists "
+                              "(select 1 from 药方主表 a where cast(a.ID as text) = b.药方主表ID)");
+    return QStringLiteral(
+        "select count(*) from 药方从表 where 药方主表ID not in (select cast(ID as text) from 药方主表)");
+}
+
 constexpr int kLinesPerPrescription = 30;
 const QString kPatient = QStringLiteral("断电测试");
 const QString kRecordNumber = QStringLiteral("K断电测试");
@@ -349,11 +362,7 @@ QString checkAfterKill(const QString& dbPath, const QString& logPath, Expectatio
     // The child never deletes: lines that lost their master can only be
     // lines it wrote. All lines are counted along with the full check.
     const qint64 orphans = e.depth == IntegrityCheck::Full
-        ? db.scalar(
-                QStringLiteral(
-                    "select count(*) from 药方从表 where 药方主表ID not in (select cast(ID as text) from 药方主表)"))
-                .toLongLong()
-            - e.orphansBefore
+        ? db.scalar(allOrphanLinesSql(db)).toLongLong() - e.orphansBefore
         : db.scalar(QStringLiteral(
                         "select count(*) from 药方从表 b where b.ID > ? and not exists (select 1 from 药方主表 a "
                         "where a.ID = cast(b.药方主表ID as integer) and cast(a.ID as text) = b.药方主表ID)"),
@@ -571,11 +580,7 @@ int runParent(const QStringList& args)
         for (const Row& row : db.query(QStringLiteral("select ID, 库存量 from 药品表")).rows)
             e.stockStart[row.integer(QStringLiteral("ID"))]
                 = Decimal4::fromDouble(row.value(QStringLiteral("库存量")).toDouble());
-        e.orphansBefore
-            = db
-                  .scalar(QStringLiteral(
-                      "select count(*) from 药方从表 where 药方主表ID not in (select cast(ID as text) from 药方主表)"))
-                  .toLongLong();
+        e.orphansBefore = db.scalar(allOrphanLinesSql(db)).toLongLong();
         e.lastLineBefore = db.scalar(QStringLiteral("select coalesce(max(ID), 0) from 药方从表")).toLongLong();
         for (const Drug& d : drugs)
             e.descriptionDone[d.id]
