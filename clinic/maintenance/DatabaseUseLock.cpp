@@ -200,7 +200,14 @@ bool DatabaseUseLock::downgradeToShared()
 
 void DatabaseUseLock::unlock()
 {
-    // Closing the connection gives back whatever it holds.
+    // A server ends a closed connection's session a moment after the close,
+    // so its locks would linger for that moment: they are given back first,
+    // at once; closing the connection gives back whatever remains.
+    if (m_server && m_mode != Mode::None) {
+        try {
+            m_server->scalar(QStringLiteral("select pg_advisory_unlock_all()"));
+        } catch (const DatabaseError&) { }
+    }
     m_server.reset();
     if (m_fd >= 0) {
         ::flock(m_fd, LOCK_UN);
