@@ -1,5 +1,7 @@
 #include "clinic/lines/TemplateGrades.h"
 
+#include "clinic/db/ClinicSettings.h"
+
 #include <QHash>
 
 namespace {
@@ -39,9 +41,7 @@ QList<InputCodeMatch> gradeChoicesFor(Database& db, const LineFields& line)
 
 QString preferredGrade(Database& db)
 {
-    return db.scalar(QStringLiteral("select 值 from 设置项表 where 名称=?"), {kPreferredGradeSetting})
-        .toString()
-        .trimmed();
+    return clinicSetting(db, kPreferredGradeSetting);
 }
 
 std::optional<QList<LineFields>> ChooseTemplateGrades(

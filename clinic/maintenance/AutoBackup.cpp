@@ -3,6 +3,7 @@
 #include "clinic/maintenance/BackupOps.h"
 
 #include "clinic/common/PrivateFiles.h"
+#include "clinic/db/ClinicSettings.h"
 #include "clinic/db/ClinicSchema.h"
 
 #include <QDir>
@@ -120,7 +121,11 @@ QStringList automaticBackups(const QString& databasePath)
     return paths;
 }
 
-QStringList backupsNewestFirst(const QString& databasePath)
+namespace {
+
+// The automatic copies and those made by hand, newest first, each with the
+// time in its name ("yyyyMMddHHmmss").
+QList<std::pair<QString, QString>> datedBackupsNewestFirst(const QString& databasePath)
 {
     const QRegularExpression automatic = backupNamePattern(databasePath);
     const QRegularExpression manual = manualNamePattern(databasePath);
@@ -134,8 +139,15 @@ QStringList backupsNewestFirst(const QString& databasePath)
             found.append({match.captured(1) + match.captured(2), folder.filePath(name)});
     }
     std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a > b; });
+    return found;
+}
+
+} // namespace
+
+QStringList backupsNewestFirst(const QString& databasePath)
+{
     QStringList paths;
-    for (const auto& [when, path] : found)
+    for (const auto& [when, path] : datedBackupsNewestFirst(databasePath))
         paths << path;
     return paths;
 }
@@ -194,18 +206,12 @@ AutomaticBackupResult RunDailyBackup(
 
 QString dailyBackupWorkstation(Database& db)
 {
-    return db.scalar(QStringLiteral("select 值 from 设置项表 where 名称=?"), {kDailyBackupWorkstationSetting})
-        .toString()
-        .trimmed();
+    return clinicSetting(db, kDailyBackupWorkstationSetting);
 }
 
 void setDailyBackupWorkstation(Database& db, const QString& hostName)
 {
-    Transaction transaction(db);
-    db.execute(QStringLiteral("delete from 设置项表 where 名称=?"), {kDailyBackupWorkstationSetting});
-    db.execute(
-        QStringLiteral("insert into 设置项表 (名称, 值) values (?, ?)"), {kDailyBackupWorkstationSetting, hostName});
-    transaction.commit();
+    setClinicSetting(db, kDailyBackupWorkstationSetting, hostName);
 }
 
 QString thisWorkstationName()
@@ -229,12 +235,10 @@ std::optional<QDateTime> newestBackupTime(const QString& location, Database& db)
             return std::nullopt;
         return recorded;
     }
-    const QStringList copies = backupsNewestFirst(location);
+    const QList<std::pair<QString, QString>> copies = datedBackupsNewestFirst(location);
     if (copies.isEmpty())
         return std::nullopt;
-    // The time is the name's last two parts: "…-yyyyMMdd-HHmmss.db".
-    const QString name = QFileInfo(copies.first()).completeBaseName();
-    const QDateTime when = QDateTime::fromString(name.right(15), QStringLiteral("yyyyMMdd-HHmmss"));
+    const QDateTime when = QDateTime::fromString(copies.first().first, QStringLiteral("yyyyMMddHHmmss"));
     if (!when.isValid())
         return std::nullopt;
     return when;

@@ -2,6 +2,7 @@
 
 #include "clinic/common/PrivateFiles.h"
 #include "clinic/db/ClinicSchema.h"
+#include "clinic/db/ClinicSettings.h"
 #include "clinic/transfer/ClinicTransfer.h"
 
 #include <QDir>
@@ -107,18 +108,12 @@ QDateTime newestRecordedBackup(Database& db)
 {
     if (db.tableColumns(QStringLiteral("设置项表")).isEmpty())
         return QDateTime();
-    const QString text
-        = db.scalar(QStringLiteral("select 值 from 设置项表 where 名称 = ?"), {kNewestBackupSetting}).toString();
-    return QDateTime::fromString(text, kBackupTimeFormat);
+    return QDateTime::fromString(clinicSetting(db, kNewestBackupSetting), kBackupTimeFormat);
 }
 
 void recordBackupTime(Database& db, const QDateTime& when)
 {
-    Transaction transaction(db);
-    db.execute(QStringLiteral("insert into 设置项表 (名称, 值) values (?, ?)"
-                              " on conflict (名称) do update set 值 = excluded.值"),
-        {kNewestBackupSetting, when.toString(kBackupTimeFormat)});
-    transaction.commit();
+    setClinicSetting(db, kNewestBackupSetting, when.toString(kBackupTimeFormat));
 }
 
 DatabaseSummary SummarizeDatabase(Database& db)

@@ -45,7 +45,7 @@ QString BackupDatabase(const QString& location, const QString& destinationPath, 
 // The time of the newest backup recorded in the clinic (设置项表, 名称
 // "最近备份时间", local time as "yyyy-MM-dd HH:mm:ss"); invalid when none.
 QDateTime newestRecordedBackup(Database& db);
-// Records a backup's time there, in a transaction of its own.
+// Records a backup's time there (one statement).
 void recordBackupTime(Database& db, const QDateTime& when);
 inline const QString kNewestBackupSetting = QStringLiteral("最近备份时间");
 // The text BackupDatabase returns when progress stopped it.
