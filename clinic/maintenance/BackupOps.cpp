@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <filesystem>
 #include <optional>
 
 namespace clinic {
@@ -19,25 +18,6 @@ namespace {
 qint64 count(Database& db, const QString& sql)
 {
     return db.scalar(sql).toLongLong();
-}
-
-// Removes a database file and whatever the engine may have left beside it.
-void removeDatabaseFile(const QString& path)
-{
-    QFile::remove(path);
-    QFile::remove(path + QStringLiteral("-wal"));
-    QFile::remove(path + QStringLiteral("-shm"));
-    QFile::remove(path + QStringLiteral("-journal"));
-}
-
-// Replaces `to` by `from` in one step (a rename, so never half a file).
-QString moveInPlace(const QString& from, const QString& to)
-{
-    std::error_code error;
-    std::filesystem::rename(QFile::encodeName(from).toStdString(), QFile::encodeName(to).toStdString(), error);
-    if (error)
-        return QStringLiteral("无法把 %1 改名为 %2：%3").arg(from, to, QString::fromLocal8Bit(error.message()));
-    return QString();
 }
 
 // Writes a new single-file database at path (which must not exist) holding
@@ -175,7 +155,7 @@ QString BackupDatabase(
         removeDatabaseFile(temporary);
         return QStringLiteral("备份失败，复制出的文件未通过检查：\n%1").arg(joinProblems(problems));
     }
-    const QString moveError = moveInPlace(temporary, destinationPath);
+    const QString moveError = replaceInPlace(temporary, destinationPath);
     if (!moveError.isEmpty()) {
         removeDatabaseFile(temporary);
         return QStringLiteral("备份失败：%1").arg(moveError);
@@ -340,11 +320,11 @@ RestoreResult RestoreDatabase(
                 return result;
             }
         } else {
-            QString error = moveInPlace(databasePath, kept);
+            QString error = replaceInPlace(databasePath, kept);
             // A log left beside an unreadable file belongs to it, not to the new one.
             for (const QString& suffix : {QStringLiteral("-wal"), QStringLiteral("-journal")})
                 if (error.isEmpty() && QFileInfo::exists(databasePath + suffix))
-                    error = moveInPlace(databasePath + suffix, kept + suffix);
+                    error = replaceInPlace(databasePath + suffix, kept + suffix);
             QFile::remove(databasePath + QStringLiteral("-shm"));
             if (!error.isEmpty()) {
                 result.error = QStringLiteral("无法保留当前数据库，没有恢复：%1").arg(error);
@@ -375,7 +355,7 @@ RestoreResult RestoreDatabase(
             removeDatabaseFile(temporary);
             QString error = writeDatabaseFile(backup, temporary, progress) ? QString() : QStringLiteral("已取消");
             if (error.isEmpty())
-                error = moveInPlace(temporary, databasePath);
+                error = replaceInPlace(temporary, databasePath);
             if (!error.isEmpty()) {
                 removeDatabaseFile(temporary);
                 result.error = QStringLiteral("恢复失败：%1\n原文件保存在 %2").arg(error, result.keptAs);

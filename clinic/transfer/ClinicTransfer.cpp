@@ -26,6 +26,20 @@
 
 namespace clinic {
 
+void removeDatabaseFile(const QString& path)
+{
+    for (const QString& suffix :
+        {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")})
+        QFile::remove(path + suffix);
+}
+
+QString replaceInPlace(const QString& from, const QString& to)
+{
+    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+        return QStringLiteral("无法把 %1 改名为 %2：%3").arg(from, to, QString::fromLocal8Bit(std::strerror(errno)));
+    return QString();
+}
+
 namespace {
 
 enum class Kind { Integer, Number, Text };
@@ -460,14 +474,6 @@ private:
     Database m_db;
 };
 
-// Removes a database file and whatever the engine may have left beside it.
-void removeDatabaseFile(const QString& path)
-{
-    for (const QString& suffix :
-        {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")})
-        QFile::remove(path + suffix);
-}
-
 // Puts a finished file in place under a name that must still be free: a
 // hard link refuses an existing name (a rename would replace it).
 QString linkInPlace(const QString& from, const QString& to)
@@ -475,15 +481,6 @@ QString linkInPlace(const QString& from, const QString& to)
     if (::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
         return QStringLiteral("无法把 %1 改名为 %2：%3").arg(from, to, QString::fromLocal8Bit(std::strerror(errno)));
     QFile::remove(from);
-    return QString();
-}
-
-// Puts a finished file in place, over a file of that name if there is one
-// (a rename, so never half a file).
-QString replaceInPlace(const QString& from, const QString& to)
-{
-    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
-        return QStringLiteral("无法把 %1 改名为 %2：%3").arg(from, to, QString::fromLocal8Bit(std::strerror(errno)));
     return QString();
 }
 

@@ -76,6 +76,13 @@ TransferResult CopyClinic(const QString& from, const QString& to, const Transfer
 // sixteen digits and 相同.
 QString comparisonLines(const QList<TableComparison>& tables);
 
+// Removes a database file and whatever the engine may have left beside it
+// (-wal, -shm, -journal).
+void removeDatabaseFile(const QString& path);
+// Puts a finished file in place, over a file of that name if there is one
+// (a rename, so never half a file). Empty, or what went wrong.
+QString replaceInPlace(const QString& from, const QString& to);
+
 // The steps the backups and restores build on.
 //
 // Copies every clinic table of `source`, read in a consistent snapshot
