@@ -41,7 +41,7 @@ QString passwordPrompt(const QString& location, bool again)
 {
     const clinic::ServerAddress address = clinic::ParseServerLocation(location);
     QString text = again ? QStringLiteral("用户名或密码不对，请重新输入。\n") : QString();
-    text += QStringLiteral("连接数据库服务器需要密码。\n%1").arg(clinic::DatabaseCaption(location).mid(3));
+    text += QStringLiteral("连接数据库服务器需要密码。\n%1").arg(clinic::DatabaseName(location));
     if (!address.user.isEmpty())
         text += QStringLiteral("\n用户：%1").arg(address.user);
     return text + QStringLiteral("\n\n密码只在这次运行中留在内存里，不会保存。");
@@ -122,7 +122,7 @@ int runClinicProgram(QApplication& app)
         Messages::showError(nullptr,
             useLock.errorText().isEmpty()
                 ? (onServer ? QStringLiteral("%1 上的诊所数据正在恢复，请稍后再启动。")
-                                  .arg(clinic::DatabaseCaption(dm.databaseFile()).mid(3))
+                                  .arg(clinic::DatabaseName(dm.databaseFile()))
                             : QStringLiteral("数据库文件 %1 正在恢复，请稍后再启动。").arg(dm.databaseFile()))
                 : useLock.errorText());
         return 1;

@@ -222,8 +222,7 @@ void TfrmDbConnect::btnSaveClick()
     const QString location = chosenLocation();
     // The working folder's OK.db is the default: no setting is kept for it.
     setDatabaseLocationSetting(rbServer->isChecked() ? location : QString());
-    QString text
-        = QStringLiteral("已保存到 li.ini：%1。\n下次启动 Mazurel 时生效。").arg(DatabaseCaption(location).mid(3));
+    QString text = QStringLiteral("已保存到 li.ini：%1。\n下次启动 Mazurel 时生效。").arg(DatabaseName(location));
     if (m_environmentSet)
         text += QStringLiteral("\n注意：环境变量 %1 已设置，只要它还在，就优先于 li.ini 中的设置。")
                     .arg(kDatabaseEnvironmentVariable);

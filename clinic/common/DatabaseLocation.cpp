@@ -148,16 +148,21 @@ ServerAddress ParseServerLocation(const QString& uri)
     return address;
 }
 
-QString DatabaseCaption(const QString& location)
+QString DatabaseName(const QString& location)
 {
     if (Database::isServerLocation(location)) {
         const ServerAddress address = ParseServerLocation(location);
         // One arg() with every part: a part holding "%1" must stay as it is.
-        return QStringLiteral("数据：服务器 %1:%2 数据库 %3")
+        return QStringLiteral("服务器 %1:%2 数据库 %3")
             .arg(address.host.isEmpty() ? QStringLiteral("localhost") : address.host, QString::number(address.port),
                 address.database);
     }
-    return QStringLiteral("数据：") + QFileInfo(location).fileName();
+    return QFileInfo(location).fileName();
+}
+
+QString DatabaseCaption(const QString& location)
+{
+    return QStringLiteral("数据：") + DatabaseName(location);
 }
 
 QString DatabaseDetail(const QString& location)
@@ -185,7 +190,7 @@ QString LocationSourceText(const ResolvedLocation& resolved)
 ConnectionTestResult TestDatabaseConnection(const QString& location, const QString& password)
 {
     ConnectionTestResult result;
-    const QString where = DatabaseCaption(location).mid(3); // without "数据："
+    const QString where = DatabaseName(location);
     try {
         Database db = Database::openWithPassword(location, password);
         result.connected = true;

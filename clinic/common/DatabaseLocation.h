@@ -61,6 +61,8 @@ ServerAddress ParseServerLocation(const QString& uri);
 // "数据：OK.db" for a file (its name only), "数据：服务器 host:port 数据库 name"
 // for a server. Never a password.
 QString DatabaseCaption(const QString& location);
+// The same without its "数据：": "OK.db", "服务器 host:port 数据库 name".
+QString DatabaseName(const QString& location);
 // The folder of a file location (absolute, in native separators), for a
 // tooltip; for a server the same text as the caption.
 QString DatabaseDetail(const QString& location);

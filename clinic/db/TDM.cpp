@@ -13,7 +13,6 @@ TDM::TDM(const QString& databaseFile, QObject* parent)
     , adotmp(new DataSet(this))
     , adotmp2(new DataSet(this))
     , ADOtmp3(new DataSet(this))
-    , m_databaseFile(databaseFile)
 {
     setObjectName(QStringLiteral("DM"));
     adotmp->setObjectName(QStringLiteral("adotmp"));
@@ -54,7 +53,7 @@ bool TDM::exists()
 Database& TDM::ADOmain()
 {
     if (!m_connection)
-        m_connection.emplace(openClinicDatabase(m_databaseFile));
+        m_connection.emplace(openClinicDatabase(m_resolved.location));
     return *m_connection;
 }
 

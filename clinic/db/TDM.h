@@ -39,7 +39,7 @@ public:
     // The connection; opens the file on first use. Throws DatabaseError when
     // the file is missing or is not a database.
     Database& ADOmain();
-    QString databaseFile() const { return m_databaseFile; }
+    QString databaseFile() const { return m_resolved.location; }
     // Where the location came from (the default OK.db unless the program
     // was given a resolved location).
     const clinic::ResolvedLocation& resolvedLocation() const { return m_resolved; }
@@ -52,7 +52,6 @@ public:
     DataSet* const ADOtmp3;
 
 private:
-    QString m_databaseFile;
-    clinic::ResolvedLocation m_resolved;
+    clinic::ResolvedLocation m_resolved; // the location and where it came from
     std::optional<Database> m_connection;
 };
