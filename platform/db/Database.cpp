@@ -1,6 +1,7 @@
 #include "platform/db/Database.h"
 
 #include "platform/db/Engine.h"
+#include "platform/db/SqliteFileLocks.h"
 
 #include <QFileInfo>
 #include <QUrl>
@@ -139,6 +140,16 @@ Database::Engine Database::engine() const
 sqlite3* Database::handle() const
 {
     return m_engine ? m_engine->sqliteHandle() : nullptr;
+}
+
+void Database::setLockRecoveryEnabled(bool on)
+{
+    sqlitelocks::setRecoveryEnabled(on);
+}
+
+int Database::lockRecoveryCount()
+{
+    return sqlitelocks::recoveryCount();
 }
 
 void Database::setBusyTimeout(int milliseconds)
@@ -294,6 +305,7 @@ void Database::begin()
 void Database::commit()
 {
     execScript(QStringLiteral("COMMIT"));
+    m_engine->afterCommit();
 }
 
 void Database::rollback()

@@ -47,6 +47,9 @@ public:
     virtual std::unique_ptr<StatementEngine> prepare(const QString& sql) = 0;
     virtual void execScript(const QString& sql) = 0;
     virtual bool inTransaction() const = 0;
+    // After a commit: throws DatabaseError when the commit cannot be trusted
+    // to be in the data on disk (a file whose locks were lost meanwhile).
+    virtual void afterCommit() { }
     virtual void setBusyTimeout(int milliseconds) = 0;
     // Makes the statements run from now on stop with an interrupted error as
     // soon as *flag becomes true; nullptr removes it.

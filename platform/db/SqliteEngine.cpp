@@ -1,4 +1,5 @@
 #include "platform/db/Engine.h"
+#include "platform/db/SqliteFileLocks.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -106,11 +107,16 @@ void refuseMissingOrEmptyFile(const QString& path)
 
 namespace {
 
+class SqliteConnection;
+void statementEnded(SqliteConnection* connection);
+
 class SqliteStatement : public StatementEngine
 {
 public:
-    SqliteStatement(sqlite3* db, const QString& sql)
+    // `connection` counts the statement as alive until it is destroyed.
+    SqliteStatement(sqlite3* db, const QString& sql, SqliteConnection* connection)
         : m_db(db)
+        , m_connection(connection)
     {
         const QByteArray utf8 = sql.toUtf8();
         if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &m_stmt, nullptr) != SQLITE_OK) {
@@ -123,7 +129,11 @@ public:
         if (!m_stmt)
             throw DatabaseError(QStringLiteral("空的SQL语句"));
     }
-    ~SqliteStatement() override { sqlite3_finalize(m_stmt); }
+    ~SqliteStatement() override
+    {
+        sqlite3_finalize(m_stmt);
+        statementEnded(m_connection);
+    }
 
     [[noreturn]] void fail() const { throw engineError(engineCode(m_db), engineMessage(m_db)); }
 
@@ -249,6 +259,7 @@ public:
 
 private:
     sqlite3* m_db;
+    SqliteConnection* m_connection;
     sqlite3_stmt* m_stmt = nullptr;
     int m_changes = 0;
 };
@@ -262,36 +273,82 @@ int progressHandler(void* flag)
 
 constexpr int kStepsBetweenChecks = 1000;
 
-class SqliteConnection : public ConnectionEngine
+// A new handle on the file with the engine's settings and our functions.
+sqlite3* openHandle(const QString& path, int flags, int busyTimeoutMs)
+{
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString why = engineMessage(db);
+        const int code = db ? engineCode(db) : rc;
+        sqlite3_close_v2(db);
+        throw engineError(code, why, QStringLiteral("无法打开数据库文件 %1").arg(path));
+    }
+    sqlite3_busy_timeout(db, busyTimeoutMs);
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_create_function_v2(
+        db, "CStr", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, cstrFunction, nullptr, nullptr, nullptr);
+    return db;
+}
+
+// One connection to a file (or to memory). A file's connections are known
+// to the process-wide SharedFile of that file, which confirms before each
+// transaction that the process still holds the file's locks and reopens
+// them all in place when it does not (see SqliteFileLocks.h).
+class SqliteConnection : public ConnectionEngine, public sqlitelocks::Member
 {
 public:
-    explicit SqliteConnection(sqlite3* db)
+    SqliteConnection(sqlite3* db, QString path, int flags, int busyTimeoutMs)
         : m_db(db)
-    { }
-    ~SqliteConnection() override { sqlite3_close_v2(m_db); }
+        , m_path(std::move(path))
+        , m_flags(flags)
+        , m_busyTimeoutMs(busyTimeoutMs)
+    {
+        if (!(flags & SQLITE_OPEN_MEMORY) && m_path != QLatin1String(":memory:") && !m_path.isEmpty())
+            m_file = sqlitelocks::SharedFile::forPath(QFile::encodeName(QFileInfo(m_path).absoluteFilePath()));
+        if (m_file)
+            m_file->add(this);
+    }
+    ~SqliteConnection() override
+    {
+        if (m_file)
+            m_file->remove(this);
+        sqlite3_close_v2(m_db);
+    }
 
     Database::Engine engine() const override { return Database::Engine::SQLite; }
     std::unique_ptr<StatementEngine> prepare(const QString& sql) override
     {
-        return std::make_unique<SqliteStatement>(m_db, sql);
+        Use use(this, sql);
+        auto statement = std::make_unique<SqliteStatement>(handle(), sql, this);
+        use.release(); // the statement leaves when it is destroyed
+        return statement;
     }
     void execScript(const QString& sql) override
     {
+        Use use(this, sql);
         char* error = nullptr;
-        if (sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
+        if (sqlite3_exec(handle(), sql.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
             const QString message = QString::fromUtf8(error ? error : sqlite3_errmsg(m_db));
             sqlite3_free(error);
             throw engineError(engineCode(m_db), message);
         }
     }
-    bool inTransaction() const override { return sqlite3_get_autocommit(m_db) == 0; }
-    void setBusyTimeout(int milliseconds) override { sqlite3_busy_timeout(m_db, milliseconds); }
+    void afterCommit() override
+    {
+        if (m_file)
+            m_file->confirmAfterCommit(walMode());
+    }
+    bool inTransaction() const override { return m_db && sqlite3_get_autocommit(m_db) == 0; }
+    void setBusyTimeout(int milliseconds) override
+    {
+        m_busyTimeoutMs = milliseconds;
+        sqlite3_busy_timeout(m_db, milliseconds);
+    }
     void setCancelFlag(const std::atomic<bool>* flag) override
     {
-        if (flag)
-            sqlite3_progress_handler(m_db, kStepsBetweenChecks, progressHandler, const_cast<std::atomic<bool>*>(flag));
-        else
-            sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
+        m_cancelFlag = flag;
+        applyCancelFlag();
     }
     QString sameValueCondition(const QString& column) const override
     {
@@ -309,9 +366,117 @@ public:
     }
     sqlite3* sqliteHandle() const override { return m_db; }
 
+    // sqlitelocks::Member
+    void interrupt() override
+    {
+        if (m_db)
+            sqlite3_interrupt(m_db);
+    }
+    void closeWithoutCheckpoint() override
+    {
+        // The log on disk may no longer be the one this connection wrote
+        // into: it must never be copied back over the file's newer pages.
+        sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+    }
+    void reopen() override
+    {
+        m_db = openHandle(m_path, m_flags, m_busyTimeoutMs);
+        m_journalModeKnown = false;
+        applyCancelFlag();
+    }
+
+    void statementEnded()
+    {
+        if (m_file)
+            m_file->leave(this);
+    }
+
 private:
+    // A statement or script about to run: entered with the file, and, when
+    // it begins a transaction of its own, run only over a confirmed hold.
+    class Use
+    {
+    public:
+        Use(SqliteConnection* connection, const QString& sql)
+            : m_connection(connection->m_file ? connection : nullptr)
+        {
+            if (sql.contains(QLatin1String("journal_mode"), Qt::CaseInsensitive))
+                connection->m_journalModeKnown = false;
+            if (!m_connection)
+                return;
+            m_connection->m_file->enter(m_connection);
+            try {
+                if (!m_connection->inTransaction())
+                    m_connection->m_file->confirmHold(
+                        m_connection, m_connection->walMode(), m_connection->m_busyTimeoutMs);
+            } catch (...) {
+                m_connection->m_file->leave(m_connection);
+                throw;
+            }
+        }
+        ~Use()
+        {
+            if (m_connection)
+                m_connection->m_file->leave(m_connection);
+        }
+        void release() { m_connection = nullptr; }
+
+    private:
+        SqliteConnection* m_connection;
+    };
+
+    sqlite3* handle() const
+    {
+        if (!m_db)
+            throw DatabaseError(QStringLiteral("与数据库文件的连接未能重新建立，请关闭程序后重新打开。"), SQLITE_CANTOPEN);
+        return m_db;
+    }
+
+    // Whether the file is in write-ahead-log mode, asked again after any
+    // statement that may have changed it.
+    bool walMode()
+    {
+        if (!m_journalModeKnown && m_db) {
+            sqlite3_stmt* statement = nullptr;
+            m_wal = false;
+            if (sqlite3_prepare_v2(m_db, "PRAGMA journal_mode", -1, &statement, nullptr) == SQLITE_OK
+                && sqlite3_step(statement) == SQLITE_ROW)
+                m_wal = sqlite3_strnicmp(
+                            reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)), "wal", 4)
+                    == 0;
+            sqlite3_finalize(statement);
+            m_journalModeKnown = true;
+        }
+        return m_wal;
+    }
+
+    void applyCancelFlag()
+    {
+        if (!m_db)
+            return;
+        if (m_cancelFlag)
+            sqlite3_progress_handler(
+                m_db, kStepsBetweenChecks, progressHandler, const_cast<std::atomic<bool>*>(m_cancelFlag));
+        else
+            sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
+    }
+
     sqlite3* m_db;
+    QString m_path;
+    int m_flags;
+    int m_busyTimeoutMs;
+    const std::atomic<bool>* m_cancelFlag = nullptr;
+    std::shared_ptr<sqlitelocks::SharedFile> m_file;
+    bool m_journalModeKnown = false;
+    bool m_wal = false;
 };
+
+void statementEnded(SqliteConnection* connection)
+{
+    connection->statementEnded();
+}
 
 } // namespace
 
@@ -358,14 +523,7 @@ QString databaseErrorMessage(int code, const QString& engineText)
 
 std::unique_ptr<ConnectionEngine> openSqlite(const QString& path, int flags, int busyTimeoutMs)
 {
-    sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr);
-    if (rc != SQLITE_OK) {
-        const QString why = engineMessage(db);
-        const int code = db ? engineCode(db) : rc;
-        sqlite3_close_v2(db);
-        throw engineError(code, why, QStringLiteral("无法打开数据库文件 %1").arg(path));
-    }
+    sqlite3* db = openHandle(path, flags, busyTimeoutMs);
     // A file the user may not write opens read-only without a word; saying
     // so now is better than failing at every save.
     if ((flags & SQLITE_OPEN_READWRITE) && sqlite3_db_readonly(db, "main") == 1) {
@@ -383,11 +541,7 @@ std::unique_ptr<ConnectionEngine> openSqlite(const QString& path, int flags, int
             throw;
         }
     }
-    sqlite3_busy_timeout(db, busyTimeoutMs);
-    sqlite3_extended_result_codes(db, 1);
-    sqlite3_create_function_v2(
-        db, "CStr", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, cstrFunction, nullptr, nullptr, nullptr);
-    return std::make_unique<SqliteConnection>(db);
+    return std::make_unique<SqliteConnection>(db, path, flags, busyTimeoutMs);
 }
 
 void refuseMissingOrEmptyDatabaseFile(const QString& path)
