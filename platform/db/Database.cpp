@@ -3,6 +3,7 @@
 #include "platform/db/Engine.h"
 #include "platform/db/SqliteFileLocks.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QUrl>
 #include <QUrlQuery>
@@ -150,6 +151,14 @@ void Database::setLockRecoveryEnabled(bool on)
 int Database::lockRecoveryCount()
 {
     return sqlitelocks::recoveryCount();
+}
+
+QStringList Database::openFiles()
+{
+    QStringList paths;
+    for (const QByteArray& path : sqlitelocks::openFilePaths())
+        paths << QFile::decodeName(path);
+    return paths;
 }
 
 void Database::setBusyTimeout(int milliseconds)

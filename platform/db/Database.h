@@ -159,6 +159,9 @@ public:
     // Tests switch the repair off to show the loss, and count the repairs.
     static void setLockRecoveryEnabled(bool on);
     static int lockRecoveryCount();
+    // The database files this process has open now (absolute paths): what
+    // the file dialogs keep away from.
+    static QStringList openFiles();
 
 private:
     Database(std::unique_ptr<ConnectionEngine> engine, QString location);

@@ -82,6 +82,11 @@ HeldLocks parseHeldLocks(const QByteArray& table, qint64 pid, quint64 databaseIn
     return held;
 }
 
+HeldLocks heldLocks(const QByteArray& absolutePath)
+{
+    return parseHeldLocks(readLockTable(), ::getpid(), inodeOf(absolutePath), inodeOf(absolutePath + "-shm"));
+}
+
 void setRecoveryEnabled(bool on)
 {
     g_recoveryEnabled = on;
@@ -102,14 +107,31 @@ SharedFile::SharedFile(QByteArray path, quint64 inode)
     , m_inode(inode)
 { }
 
+namespace {
+
+// The files this process has open, by device and inode.
+std::mutex g_registryMutex;
+std::map<std::pair<quint64, quint64>, std::weak_ptr<SharedFile>> g_registry;
+
+} // namespace
+
+std::vector<QByteArray> openFilePaths()
+{
+    std::vector<QByteArray> paths;
+    const std::lock_guard lock(g_registryMutex);
+    for (const auto& [key, entry] : g_registry)
+        if (const auto file = entry.lock())
+            paths.push_back(file->path());
+    return paths;
+}
+
 std::shared_ptr<SharedFile> SharedFile::forPath(const QByteArray& absolutePath)
 {
     struct stat st;
     if (::stat(absolutePath.constData(), &st) != 0)
         return nullptr;
-    static std::mutex registryMutex;
-    static std::map<std::pair<quint64, quint64>, std::weak_ptr<SharedFile>> registry;
-    const std::lock_guard lock(registryMutex);
+    auto& registry = g_registry;
+    const std::lock_guard lock(g_registryMutex);
     const auto key = std::make_pair(quint64(st.st_dev), quint64(st.st_ino));
     if (auto existing = registry[key].lock())
         return existing;

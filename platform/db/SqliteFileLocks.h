@@ -41,6 +41,10 @@ struct HeldLocks
 // text of /proc/locks. Lines of waiting locks ("->") are not held.
 HeldLocks parseHeldLocks(const QByteArray& table, qint64 pid, quint64 databaseInode, quint64 indexInode);
 
+// What this process holds now on the database file at `absolutePath` and on
+// its -shm.
+HeldLocks heldLocks(const QByteArray& absolutePath);
+
 // One connection of the process to a file, as the registry sees it.
 class Member
 {
@@ -108,6 +112,9 @@ private:
     // confirmation in write-ahead-log mode, and after a reopening).
     quint64 m_walInode = 0;
 };
+
+// The absolute paths of the database files this process has open.
+std::vector<QByteArray> openFilePaths();
 
 // Whether a lost hold is repaired (tests switch it off to show the loss).
 void setRecoveryEnabled(bool on);

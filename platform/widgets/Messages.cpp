@@ -1,6 +1,7 @@
 #include "platform/widgets/Messages.h"
 
 #include "platform/db/Database.h"
+#include "platform/widgets/FileDialog.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -159,14 +160,30 @@ std::optional<QString> Messages::inputText(
 
 QString Messages::openFileName(QWidget* parent, const QString& caption, const QString& folder, const QString& filter)
 {
-    return runFileDialog(Kind::OpenFile, caption, folder,
-        [&] { return QFileDialog::getOpenFileName(boxParent(parent), caption, folder, filter); });
+    const QString start = filedialog::startPath(folder, filedialog::Purpose::Open);
+    return runFileDialog(Kind::OpenFile, caption, start, [&] {
+        const auto dialog = filedialog::build(boxParent(parent), filedialog::Purpose::Open, caption, start, filter);
+        return dialog->exec() == QDialog::Accepted && !dialog->selectedFiles().isEmpty()
+            ? dialog->selectedFiles().constFirst()
+            : QString();
+    });
 }
 
 QString Messages::saveFileName(QWidget* parent, const QString& caption, const QString& path, const QString& filter)
 {
-    return runFileDialog(Kind::SaveFile, caption, path,
-        [&] { return QFileDialog::getSaveFileName(boxParent(parent), caption, path, filter); });
+    const QString start = filedialog::startPath(path, filedialog::Purpose::Save);
+    const QString chosen = runFileDialog(Kind::SaveFile, caption, start, [&] {
+        const auto dialog = filedialog::build(boxParent(parent), filedialog::Purpose::Save, caption, start, filter);
+        return dialog->exec() == QDialog::Accepted && !dialog->selectedFiles().isEmpty()
+            ? dialog->selectedFiles().constFirst()
+            : QString();
+    });
+    // Saving over a database in use would replace it under its connections.
+    if (!chosen.isEmpty() && filedialog::isDatabaseFile(chosen)) {
+        showError(parent, QStringLiteral("不能保存到正在使用的数据库文件：%1\n请换一个文件名。").arg(chosen));
+        return QString();
+    }
+    return chosen;
 }
 
 void Messages::setTestMode(bool on)
