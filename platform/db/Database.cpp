@@ -1,9 +1,7 @@
 #include "platform/db/Database.h"
 
 #include "platform/db/Engine.h"
-#include "platform/db/SqliteFileLocks.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QUrl>
 #include <QUrlQuery>
@@ -141,24 +139,6 @@ Database::Engine Database::engine() const
 sqlite3* Database::handle() const
 {
     return m_engine ? m_engine->sqliteHandle() : nullptr;
-}
-
-void Database::setLockRecoveryEnabled(bool on)
-{
-    sqlitelocks::setRecoveryEnabled(on);
-}
-
-int Database::lockRecoveryCount()
-{
-    return sqlitelocks::recoveryCount();
-}
-
-QStringList Database::openFiles()
-{
-    QStringList paths;
-    for (const QByteArray& path : sqlitelocks::openFilePaths())
-        paths << QFile::decodeName(path);
-    return paths;
 }
 
 void Database::setBusyTimeout(int milliseconds)

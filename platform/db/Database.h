@@ -145,23 +145,8 @@ public:
     QStringList tableColumns(const QString& table);
 
     // The raw SQLite connection, for the tools that measure or test SQLite
-    // itself; nullptr on a server. A file's connection may be reopened in
-    // place (see below), so a handle is not kept across transactions.
+    // itself; nullptr on a server.
     sqlite3* handle() const;
-
-    // A file in write-ahead-log mode is held by this process's locks, which
-    // any close of any descriptor of the file in the process drops. Before
-    // each transaction a connection confirms the process still holds them
-    // and that the log on disk is its own; when not, every connection of the
-    // process to the file is closed without copying its log back and opened
-    // again in place, before anything is read or written; a commit during
-    // which they were lost fails with a message instead of reporting a save.
-    // Tests switch the repair off to show the loss, and count the repairs.
-    static void setLockRecoveryEnabled(bool on);
-    static int lockRecoveryCount();
-    // The database files this process has open now (absolute paths): what
-    // the file dialogs keep away from.
-    static QStringList openFiles();
 
 private:
     Database(std::unique_ptr<ConnectionEngine> engine, QString location);

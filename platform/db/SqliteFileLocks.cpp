@@ -2,6 +2,7 @@
 
 #include "platform/db/DatabaseError.h"
 
+#include <QFile>
 #include <QList>
 #include <QString>
 #include <chrono>
@@ -115,13 +116,13 @@ std::map<std::pair<quint64, quint64>, std::weak_ptr<SharedFile>> g_registry;
 
 } // namespace
 
-std::vector<QByteArray> openFilePaths()
+QStringList openDatabaseFiles()
 {
-    std::vector<QByteArray> paths;
+    QStringList paths;
     const std::lock_guard lock(g_registryMutex);
     for (const auto& [key, entry] : g_registry)
         if (const auto file = entry.lock())
-            paths.push_back(file->path());
+            paths << QFile::decodeName(file->path());
     return paths;
 }
 

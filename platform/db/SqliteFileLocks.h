@@ -16,6 +16,8 @@
 // is closed without a checkpoint and opened again, which takes the locks
 // anew, before anything is read or written.
 
+#include "platform/db/FileLocks.h"
+
 #include <QByteArray>
 #include <QtGlobal>
 #include <atomic>
@@ -27,23 +29,6 @@
 struct sqlite3;
 
 namespace sqlitelocks {
-
-// What the kernel's table of locks (/proc/locks) says this process holds on
-// the database file and on the index file.
-struct HeldLocks
-{
-    bool onDatabase = false; // a lock of ours on the database file
-    bool onIndex = false;    // our lock on -shm's byte 128 (every user holds one)
-};
-
-// Reads the locks held by `pid` on the two files (by inode: on an overlay
-// file system the table's device is not the one stat() gives) out of the
-// text of /proc/locks. Lines of waiting locks ("->") are not held.
-HeldLocks parseHeldLocks(const QByteArray& table, qint64 pid, quint64 databaseInode, quint64 indexInode);
-
-// What this process holds now on the database file at `absolutePath` and on
-// its -shm.
-HeldLocks heldLocks(const QByteArray& absolutePath);
 
 // One connection of the process to a file, as the registry sees it.
 class Member
@@ -112,14 +97,5 @@ private:
     // confirmation in write-ahead-log mode, and after a reopening).
     quint64 m_walInode = 0;
 };
-
-// The absolute paths of the database files this process has open.
-std::vector<QByteArray> openFilePaths();
-
-// Whether a lost hold is repaired (tests switch it off to show the loss).
-void setRecoveryEnabled(bool on);
-bool recoveryEnabled();
-// How many times this process has reopened the connections of a file.
-int recoveryCount();
 
 } // namespace sqlitelocks

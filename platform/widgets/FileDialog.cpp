@@ -1,6 +1,6 @@
 #include "platform/widgets/FileDialog.h"
 
-#include "platform/db/Database.h"
+#include "platform/db/FileLocks.h"
 
 #include <QAbstractFileIconProvider>
 #include <QDateTime>
@@ -99,7 +99,7 @@ QString defaultFolder()
 bool holdsOpenDatabase(const QString& folder)
 {
     const QString canonical = QFileInfo(folder).canonicalFilePath();
-    for (const QString& file : Database::openFiles())
+    for (const QString& file : sqlitelocks::openDatabaseFiles())
         if (QFileInfo(file).canonicalPath() == canonical)
             return true;
     return false;
@@ -150,7 +150,7 @@ bool isDatabaseFile(const QString& path)
             break;
         }
     const QFileInfo candidate(base);
-    for (const QString& file : Database::openFiles()) {
+    for (const QString& file : sqlitelocks::openDatabaseFiles()) {
         const QFileInfo open(file);
         if (candidate.absoluteFilePath() == open.absoluteFilePath()
             || (candidate.exists() && candidate.canonicalFilePath() == open.canonicalFilePath()))

@@ -8,7 +8,10 @@
 // learns each file's type and icon by reading its first bytes; here both come
 // from the name alone, and the dialog starts listing only once that is set,
 // in a folder that holds none of our databases. Sizes, dates, column titles
-// and types are written in Chinese.
+// and types are written in Chinese. A dialog starts in the proposed folder,
+// or in the documents or home folder when the proposal is empty, relative,
+// missing or a folder holding a database this program has open; a save over
+// such a database, its log, index or lock file is refused with a message.
 
 #include <QString>
 #include <memory>

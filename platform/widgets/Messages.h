@@ -42,12 +42,7 @@ public:
     static std::optional<QString> inputText(QWidget* parent, const QString& caption, const QString& prompt,
         const QString& value, QLineEdit::EchoMode echo = QLineEdit::Normal);
 
-    // File dialogs; the empty text when cancelled. They are Qt's own dialog,
-    // which never opens a file to learn its type (see FileDialog.h), and start
-    // in the proposed folder, or in the documents or home folder when the
-    // proposal is empty, relative, missing or a folder holding a database
-    // this program has open. A save over such a database, its log, index or
-    // lock file is refused with a message (the empty text).
+    // File dialogs; the empty text when cancelled.
     static QString openFileName(
         QWidget* parent, const QString& caption, const QString& folder, const QString& filter = QString());
     static QString saveFileName(

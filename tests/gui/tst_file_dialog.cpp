@@ -4,7 +4,7 @@
 // Chinese, starts away from the database's folder and refuses to save over
 // a database in use.
 #include "platform/db/Database.h"
-#include "platform/db/SqliteFileLocks.h"
+#include "platform/db/FileLocks.h"
 #include "platform/widgets/FileDialog.h"
 #include "platform/widgets/Messages.h"
 
@@ -55,7 +55,7 @@ private slots:
         const QByteArray path = QFile::encodeName(QFileInfo(folder->databasePath()).absoluteFilePath());
         QVERIFY(sqlitelocks::heldLocks(path).onDatabase);
         QVERIFY(sqlitelocks::heldLocks(path).onIndex);
-        const int recoveries = Database::lockRecoveryCount();
+        const int recoveries = sqlitelocks::recoveryCount();
 
         // The real dialog, as a user who went to the database's folder sees it.
         const auto dialog = filedialog::build(nullptr, filedialog::Purpose::Save, "备份数据库",
@@ -82,7 +82,7 @@ private slots:
         QVERIFY(sqlitelocks::heldLocks(path).onDatabase);
         QVERIFY(sqlitelocks::heldLocks(path).onIndex);
         db.execute("update 设置表 set 默认密码=默认密码");
-        QCOMPARE(Database::lockRecoveryCount(), recoveries);
+        QCOMPARE(sqlitelocks::recoveryCount(), recoveries);
         QCOMPARE(types["OK.db"], QString("数据库文件"));
         QCOMPARE(types["OK.db-wal"], QString("数据库日志文件"));
 

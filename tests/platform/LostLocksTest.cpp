@@ -5,7 +5,7 @@
 // before its next transaction, reopen without copying its old log back, and
 // write where every other program sees it.
 #include "platform/db/Database.h"
-#include "platform/db/SqliteFileLocks.h"
+#include "platform/db/FileLocks.h"
 #include "tests/support/OtherProgram.h"
 
 #include <QFile>
@@ -42,7 +42,7 @@ protected:
         db.execScript("create table 病历表 (ID integer primary key, 内容 text);"
                       "insert into 病历表 (内容) values ('初诊');");
     }
-    void TearDown() override { Database::setLockRecoveryEnabled(true); }
+    void TearDown() override { sqlitelocks::setRecoveryEnabled(true); }
 
     QString path() const { return dir.filePath("OK.db"); }
     QString othersSee() const { return runOtherProgram(path(), "select group_concat(内容, '|') from 病历表;"); }
@@ -86,10 +86,10 @@ TEST_F(LostLocksTest, ASaveAfterTheLocksWereDroppedReachesTheFileOthersRead)
         QStringList paths;
         for (const QString& suffix : c.peeked)
             paths << path() + suffix;
-        const int recoveriesBefore = Database::lockRecoveryCount();
+        const int recoveriesBefore = sqlitelocks::recoveryCount();
         EXPECT_EQ(saveAfterLosingLocks(paths), QStringLiteral("初诊|别处复诊|本机复诊"));
         EXPECT_EQ(seenHere, QStringLiteral("初诊|别处复诊|本机复诊"));
-        EXPECT_EQ(Database::lockRecoveryCount(), recoveriesBefore + 1);
+        EXPECT_EQ(sqlitelocks::recoveryCount(), recoveriesBefore + 1);
         EXPECT_EQ(othersSee(), QStringLiteral("初诊|别处复诊|本机复诊"));
         EXPECT_EQ(runOtherProgram(path(), "pragma integrity_check;"), QStringLiteral("ok"));
     }
@@ -99,7 +99,7 @@ TEST_F(LostLocksTest, ASaveAfterTheLocksWereDroppedReachesTheFileOthersRead)
 // fail, which is what it is there to catch.
 TEST_F(LostLocksTest, WithoutTheRepairTheSaveGoesIntoADeletedLog)
 {
-    Database::setLockRecoveryEnabled(false);
+    sqlitelocks::setRecoveryEnabled(false);
     const QString seen = saveAfterLosingLocks({path(), path() + "-wal", path() + "-shm"});
     EXPECT_NE(seen, QStringLiteral("初诊|别处复诊|本机复诊"));
 }
@@ -112,14 +112,14 @@ TEST_F(LostLocksTest, EveryConnectionOfTheProcessIsReopenedAndGoesOnWorking)
     EXPECT_EQ(window.scalar("select count(*) from 病历表").toInt(), 1);
     peekAt({path()});
     EXPECT_EQ(runOtherProgram(path(), "insert into 病历表 (内容) values ('别处复诊');"), QString());
-    const int before = Database::lockRecoveryCount();
+    const int before = sqlitelocks::recoveryCount();
     window.execute("insert into 病历表 (内容) values ('本机复诊')");
-    EXPECT_EQ(Database::lockRecoveryCount(), before + 1);
+    EXPECT_EQ(sqlitelocks::recoveryCount(), before + 1);
     EXPECT_EQ(reader.scalar("select count(*) from 病历表").toInt(), 3);
     EXPECT_EQ(othersSee(), QStringLiteral("初诊|别处复诊|本机复诊"));
     // Intact locks are confirmed without another reopening.
     window.execute("insert into 病历表 (内容) values ('三诊')");
-    EXPECT_EQ(Database::lockRecoveryCount(), before + 1);
+    EXPECT_EQ(sqlitelocks::recoveryCount(), before + 1);
 }
 
 TEST_F(LostLocksTest, ACommitDuringWhichTheLocksWereLostIsNotReportedAsSaved)
