@@ -382,7 +382,8 @@ public:
     }
     void reopen() override
     {
-        m_db = openHandle(m_path, m_flags, m_busyTimeoutMs);
+        // The file exists; should it have vanished meanwhile, nothing new is made in its place.
+        m_db = openHandle(m_path, m_flags & ~SQLITE_OPEN_CREATE, m_busyTimeoutMs);
         m_journalModeKnown = false;
         applyCancelFlag();
     }
@@ -402,7 +403,8 @@ private:
         Use(SqliteConnection* connection, const QString& sql)
             : m_connection(connection->m_file ? connection : nullptr)
         {
-            if (sql.contains(QLatin1String("journal_mode"), Qt::CaseInsensitive))
+            if (sql.size() > 6 && sql.at(0).toLower() == QLatin1Char('p')
+                && sql.contains(QLatin1String("journal_mode"), Qt::CaseInsensitive))
                 connection->m_journalModeKnown = false;
             if (!m_connection)
                 return;

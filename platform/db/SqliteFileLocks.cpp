@@ -5,7 +5,9 @@
 #include <QFile>
 #include <QList>
 #include <QString>
+#include <QByteArrayView>
 #include <chrono>
+#include <cstring>
 #include <fcntl.h>
 #include <map>
 #include <sys/stat.h>
@@ -31,18 +33,27 @@ quint64 inodeOf(const QByteArray& path)
 }
 
 // The kernel's table of locks, read whole. It is a file of the kernel's,
-// not one of the database's, so opening and closing it drops nothing.
+// not one of the database's, so opening and closing it drops nothing; one
+// descriptor is kept for the process and read from its start each time
+// (one call, where a new open, a read to the end and a close took four).
 QByteArray readLockTable()
 {
+    static const int fd = ::open("/proc/locks", O_RDONLY | O_CLOEXEC);
     QByteArray table;
-    const int fd = ::open("/proc/locks", O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return table;
-    char buffer[16384];
-    ssize_t n;
-    while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
-        table.append(buffer, n);
-    ::close(fd);
+    table.resize(16384);
+    qsizetype have = 0;
+    while (true) {
+        const ssize_t n = ::pread(fd, table.data() + have, size_t(table.size() - have), off_t(have));
+        if (n <= 0)
+            break;
+        have += n;
+        if (have < table.size())
+            break;
+        table.resize(table.size() * 2);
+    }
+    table.truncate(have);
     return table;
 }
 
@@ -62,18 +73,34 @@ QString lostDuringCommitMessage()
 
 HeldLocks parseHeldLocks(const QByteArray& table, qint64 pid, quint64 databaseInode, quint64 indexInode)
 {
-    // "1: POSIX  ADVISORY  READ 12874 fe:00:10954942 128 128"
+    // "1: POSIX  ADVISORY  READ 12874 fe:00:10954942 128 128", read field by
+    // field without copying (the table may hold every lock of the machine).
     HeldLocks held;
-    const QByteArray ownPid = QByteArray::number(pid);
-    for (const QByteArray& line : table.split('\n')) {
-        const QList<QByteArray> fields = line.simplified().split(' ');
-        if (fields.size() < 8 || fields[1] == "->" || fields[1] != "POSIX" || fields[4] != ownPid)
+    const char* at = table.constData();
+    const char* const end = at + table.size();
+    while (at < end) {
+        const char* lineEnd = static_cast<const char*>(std::memchr(at, '\n', size_t(end - at)));
+        if (!lineEnd)
+            lineEnd = end;
+        QByteArrayView fields[8];
+        int count = 0;
+        for (const char* p = at; p < lineEnd && count < 8;) {
+            while (p < lineEnd && *p == ' ')
+                ++p;
+            const char* start = p;
+            while (p < lineEnd && *p != ' ')
+                ++p;
+            if (p > start)
+                fields[count++] = QByteArrayView(start, p - start);
+        }
+        at = lineEnd + 1;
+        // A waiting lock ("1: -> POSIX …") is not held.
+        if (count < 8 || fields[1] != "POSIX" || fields[4].toLongLong() != pid)
             continue;
-        const QByteArray device = fields[5];
-        const qsizetype colon = device.lastIndexOf(':');
+        const qsizetype colon = fields[5].lastIndexOf(':');
         if (colon < 0)
             continue;
-        const quint64 inode = device.mid(colon + 1).toULongLong();
+        const quint64 inode = fields[5].sliced(colon + 1).toULongLong();
         if (inode == databaseInode)
             held.onDatabase = true;
         if (inode == indexInode && fields[6].toLongLong() <= kIndexUserByte
