@@ -11,7 +11,9 @@
 #include <QIdentityProxyModel>
 #include <QLocale>
 #include <QStandardPaths>
+#include <QHeaderView>
 #include <QTemporaryDir>
+#include <QTreeView>
 
 namespace filedialog {
 
@@ -190,6 +192,13 @@ std::unique_ptr<QFileDialog> build(
     dialog->setLabelText(QFileDialog::LookIn, QStringLiteral("位置："));
     dialog->setLabelText(QFileDialog::Accept, purpose == Purpose::Save ? QStringLiteral("保存") : QStringLiteral("打开"));
     dialog->setLabelText(QFileDialog::Reject, QStringLiteral("取消"));
+    // Room for the Chinese types and whole dates in the detail view.
+    if (auto* details = dialog->findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        details->header()->resizeSection(0, 280);
+        details->header()->resizeSection(1, 90);
+        details->header()->resizeSection(2, 120);
+        details->header()->resizeSection(3, 140);
+    }
     const QString start = startPath(proposed, purpose);
     const QFileInfo startInfo(start);
     if (startInfo.isDir()) {
