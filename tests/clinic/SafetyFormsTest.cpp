@@ -7,6 +7,8 @@
 #include "clinic/safety/DoseLimits.h"
 #include "clinic/safety/IncompatibilityRules.h"
 #include "clinic/safety/SafetyCheck.h"
+#include "clinic/transfer/ClinicTransfer.h"
+#include "tests/support/ClinicTestDatabases.h"
 
 #include <QMap>
 #include <QTemporaryDir>
@@ -314,3 +316,46 @@ TEST(SafetyForms, TheClinicsOwnWritingsAreKeptApartAndCloseWhatCheckNamesLists)
     deleteLocalDrugName(db, "熟川附");
     EXPECT_EQ(loadDrugNames(db).nameOf("熟川附"), u("熟川附"));
 }
+
+// The clinic's own writings on either engine, and through copy-db from a
+// file to the other engine.
+class LocalNames : public testing::TestWithParam<TestEngine>
+{
+};
+
+TEST_P(LocalNames, AreWrittenReadAndCopiedOnEitherEngine)
+{
+    REQUIRE_ENGINE(GetParam());
+    FreshClinicDatabase fresh(GetParam());
+    {
+        Database db = fresh.open();
+        EXPECT_EQ(setLocalDrugName(db, "熟川附", "附子", "本院饮片"), QString());
+        EXPECT_EQ(setLocalDrugName(db, "熟川附", "生附子", "改了"), QString()); // set again: replaced
+        EXPECT_EQ(setLocalDrugName(db, "香附子", "", ""), QString());
+        EXPECT_EQ(loadDrugNames(db).nameOf("熟川附"), u("生附子"));
+        db.execScript("insert into 药品表 (药品名) values ('香附子'), ('熟川附'), ('制川附')");
+        const QList<UnknownWriting> unknown = findUnknownWritings(db);
+        ASSERT_EQ(unknown.size(), 1);
+        EXPECT_EQ(unknown[0].writing, u("制川附"));
+    }
+
+    QTemporaryDir dir;
+    const QString source = dir.filePath("source.db");
+    {
+        Database db = createClinicDatabase(source);
+        ASSERT_EQ(setLocalDrugName(db, "熟川附", "附子", "本院饮片"), QString());
+    }
+    std::optional<FreshDatabase> server;
+    QString target = dir.filePath("target.db");
+    if (GetParam() == TestEngine::PostgreSQL) {
+        server.emplace(TestEngine::PostgreSQL);
+        target = server->location();
+    }
+    const TransferResult copied = CopyClinic(source, target);
+    ASSERT_TRUE(copied.ok()) << copied.error.toStdString();
+    Database db = Database::open(target);
+    EXPECT_EQ(db.scalar("select 药名 from 本院药名 where 写法='熟川附'").toString(), u("附子"));
+    EXPECT_TRUE(checkClinicDatabase(db).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, LocalNames, testing::ValuesIn(enginesUnderTest()), engineName);
