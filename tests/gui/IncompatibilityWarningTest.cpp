@@ -175,17 +175,18 @@ private slots:
     {
         TfrmOpenPaper* w
             = openWithLines({{"附子", "", "30", "克"}, {"当归", "", "10", "克"}, {"黑顺片", "", "15", "克"}});
+        // 黑顺片 is 附子 too: the two lines are summed, and both are red.
         QCOMPARE(textColour(w, 0), QColor(Qt::red));
-        QCOMPARE(toolTip(w, 0), QString("【附子】30克，药典用量3～15克（有毒）"));
+        QCOMPARE(toolTip(w, 0), QString("【附子、黑顺片】合计45克，药典用量3～15克（有毒）"));
         QVERIFY(!textColour(w, 1).isValid());
-        QVERIFY(!textColour(w, 2).isValid()); // at the limit
+        QCOMPARE(textColour(w, 2), QColor(Qt::red));
 
         Messages::setNextAnswer(QMessageBox::No);
         click(w, "bsSkinButton15");
         const Messages::Shown asked = *Messages::lastShown();
         QCOMPARE(asked.kind, Messages::Kind::Question);
         QCOMPARE(asked.title, QString("处方中有药超过药典用量，是否继续？"));
-        QCOMPARE(asked.text, QString("超过药典用量：\n【附子】30克，药典用量3～15克（有毒）\n\n是否继续"));
+        QCOMPARE(asked.text, QString("超过药典用量：\n【附子、黑顺片】合计45克，药典用量3～15克（有毒）\n\n是否继续"));
         QCOMPARE(
             m_folder->open().scalar("select 库存量 from 药品表 where 药品名='附子' and 单位='克'").toDouble(), 100.0);
 
