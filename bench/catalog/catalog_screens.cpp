@@ -1,11 +1,12 @@
 // Shows one catalogue window on a small sample database, dressed in the
 // default skin, for looking at it (screenshots under Xvfb):
 //
-//   catalog_screens goods|goodsclass|paperclass|userinfo|incompatibility|doses|main|damaged|picker OUT.png
+//   catalog_screens goods|goodsclass|paperclass|userinfo|incompatibility|doses|names|main|damaged|picker OUT.png
 //                   [--edit] [--filter=TEXT]
 //
 // "main" shows the main window with the inventory opened from its menu;
-// "doses" the window 配伍禁忌 on its page of the toxic drugs' doses.
+// "doses" the window 配伍禁忌 on its page of the toxic drugs' doses, "names"
+// on its page of the clinic's own writings.
 // "picker" the drug picker of 中药 with TEXT typed into its filter (with
 // --filter) or into the inventory's filter (goods).
 // "damaged" shows the main window whose day's backup finds OK.db damaged:
@@ -26,6 +27,7 @@
 #include "clinic/catalog/U_selectzgoods.h"
 #include "clinic/common/Skins.h"
 #include "clinic/db/ClinicSchema.h"
+#include "clinic/safety/DrugNames.h"
 #include "clinic/safety/U_incompatibility.h"
 #include "clinic/users/U_userinfo.h"
 #include "clinic/common/ProgramValues.h"
@@ -59,6 +61,8 @@ void fillSample(Database& db)
         " ('4', '阿莫西林胶囊', '胶囊', '0.25g×24粒', '盒', 8.5, 15.8, 36, 'AMXLJN', ''),"
         " ('4', '头孢拉定胶囊', '胶囊', '0.25g×24粒', '盒', 1234.5, 2345.67, 12, 'TBLDJN', '');"
         "insert into 用户表 (用户名, 登陆名, 密码) values ('ZHANG', '张医生', 'zhang2013'), ('LI', '李药师', '');");
+    clinic::setLocalDrugName(db, QStringLiteral("熟川附"), QStringLiteral("附子"), QStringLiteral("本院饮片"));
+    clinic::setLocalDrugName(db, QStringLiteral("香附子"), QString(), QStringLiteral("香附的写法"));
 }
 
 // Overwrites the root page of 药品表 with junk once the connection is closed.
@@ -79,7 +83,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     loadQtTranslations(app);
     const auto args = readScreenArguments(app,
-        "catalog_screens goods|goodsclass|paperclass|userinfo|incompatibility|doses|main|damaged|picker OUT.png "
+        "catalog_screens goods|goodsclass|paperclass|userinfo|incompatibility|doses|names|main|damaged|picker OUT.png "
         "[--edit] [--filter=TEXT]");
     if (!args)
         return 2;
@@ -129,10 +133,10 @@ int main(int argc, char* argv[])
         window = std::make_unique<TfrmGoodsClass>();
     else if (which == "paperclass")
         window = std::make_unique<TfrmPaperClass>();
-    else if (which == "incompatibility" || which == "doses") {
+    else if (which == "incompatibility" || which == "doses" || which == "names") {
         window = std::make_unique<TfrmIncompatibility>();
-        if (which == "doses")
-            window->findChild<QTabWidget*>(QStringLiteral("PageControl1"))->setCurrentIndex(1);
+        if (which != "incompatibility")
+            window->findChild<QTabWidget*>(QStringLiteral("PageControl1"))->setCurrentIndex(which == "doses" ? 1 : 2);
     } else
         window = std::make_unique<TfrmUserinfo>();
     if (which != "main") {

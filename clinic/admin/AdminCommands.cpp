@@ -1,6 +1,7 @@
 #include "clinic/admin/AdminCommands.h"
 
 #include "clinic/admin/DemoDatabase.h"
+#include "clinic/admin/SafetyCommands.h"
 #include "clinic/admin/StockCommands.h"
 #include "clinic/common/InputCode.h"
 #include "clinic/db/ClinicSchema.h"
@@ -10,7 +11,6 @@
 #include "clinic/queries/QueryBuilders.h"
 #include "clinic/queries/QueryCsv.h"
 #include "platform/data/QueryRunner.h"
-#include "clinic/safety/TemplateCheck.h"
 #include "clinic/transfer/ClinicTransfer.h"
 #include "clinic/users/AccountOps.h"
 
@@ -45,10 +45,16 @@ const char* const kUsage
       "  mazurel-admin query KIND DB [名称=值 ...]\n"
       "                                      按查询窗口的条件查询并以 CSV 输出；KIND 为 drugs、templates、\n"
       "                                      history、usage、records、ledger（库存流水）或 receipts（进货），名称为条件行的标签（如 开方日期起=2024-01-01）\n"
-      "  mazurel-admin check-templates DB    检查药方库每个药方的十八反、十九畏，每个冲突输出一行：\n"
-      "                                      药方ID、药方名、两个药名、组别（以制表符分隔）\n"
-      "  mazurel-admin check-doses DB        检查药方库每个药方中有毒药的用量，每个超出药典用量的药品项输出一行：\n"
-      "                                      药方ID、药方名、药名、用量和单位、药典用量（以制表符分隔；只读）\n"
+      "  mazurel-admin check-templates DB [--pregnant]\n"
+      "                                      检查药方库每个药方的十八反、十九畏（--pregnant 时也查妊娠禁忌），\n"
+      "                                      每个冲突、每个读不出的药品项输出一行：药方ID、药方名、两个药名、组别（以制表符分隔）\n"
+      "  mazurel-admin check-doses DB        检查药方库每个药方中有毒药的用量，每个超量、毒性药品、无法核对、\n"
+      "                                      读不出的药品项输出一行：药方ID、药方名、药名、用量和单位、药典用量或类别\n"
+      "                                      （以制表符分隔；只读）\n"
+      "  mazurel-admin check-lines DB [--pregnant] [FILE]\n"
+      "                                      逐行读处方（每行一张，写法如“附子（炮）9g，干姜6g”），输出每个配伍禁忌、\n"
+      "                                      用量、无法核对和（--pregnant 时）妊娠禁忌：行号、类别、药名、用量、说明\n"
+      "  mazurel-admin check-names DB        列出药品表和药方库中含规则药名、却不在药名对照和本院药名中的写法\n"
       "  mazurel-admin hash-passwords DB     把仍以明文保存的密码都换成散列值，并清空设置表中的默认密码\n"
       "  mazurel-admin set-password DB USER  为登陆名 USER 设置新密码（从终端输入两次，不显示）\n"
       "  mazurel-admin check-stock DB        核对每种药品的库存流水合计与库存量，输出不符的药品（只读）\n"
@@ -359,40 +365,6 @@ int queryCommand(const QStringList& args, QTextStream& out, QTextStream& err)
     return 0;
 }
 
-int checkTemplates(const QStringList& args, QTextStream& out, QTextStream& err)
-{
-    if (args.size() != 2) {
-        err << kUsage;
-        return 2;
-    }
-    return reportingFailures(err, [&] {
-        // Only reads: the rules come from the file without the missing ones
-        // being written to it (readIncompatibilityRules), so a read-only
-        // file works and nothing changes.
-        Database db = Database::openReadOnly(args[1]);
-        const QList<clinic::IncompatibilityRule> rules = clinic::readIncompatibilityRules(db);
-        for (const clinic::TemplateConflict& conflict : clinic::checkLibraryTemplates(db, rules))
-            out << clinic::templateConflictLine(conflict) << '\n';
-        return 0;
-    });
-}
-
-int checkDoses(const QStringList& args, QTextStream& out, QTextStream& err)
-{
-    if (args.size() != 2) {
-        err << kUsage;
-        return 2;
-    }
-    return reportingFailures(err, [&] {
-        // Only reads: a read-only connection, so nothing can be written.
-        Database db = Database::openReadOnly(args[1]);
-        for (const clinic::TemplateDoseFinding& found :
-            clinic::checkLibraryTemplateDoses(db, clinic::loadDoseLimits(db)))
-            out << clinic::templateDoseLine(found) << '\n';
-        return 0;
-    });
-}
-
 int hashPasswords(const QStringList& args, QTextStream& out, QTextStream& err)
 {
     if (args.size() != 2) {
@@ -481,9 +453,13 @@ int runAdminCommand(const QStringList& args, QTextStream& in, QTextStream& out, 
     if (command == QLatin1String("query"))
         return queryCommand(args, out, err);
     if (command == QLatin1String("check-templates"))
-        return checkTemplates(args, out, err);
+        return runCheckTemplates(args, out, err);
     if (command == QLatin1String("check-doses"))
-        return checkDoses(args, out, err);
+        return runCheckDoses(args, out, err);
+    if (command == QLatin1String("check-lines"))
+        return runCheckLines(args, in, out, err);
+    if (command == QLatin1String("check-names"))
+        return runCheckNames(args, out, err);
     if (command == QLatin1String("hash-passwords"))
         return hashPasswords(args, out, err);
     if (command == QLatin1String("check-stock"))

@@ -6,6 +6,7 @@
 #include "platform/text/Decimal4.h"
 
 #include <optional>
+#include <tuple>
 
 namespace {
 
@@ -74,14 +75,37 @@ QString quotedItem(const QString& text, qsizetype& pos)
     return item;
 }
 
+// The end of the parenthesis opening at text[pos]: the position after its
+// closing one, parentheses inside counted, before the next line break (or
+// the end). -1 when it does not close there.
+qsizetype closingOf(const QString& text, qsizetype pos)
+{
+    int depth = 0;
+    for (; pos < text.size() && text[pos] != u'\n' && text[pos] != u'\r'; ++pos) {
+        if (isOpening(text[pos]))
+            ++depth;
+        else if (isClosing(text[pos]) && --depth == 0)
+            return pos + 1;
+    }
+    return -1;
+}
+
 // Splits the text between two separators at its blanks, except the blanks
-// next to the dose: after a digit or point, before a digit, point or
-// opening parenthesis.
+// next to the dose (after a digit or point, before a digit, point or
+// opening parenthesis) and those inside parentheses.
 void splitAtBlanks(const QString& chunk, QStringList& items)
 {
     QString current;
     qsizetype pos = 0;
     while (pos < chunk.size()) {
+        if (isOpening(chunk[pos])) {
+            const qsizetype end = closingOf(chunk, pos);
+            if (end > 0) {
+                current += chunk.mid(pos, end - pos);
+                pos = end;
+                continue;
+            }
+        }
         if (!isBlank(chunk[pos])) {
             current += chunk[pos++];
             continue;
@@ -143,6 +167,21 @@ std::optional<QString> noteAt(const QString& text, qsizetype& pos)
     return note;
 }
 
+// The notes of decoction written after a dose, longest first.
+const QStringList& decoctionNotes()
+{
+    static const QStringList notes{QStringLiteral("研末冲服"), QStringLiteral("煎汤代水"), QStringLiteral("先煎"),
+        QStringLiteral("后下"), QStringLiteral("包煎"), QStringLiteral("冲服"), QStringLiteral("烊化"),
+        QStringLiteral("另煎"), QStringLiteral("另炖"), QStringLiteral("兑服"), QStringLiteral("久煎"),
+        QStringLiteral("吞服"), QStringLiteral("分冲"), QStringLiteral("布包")};
+    return notes;
+}
+
+bool isDecoctionNote(const QString& text)
+{
+    return decoctionNotes().contains(text.trimmed());
+}
+
 const QString kNotALine = QStringLiteral("不是“药品名(规格)数量单位”的写法");
 
 QString lineTextId(const QString& templateId)
@@ -171,7 +210,18 @@ QStringList SplitLineTextItems(const QString& lineText)
     qsizetype pos = 0;
     while (pos < text.size()) {
         const QChar c = text[pos];
-        if (isItemSeparator(c)) {
+        if (isOpening(c)) {
+            // What a closed parenthesis holds stays in its item: separators
+            // and blanks too (附子（炮，去皮）30g).
+            const qsizetype end = closingOf(text, pos);
+            if (end > 0) {
+                chunk += text.mid(pos, end - pos);
+                pos = end;
+                continue;
+            }
+            chunk += c;
+            ++pos;
+        } else if (isItemSeparator(c)) {
             splitAtBlanks(chunk, items);
             chunk.clear();
             ++pos;
@@ -244,6 +294,7 @@ LineTextItem ParseLineTextItem(const QString& item)
     while (pos < text.size() && !isOpening(text[pos]))
         ++pos;
     line.unit = trimBlanks(text.mid(unitStart, pos - unitStart));
+    std::tie(line.unit, line.note) = SplitUnitNote(line.unit);
     for (const QChar c : std::as_const(line.unit))
         if (isDigit(c) || isClosing(c)) {
             line.fault = kNotALine;
@@ -265,11 +316,26 @@ LineTextItem ParseLineTextItem(const QString& item)
             line.fault = QStringLiteral("的括号没有配对");
             return line;
         }
-        line.grade = *grade;
+        // 30g（先煎）: a note of decoction is the 备注.
+        if (line.note.isEmpty() && isDecoctionNote(*grade))
+            line.note = *grade;
+        else
+            line.grade = *grade;
         if (skipBlanks(text, pos) < text.size())
             line.fault = kNotALine;
     }
     return line;
+}
+
+std::pair<QString, QString> SplitUnitNote(const QString& unit)
+{
+    for (const QString& note : decoctionNotes())
+        if (unit.endsWith(note) && unit.size() > note.size()) {
+            const QString rest = trimBlanks(unit.left(unit.size() - note.size()));
+            if (!rest.isEmpty())
+                return {rest, note};
+        }
+    return {unit, QString()};
 }
 
 QList<LineTextItem> ParseLineText(const QString& lineText)
@@ -326,8 +392,10 @@ int ConvertTemplateLineText(Database& db, const QString& templateId, const QStri
     if (existing.toLongLong() > 0 || TemplateLineTextConverted(db, templateId))
         return 0;
     for (int i = 0; i < items.size(); ++i) {
-        db.execute(QStringLiteral("insert into 药方从表 (药方主表ID, 药品名, 规格, 单位, 数量) values (?, ?, ?, ?, ?)"),
-            {templateId, items[i].name, items[i].grade, items[i].unit, quantities[i].toDouble()});
+        db.execute(
+            QStringLiteral("insert into 药方从表 (药方主表ID, 药品名, 规格, 单位, 数量, 备注) values (?, ?, ?, ?, ?, ?)"),
+            {templateId, items[i].name, items[i].grade, items[i].unit, quantities[i].toDouble(),
+                items[i].note.isEmpty() ? QVariant() : QVariant(items[i].note)});
     }
     db.execute(QStringLiteral("insert into 药方项转换表 (药方主表ID, 项数) values (?, ?)"), {templateId, items.size()});
     transaction.commit();

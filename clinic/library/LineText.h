@@ -33,6 +33,7 @@ struct LineTextItem
     QString grade;    // 规格: what stood in parentheses, before or after the dose
     QString quantity; // 数量 as text: digits and points
     QString unit;     // 单位
+    QString note;     // 备注: how it is decocted or taken, written after the unit (30g先煎)
     QString fault;    // why the item does not read as a line; empty when it does
 
     bool operator==(const LineTextItem&) const = default;
@@ -41,7 +42,9 @@ struct LineTextItem
 // Splits a line text into its items. "|", "｜", "，", "、", "；" and line
 // breaks separate items; a blank separates them too, except next to the
 // dose (a blank before or after the quantity, or before a parenthesis, is
-// part of the item: "黄芪 30克", "附子90g (炮)"). Other characters 1 to 32
+// part of the item: "黄芪 30克", "附子90g (炮)"). Inside parentheses that
+// close before the line's end nothing separates: "附子（炮，去皮）30g，干姜9g"
+// is two items. Other characters 1 to 32
 // and every other space (the full-width blank too) count as blanks. Empty items are skipped. An item
 // starting with a double quote runs to the closing quote, two quotes inside
 // standing for one, and is taken as it stands. Full-width digits and "．"
@@ -51,11 +54,18 @@ QStringList SplitLineTextItems(const QString& lineText);
 // Reads one item as name, optional 规格 in ASCII or full-width parentheses
 // (before the dose, or after it as a note: 附子90g(炮)), quantity and unit:
 // 黄芪30克 -> 黄芪 / "" / 30 / 克; 附子(制)10g -> 附子 / 制 / 10 / g;
-// 附子90g(炮) -> 附子 / 炮 / 90 / g. Blanks around the dose are dropped. An
+// 附子90g(炮) -> 附子 / 炮 / 90 / g. Blanks around the dose are dropped. A
+// note of decoction after the unit (30g先煎, 30g（先煎）) is the 备注, not the
+// 规格. An
 // item that does not read so (no name, no quantity, no unit, a quantity
 // that is no number or beyond 99 999.9999, an unclosed parenthesis, two
 // notes, anything after the note) gets a fault.
 LineTextItem ParseLineTextItem(const QString& item);
+
+// The notes written after a dose's unit: 先煎, 后下, 包煎, 冲服, 烊化 … A
+// unit such as "g先煎" is split into "g" and "先煎"; a unit without such a
+// note is returned whole, with an empty note.
+std::pair<QString, QString> SplitUnitNote(const QString& unit);
 
 // The whole text: SplitLineTextItems, then ParseLineTextItem of each item.
 QList<LineTextItem> ParseLineText(const QString& lineText);

@@ -163,8 +163,9 @@ clinic::SafetyReport PrescriptionForm::incompatibilities(const QList<Prescriptio
 {
     QList<clinic::DoseLine> doseLines;
     for (const PrescriptionLine& line : lines)
-        doseLines << clinic::DoseLine{line.name, line.quantity, line.unit};
-    return clinic::CheckPrescriptionSafety(doseLines, {bsSkinComboBox1->currentText()}, m_rules, m_doseLimits);
+        doseLines << clinic::DoseLine{line.name, line.quantity, line.unit, line.grade};
+    return clinic::CheckPrescriptionSafety(
+        doseLines, {bsSkinComboBox1->currentText()}, m_rules, m_doseLimits, m_drugNames);
 }
 
 void PrescriptionForm::watchIncompatibilities()
@@ -173,9 +174,15 @@ void PrescriptionForm::watchIncompatibilities()
     runShowingErrors(this, [&] {
         m_rules = clinic::loadIncompatibilityRules(db());
         m_doseLimits = clinic::loadDoseLimits(db());
+        m_drugNames = clinic::loadDrugNames(db());
     });
-    DBGridEhD->dataModel()->setRowColour(
-        [this](int row) { return m_incompatibleRows.contains(row) ? QColor(Qt::red) : QColor(); });
+    // Red for a finding; dark orange for a toxic drug's dose that could not
+    // be checked (asks nothing, the tooltip says why).
+    DBGridEhD->dataModel()->setRowColour([this](int row) {
+        if (m_incompatibleRows.contains(row))
+            return QColor(Qt::red);
+        return m_uncheckedRows.contains(row) ? QColor(0xC0, 0x60, 0x00) : QColor();
+    });
     DBGridEhD->dataModel()->setRowToolTip([this](int row) { return m_findings.reasonsOf(row); });
     DataSet& rows = m_lines->rows();
     connect(&rows, &DataSet::rowsReset, this, &PrescriptionForm::markIncompatibleLines);
@@ -194,12 +201,17 @@ void PrescriptionForm::markIncompatibleLines()
         lines << lineAt(rows, row);
     const clinic::SafetyReport findings = incompatibilities(lines);
     const QList<int> flagged = findings.flaggedLines();
-    const bool sameReasons = std::all_of(flagged.cbegin(), flagged.cend(),
-        [&](int row) { return findings.reasonsOf(row) == m_findings.reasonsOf(row); });
+    const QList<int> unchecked = findings.uncheckedLines();
+    const auto sameReasons = [&](const QList<int>& rows) {
+        return std::all_of(rows.cbegin(), rows.cend(),
+            [&](int row) { return findings.reasonsOf(row) == m_findings.reasonsOf(row); });
+    };
+    const bool same = sameReasons(flagged) && sameReasons(unchecked);
     m_findings = findings;
-    if (flagged == m_incompatibleRows && sameReasons)
+    if (flagged == m_incompatibleRows && unchecked == m_uncheckedRows && same)
         return;
     m_incompatibleRows = flagged;
+    m_uncheckedRows = unchecked;
     DBGridEhD->dataModel()->refreshRowColours();
 }
 

@@ -193,6 +193,8 @@ private:
     QString m_linkKey;
     QList<clinic::IncompatibilityRule> m_rules; // read once when the window opens
     QList<clinic::DoseLimit> m_doseLimits;      // read once when the window opens
+    clinic::DrugNameTable m_drugNames = clinic::builtInDrugNames(); // with the clinic's own writings
     QList<int> m_incompatibleRows;
+    QList<int> m_uncheckedRows; // a toxic drug whose dose could not be checked
     clinic::SafetyReport m_findings; // of the lines as they stand
 };

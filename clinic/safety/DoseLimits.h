@@ -39,12 +39,15 @@ struct DoseLimit
     bool externalOnly = false;       // 只外用
     QString source;                  // the pharmacopoeia's edition and monograph
     QString note;
+    // 必示: told on every line of the drug whatever its dose (the 毒性中药品种
+    // of the 医疗用毒性药品管理办法, 关木通, 雷公藤), with its source.
+    QString always;
     bool local = false; // the range is the clinic's own (本院用量)
 
     bool hasOralRange() const { return highest.has_value(); }
 };
 
-// Reads the tab-separated source: 药名, 最低, 最高, 毒性, 只外用, 出处, 备注;
+// Reads the tab-separated source: 药名, 最低, 最高, 毒性, 只外用, 出处, 备注, 必示;
 // "#" starts a comment line. Throws RuleFileError naming the line of a
 // malformed row.
 QList<DoseLimit> parseDoseLimits(const QString& text);
@@ -79,41 +82,82 @@ struct DoseLine
     QString name;      // 药品名
     Decimal4 quantity; // 数量: one dose
     QString unit;      // 单位
+    QString grade = {}; // 规格 or the note of a line text: tells the drug's form (生, 制 …)
 };
 
-// A line over its drug's range, or a line of a drug without an oral dose.
+// What a line's unit says about its weight.
+struct DoseUnit
+{
+    std::optional<int> milligrams; // a weight unit (g, 克, mg, 毫克, full-width ｇ too): milligrams per unit
+    // A unit of the old measures (两, 钱, 分, 厘): grams per unit in the 市制
+    // (1两 = 30 g, 1钱 = 3 g), for information only; the classics' 两 is
+    // not the 市制 两, so such a line is not checked.
+    std::optional<Decimal4> oldMeasureGrams;
+};
+// Reads a unit, a note after it (g先煎) left aside.
+DoseUnit readDoseUnit(const QString& unit);
+
+// A line over its drug's range, a line of a drug without an oral dose, a
+// line of a drug told on every line (DoseLimit::always), or several lines of
+// one drug whose sum passes its range.
 struct DoseFinding
+{
+    int line = -1;          // the first line the finding names
+    QList<int> lines;       // every line it names
+    QString nameAsWritten;  // the names as written, "、" between them
+    Decimal4 quantity;      // the line's, or the sum in grams
+    QString unit;
+    DoseLimit limit;
+    bool summed = false;    // the lines of one drug summed (quantity in grams)
+    // Over the range, or of a drug without an oral dose; false for a line
+    // told only because its drug is told on every line (DoseLimit::always).
+    bool over = true;
+};
+
+// A line of a drug of the dose table whose dose cannot be checked: a unit
+// that is no weight (袋, 片), an old measure (两, 钱), a form that cannot be
+// told.
+struct UncheckedDose
 {
     int line = -1;
     QString nameAsWritten;
     Decimal4 quantity;
     QString unit;
-    DoseLimit limit;
+    QString reason;
 };
 
 struct DoseReport
 {
     QList<DoseFinding> findings;
-    // Lines of a toxic drug in a unit that is no weight (袋, 片): not checked.
-    // They are told in a warning shown for findings, and ask nothing alone.
-    int uncheckedLines = 0;
+    // Shown on their lines and listed in a warning shown for findings; they
+    // ask nothing alone (clinics dispensing granules in 袋 would be asked on
+    // every prescription).
+    QList<UncheckedDose> unchecked;
 
     bool isEmpty() const { return findings.isEmpty(); }
     QList<int> flaggedLines() const;
+    QList<int> uncheckedLines() const;
 };
 
-// Checks every line whose drug the table holds: its 数量 in a weight unit
-// (g, 克, mg, 毫克) against the highest dose (a dose at the limit or below the
-// lowest is not warned); any line of a drug without an oral dose is a
-// finding whatever its unit. Other drugs are never checked.
+// Checks every line whose drug (read from its name and 规格: resolveLineDrug)
+// the table holds, or whose drug is a raw form of one it holds: its 数量 in a
+// weight unit against the highest dose (a dose at the limit or below the
+// lowest is not warned). Several lines of one drug are summed and the sum
+// checked instead (附子 10 g and 黑顺片 10 g are 20 g of 附子). Any line of a
+// drug without an oral dose, or of a drug told on every line, is a finding
+// whatever its unit. A line whose dose cannot be read is unchecked. Other
+// drugs are never checked.
 DoseReport CheckDoses(
     const QList<DoseLine>& lines, const QList<DoseLimit>& limits, const DrugNameTable& names = builtInDrugNames());
 
 // One finding as a line of the warning:
-// "【附子】30克，药典用量3～15克（有毒）", "【红粉】1克，药典只供外用（有大毒）".
+// "【附子】30克，药典用量3～15克（有毒）", "【红粉】1克，药典只供外用（有大毒）",
+// "【附子、黑顺片】合计20克，药典用量3～15克（有毒）".
 QString doseFindingText(const DoseFinding& finding);
-// The dose part of the warning box: the findings and the count of lines
-// that could not be checked.
+// "剂量无法核对：【附子】2袋，单位“袋”不是重量".
+QString uncheckedDoseText(const UncheckedDose& unchecked);
+// The dose part of the warning box: the findings, then the lines that could
+// not be checked.
 QString doseWarningText(const DoseReport& report);
 
 } // namespace clinic

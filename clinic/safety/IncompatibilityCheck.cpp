@@ -20,16 +20,27 @@ QList<int> IncompatibilityReport::flaggedLines() const
 IncompatibilityReport CheckIncompatibilities(const QStringList& lineNames, const PatientForCheck& patient,
     const QList<IncompatibilityRule>& rules, const DrugNameTable& drugNames)
 {
-    QStringList names;
-    names.reserve(lineNames.size());
-    for (const QString& name : lineNames)
-        names << drugNames.nameOf(name);
+    return CheckIncompatibilities(lineNames, QStringList(), patient, rules, drugNames);
+}
+
+IncompatibilityReport CheckIncompatibilities(const QStringList& lineNames, const QStringList& grades,
+    const PatientForCheck& patient, const QList<IncompatibilityRule>& rules, const DrugNameTable& drugNames)
+{
+    // Each line's drug and the drugs it is a raw form of.
+    QList<QStringList> lineages;
+    lineages.reserve(lineNames.size());
+    for (qsizetype i = 0; i < lineNames.size(); ++i)
+        lineages << resolveLineDrug(lineNames[i], grades.value(i), drugNames).lineage;
     // A rule's sides as 药名 too, so a rule may be written with any writing.
     const auto namesOfSide = [&](const QStringList& side) {
         QSet<QString> set;
         for (const QString& name : side)
             set.insert(drugNames.nameOf(name));
         return set;
+    };
+    const auto onSide = [&](qsizetype line, const QSet<QString>& side) {
+        return std::any_of(lineages[line].cbegin(), lineages[line].cend(),
+            [&](const QString& name) { return side.contains(name); });
     };
 
     IncompatibilityReport report;
@@ -40,22 +51,22 @@ IncompatibilityReport CheckIncompatibilities(const QStringList& lineNames, const
         const QSet<QString> sideA = namesOfSide(rule.sideA);
         if (rule.isPair()) {
             const QSet<QString> sideB = namesOfSide(rule.sideB);
-            for (int a = 0; a < names.size(); ++a) {
-                if (names[a].isEmpty())
+            for (int a = 0; a < lineages.size(); ++a) {
+                if (lineages[a].isEmpty())
                     continue;
-                for (int b = a + 1; b < names.size(); ++b) {
-                    if (names[b].isEmpty())
+                for (int b = a + 1; b < lineages.size(); ++b) {
+                    if (lineages[b].isEmpty())
                         continue;
-                    const bool forward = sideA.contains(names[a]) && sideB.contains(names[b]);
-                    const bool backward = sideB.contains(names[a]) && sideA.contains(names[b]);
+                    const bool forward = onSide(a, sideA) && onSide(b, sideB);
+                    const bool backward = onSide(a, sideB) && onSide(b, sideA);
                     if (forward || backward)
                         report.conflicts << IncompatibilityConflict{
                             a, b, lineNames[a].trimmed(), lineNames[b].trimmed(), rule.group, rule.name, rule.source};
                 }
             }
         } else if (woman) {
-            for (int a = 0; a < names.size(); ++a)
-                if (!names[a].isEmpty() && sideA.contains(names[a]))
+            for (int a = 0; a < lineages.size(); ++a)
+                if (!lineages[a].isEmpty() && onSide(a, sideA))
                     report.pregnancyCautions << IncompatibilityConflict{
                         a, -1, lineNames[a].trimmed(), QString(), rule.group, rule.name, rule.source};
         }
@@ -64,6 +75,15 @@ IncompatibilityReport CheckIncompatibilities(const QStringList& lineNames, const
         [](const IncompatibilityConflict& x, const IncompatibilityConflict& y) {
             return x.group == kGroupPregnancyForbidden && y.group != kGroupPregnancyForbidden;
         });
+    // One note a line: the gravest list it is on.
+    QSet<int> told;
+    QList<IncompatibilityConflict> cautions;
+    for (const IncompatibilityConflict& c : std::as_const(report.pregnancyCautions))
+        if (!told.contains(c.lineA)) {
+            told.insert(c.lineA);
+            cautions << c;
+        }
+    report.pregnancyCautions = cautions;
     return report;
 }
 

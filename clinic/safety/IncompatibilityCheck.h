@@ -47,6 +47,13 @@ struct PatientForCheck
 // means itself, trimmed. An empty name matches nothing.
 IncompatibilityReport CheckIncompatibilities(const QStringList& lineNames, const PatientForCheck& patient,
     const QList<IncompatibilityRule>& rules, const DrugNameTable& names = builtInDrugNames());
+// The same with each line's 规格 or note (`grades`, one a line; missing ones
+// empty): the drug a line means is read from both (resolveLineDrug), and a
+// raw form (生附子) matches every rule of the drug it is a form of (附子)
+// besides its own. A line on several pregnancy lists is told once, under its
+// gravest group (妊娠禁用 before 妊娠慎用).
+IncompatibilityReport CheckIncompatibilities(const QStringList& lineNames, const QStringList& grades,
+    const PatientForCheck& patient, const QList<IncompatibilityRule>& rules, const DrugNameTable& names);
 
 // One finding as a line of the warning: "【甘草】与【甘遂】：十八反（…）" or
 // "【桃仁】：妊娠慎用（…）".

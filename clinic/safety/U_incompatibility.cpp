@@ -10,6 +10,7 @@
 #include "platform/widgets/ErrorGuard.h"
 #include "platform/widgets/Messages.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -61,6 +62,14 @@ TfrmIncompatibility::TfrmIncompatibility(QWidget* parent)
     , edDoseNote(makeEdit(this, QStringLiteral("edDoseNote")))
     , btnSetDose(makeButton(this, QStringLiteral("btnSetDose"), QStringLiteral("设定本院用量")))
     , btnResetDose(makeButton(this, QStringLiteral("btnResetDose"), QStringLiteral("恢复药典用量")))
+    , ADOQuery3(new DataSet(this))
+    , DBGridEh3(new DataGrid(this))
+    , edLocalWriting(makeEdit(this, QStringLiteral("edLocalWriting"), QStringLiteral("本院处方的写法，如 熟川附")))
+    , edLocalName(makeEdit(this, QStringLiteral("edLocalName"), QStringLiteral("规则或用量表中的药名，如 附子")))
+    , chkNotRuleDrug(new QCheckBox(QStringLiteral("不是规则中的药"), this))
+    , edLocalNote(makeEdit(this, QStringLiteral("edLocalNote")))
+    , btnSetName(makeButton(this, QStringLiteral("btnSetName"), QStringLiteral("保存写法")))
+    , btnDeleteName(makeButton(this, QStringLiteral("btnDeleteName"), QStringLiteral("删除写法")))
 {
     setObjectName(QStringLiteral("frmIncompatibility"));
     setWindowTitle(QStringLiteral("配伍禁忌"));
@@ -68,6 +77,7 @@ TfrmIncompatibility::TfrmIncompatibility(QWidget* parent)
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     PageControl1->addTab(buildRulesPage(), QStringLiteral("配伍禁忌规则"));
     PageControl1->addTab(buildDosePage(), QStringLiteral("有毒药用量"));
+    PageControl1->addTab(buildNamesPage(), QStringLiteral("本院药名"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(PageControl1);
 
@@ -78,6 +88,10 @@ TfrmIncompatibility::TfrmIncompatibility(QWidget* parent)
     connect(btnSetDose, &QPushButton::clicked, this, &TfrmIncompatibility::btnSetDoseClick);
     connect(btnResetDose, &QPushButton::clicked, this, &TfrmIncompatibility::btnResetDoseClick);
     connect(DBGridEh2, &DataGrid::cellClicked, this, &TfrmIncompatibility::DBGridEh2CellClick);
+    connect(btnSetName, &QPushButton::clicked, this, &TfrmIncompatibility::btnSetNameClick);
+    connect(btnDeleteName, &QPushButton::clicked, this, &TfrmIncompatibility::btnDeleteNameClick);
+    connect(DBGridEh3, &DataGrid::cellClicked, this, &TfrmIncompatibility::DBGridEh3CellClick);
+    connect(chkNotRuleDrug, &QCheckBox::toggled, edLocalName, &QLineEdit::setDisabled);
 
     reread();
     DBGridEh1->setDataSet(ADOQuery1,
@@ -101,6 +115,13 @@ TfrmIncompatibility::TfrmIncompatibility(QWidget* parent)
             {.field = QStringLiteral("出处"), .displayWidth = 30}});
     DBGridEh2->setReadOnly(true);
     DBGridEh2->setTitleClickSort(true);
+
+    rereadNames();
+    DBGridEh3->setDataSet(ADOQuery3,
+        {{.field = QStringLiteral("写法"), .displayWidth = 14}, {.field = QStringLiteral("药名"), .displayWidth = 14},
+            {.field = QStringLiteral("备注"), .displayWidth = 40}});
+    DBGridEh3->setReadOnly(true);
+    DBGridEh3->setTitleClickSort(true);
 }
 
 QWidget* TfrmIncompatibility::buildRulesPage()
@@ -171,6 +192,89 @@ QWidget* TfrmIncompatibility::buildDosePage()
     layout->addWidget(own);
     layout->addLayout(buttons);
     return page;
+}
+
+QWidget* TfrmIncompatibility::buildNamesPage()
+{
+    auto* page = new QWidget(this);
+    ADOQuery3->setObjectName(QStringLiteral("ADOQuery3"));
+    DBGridEh3->setObjectName(QStringLiteral("DBGridEh3"));
+    chkNotRuleDrug->setObjectName(QStringLiteral("chkNotRuleDrug"));
+
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("写法："), edLocalWriting);
+    form->addRow(QStringLiteral("指药名："), edLocalName);
+    form->addRow(QString(), chkNotRuleDrug);
+    form->addRow(QStringLiteral("备注："), edLocalNote);
+    auto* own = new QGroupBox(QStringLiteral("本院写法"), page);
+    own->setLayout(form);
+
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* button : {btnSetName, btnDeleteName})
+        buttons->addWidget(button);
+    buttons->addStretch();
+
+    auto* note = new QLabel(QStringLiteral("内置药名对照表没有的本院写法，在这里指明它是规则或用量表中的哪一味药，"
+                                           "或标为“不是规则中的药”（如香附子之于附子）。内置写法不能改动。"
+                                           "mazurel-admin check-names 列出尚未对照的写法。"),
+        page);
+    note->setWordWrap(true);
+
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(DBGridEh3, 1);
+    layout->addWidget(note);
+    layout->addWidget(own);
+    layout->addLayout(buttons);
+    return page;
+}
+
+void TfrmIncompatibility::rereadNames()
+{
+    const QString keep
+        = ADOQuery3->isOpen() && ADOQuery3->currentRow() >= 0 ? ADOQuery3->text(QStringLiteral("写法")) : QString();
+    ADOQuery3->assign(localDrugNameRows(TDM::instance().ADOmain()));
+    if (!keep.isEmpty())
+        ADOQuery3->locate(QStringLiteral("写法"), keep);
+}
+
+void TfrmIncompatibility::DBGridEh3CellClick()
+{
+    if (!ADOQuery3->isOpen() || ADOQuery3->currentRow() < 0)
+        return;
+    const QString name = ADOQuery3->text(QStringLiteral("药名"));
+    const bool notRuleDrug = name == QStringLiteral("不是规则中的药");
+    edLocalWriting->setText(ADOQuery3->text(QStringLiteral("写法")));
+    chkNotRuleDrug->setChecked(notRuleDrug);
+    edLocalName->setText(notRuleDrug ? QString() : name);
+    edLocalNote->setText(ADOQuery3->text(QStringLiteral("备注")));
+}
+
+void TfrmIncompatibility::btnSetNameClick()
+{
+    const bool notRuleDrug = chkNotRuleDrug->isChecked();
+    if (!notRuleDrug && edLocalName->text().trimmed().isEmpty())
+        return Messages::show(this, QStringLiteral("请填写它指的药名，或勾选“不是规则中的药”。"));
+    runShowingErrors(this, [&] {
+        const QString refusal = setLocalDrugName(TDM::instance().ADOmain(), edLocalWriting->text(),
+            notRuleDrug ? QString() : edLocalName->text(), edLocalNote->text());
+        if (!refusal.isEmpty())
+            return Messages::show(this, refusal);
+        rereadNames();
+        ADOQuery3->locate(QStringLiteral("写法"), edLocalWriting->text().trimmed());
+    });
+}
+
+void TfrmIncompatibility::btnDeleteNameClick()
+{
+    if (edLocalWriting->text().trimmed().isEmpty())
+        return Messages::show(this, QStringLiteral("请先选择写法"));
+    if (!Messages::askOkCancel(this, QStringLiteral("删除确认"),
+            QStringLiteral("是否删除写法“%1”？").arg(edLocalWriting->text().trimmed())))
+        return;
+    runShowingErrors(this, [&] {
+        deleteLocalDrugName(TDM::instance().ADOmain(), edLocalWriting->text());
+        rereadNames();
+    });
 }
 
 void TfrmIncompatibility::reread()

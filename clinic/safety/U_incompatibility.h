@@ -4,6 +4,7 @@
 
 class DataGrid;
 class DataSet;
+class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -12,7 +13,7 @@ class QTabWidget;
 // The window "配伍禁忌" (MDI child, menu 药房管理): the rules a prescription
 // is checked against, on two pages.
 //
-//   PageControl1   "配伍禁忌规则" and "有毒药用量"
+//   PageControl1   "配伍禁忌规则", "有毒药用量" and "本院药名"
 //
 // Page "配伍禁忌规则":
 //   ADOQuery1      every rule, built-in ones first, in the read-only grid DBGridEh1
@@ -35,6 +36,14 @@ class QTabWidget;
 //   edDoseNote     备注
 //   btnSetDose     "设定本院用量": the typed range replaces the built-in one
 //   btnResetDose   "恢复药典用量": removes the clinic's own range
+//
+// Page "本院药名" (the clinic's own writings, apart from the built-in ones):
+//   ADOQuery3      写法, 药名, 备注 of the table 本院药名, in the read-only grid DBGridEh3
+//   edLocalWriting 写法 (filled from the current row)
+//   edLocalName    the 药名 of the tables it means
+//   chkNotRuleDrug "不是规则中的药": the writing means no drug of the rules
+//   edLocalNote    备注
+//   btnSetName     "保存写法"      btnDeleteName  "删除写法"
 class TfrmIncompatibility : public QWidget
 {
     Q_OBJECT
@@ -50,10 +59,15 @@ public:
     void btnSetDoseClick();
     void btnResetDoseClick();
     void DBGridEh2CellClick();
+    void btnSetNameClick();
+    void btnDeleteNameClick();
+    void DBGridEh3CellClick();
 
 private:
     QWidget* buildRulesPage();
     QWidget* buildDosePage();
+    QWidget* buildNamesPage();
+    void rereadNames();
     void reread();
     void rereadDoses();
     qint64 currentRuleId() const;
@@ -78,4 +92,12 @@ private:
     QLineEdit* edDoseNote;
     QPushButton* btnSetDose;
     QPushButton* btnResetDose;
+    DataSet* ADOQuery3;
+    DataGrid* DBGridEh3;
+    QLineEdit* edLocalWriting;
+    QLineEdit* edLocalName;
+    QCheckBox* chkNotRuleDrug;
+    QLineEdit* edLocalNote;
+    QPushButton* btnSetName;
+    QPushButton* btnDeleteName;
 };

@@ -400,6 +400,8 @@ void addFileOnlyTables(Database& source, Database& target)
         createIncompatibilityRulesTable(target);
     if (tableExists(source, QStringLiteral("本院用量")))
         createLocalDoseTable(target);
+    if (tableExists(source, QStringLiteral("本院药名")))
+        createLocalNamesTable(target);
 }
 
 // A table's indexes other than its key and its unique ones, as the

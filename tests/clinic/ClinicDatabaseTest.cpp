@@ -109,7 +109,8 @@ TEST(ClinicDatabase, TheServerSchemaHoldsTheFilesTablesInTheServersTypes)
     createClinicSchema(db);
     clinic::ensureIncompatibilityRules(db);
     ASSERT_EQ(clinic::setLocalDoseLimit(db, QStringLiteral("马钱子"), "0.3", "0.5", ""), QString());
-    const QStringList firstUsed{QStringLiteral("配伍禁忌"), QStringLiteral("本院用量")};
+    ASSERT_EQ(clinic::setLocalDrugName(db, QStringLiteral("熟川附"), QStringLiteral("附子"), ""), QString());
+    const QStringList firstUsed{QStringLiteral("配伍禁忌"), QStringLiteral("本院用量"), QStringLiteral("本院药名")};
     for (const QString& name : firstUsed) {
         SCOPED_TRACE(name.toStdString());
         const SchemaTable* other = serverTable(name);

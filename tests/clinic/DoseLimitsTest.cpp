@@ -37,15 +37,17 @@ const DoseCase kDoseCases[] = {
     {"制川乌", "3.5", "克", "【制川乌】3.5克，药典用量1.5～3克（有毒）"},
     {"制川乌", "3", "克", ""},
     {"白附子", "9", "克", "【白附子】9克，药典用量3～6克（有毒）"}, // its own range, not 附子's
-    {"生川乌", "1", "克", "【生川乌】1克，药典未列内服用量（一般炮制后用；生品内服宜慎）（有大毒）"},
+    {"生川乌", "1", "克", "【生川乌】1克，药典未列内服用量（一般炮制后用；生品内服宜慎）（有大毒）；毒性中药品种，内服须经炮制（医疗用毒性药品管理办法）"},
     // weights in milligrams
     {"朱砂", "500", "mg", ""},
     {"朱砂", "600", "毫克", "【朱砂】600毫克，药典用量0.1～0.5克（有毒）"},
-    {"蟾酥", "30", "MG", ""},
-    {"蟾酥", "30.5", "mg", "【蟾酥】30.5mg，药典用量0.015～0.03克（有毒）"},
+    {"华山参", "200", "MG", ""},
+    {"华山参", "200.5", "mg", "【华山参】200.5mg，药典用量0.1～0.2克（有毒）"},
+    // a drug told on every line, within its range too
+    {"蟾酥", "30", "MG", "【蟾酥】30MG，药典用量0.015～0.03克（有毒）；毒性中药品种，严格控制剂量（医疗用毒性药品管理办法）"},
     // external use only: any line, whatever its unit
-    {"红粉", "0.1", "克", "【红粉】0.1克，药典只供外用（有大毒）"},
-    {"生天南星", "1", "袋", "【生天南星】1袋，药典只供外用（有毒）"},
+    {"红粉", "0.1", "克", "【红粉】0.1克，药典只供外用（有大毒）；毒性中药品种，不可内服（医疗用毒性药品管理办法）"},
+    {"生天南星", "1", "袋", "【生天南星】1袋，药典只供外用（有毒）；毒性中药品种，内服须经炮制（医疗用毒性药品管理办法）"},
     // drugs the table does not mark toxic, whatever the dose
     {"甘草", "100", "克", ""},
     {"炒附子块", "100", "克", ""},
@@ -59,7 +61,7 @@ TEST(DoseLimits, EachLineIsWarnedAboveItsDrugsHighestDoseOnly)
         SCOPED_TRACE(std::string(c.name) + " " + c.quantity + c.unit);
         const DoseLine line{QString::fromUtf8(c.name), *Decimal4::parse(c.quantity), QString::fromUtf8(c.unit)};
         const DoseReport report = CheckDoses({{"陈皮", Decimal4::fromInteger(9), "克"}, line}, builtInDoseLimits());
-        EXPECT_EQ(report.uncheckedLines, 0);
+        EXPECT_TRUE(report.unchecked.isEmpty());
         if (QString::fromUtf8(c.warning).isEmpty()) {
             EXPECT_TRUE(report.isEmpty());
             continue;
@@ -70,15 +72,17 @@ TEST(DoseLimits, EachLineIsWarnedAboveItsDrugsHighestDoseOnly)
     }
 }
 
-TEST(DoseLimits, LinesOfToxicDrugsInOtherUnitsAreCountedNotChecked)
+TEST(DoseLimits, LinesOfToxicDrugsInOtherUnitsAreListedNotChecked)
 {
     const QList<DoseLine> lines{{"附子", Decimal4::fromInteger(2), "袋"}, {"细辛", Decimal4::fromInteger(1), "片"},
         {"甘草", Decimal4::fromInteger(3), "袋"}, {"附子", Decimal4::fromInteger(30), "克"}};
     const DoseReport report = CheckDoses(lines, builtInDoseLimits());
-    EXPECT_EQ(report.uncheckedLines, 2);
+    EXPECT_EQ(report.uncheckedLines(), (QList<int>{0, 1}));
     EXPECT_EQ(report.flaggedLines(), QList<int>{3});
     EXPECT_EQ(doseWarningText(report),
-        QStringLiteral("【附子】30克，药典用量3～15克（有毒）\n另有2味有毒药的单位不是克或毫克，未能核对用量。"));
+        QStringLiteral("【附子】30克，药典用量3～15克（有毒）\n"
+                       "剂量无法核对：【附子】2袋，单位“袋”不是重量，同一药的合计也无法核对\n"
+                       "剂量无法核对：【细辛】1片，单位“片”不是重量"));
     // Alone, lines that could not be checked ask nothing.
     EXPECT_TRUE(CheckDoses(lines.mid(0, 3), builtInDoseLimits()).isEmpty());
 }
@@ -120,13 +124,13 @@ TEST(DoseLimits, TheTableCoversTheToxicDrugsAndItsSourceRefusesMalformedRows)
         const char* text;
         const char* fragment;
     } cases[] = {
-        {"# c\n附子\t3\t15\t有毒\t\t药典", "第2行：应有7个"},
-        {"附子\t3\t\t有毒\t\t药典\t", "最低、最高用量"},
-        {"附子\t15\t3\t有毒\t\t药典\t", "最低不大于最高"},
-        {"附子\t3\t1,5\t有毒\t\t药典\t", "大于0的克数"},
-        {"附子\t3\t15\t大毒\t\t药典\t", "毒性须是"},
-        {"红粉\t0.1\t0.2\t有大毒\t是\t药典\t", "只外用的药不能有内服用量"},
-        {"附子\t3\t15\t有毒\t\t药典\t\n附子\t3\t15\t有毒\t\t药典\t", "第2行：药名“附子”重复"},
+        {"# c\n附子\t3\t15\t有毒\t\t药典\t", "第2行：应有8个"},
+        {"附子\t3\t\t有毒\t\t药典\t\t", "最低、最高用量"},
+        {"附子\t15\t3\t有毒\t\t药典\t\t", "最低不大于最高"},
+        {"附子\t3\t1,5\t有毒\t\t药典\t\t", "大于0的克数"},
+        {"附子\t3\t15\t大毒\t\t药典\t\t", "毒性须是"},
+        {"红粉\t0.1\t0.2\t有大毒\t是\t药典\t\t", "只外用的药不能有内服用量"},
+        {"附子\t3\t15\t有毒\t\t药典\t\t\n附子\t3\t15\t有毒\t\t药典\t\t", "第2行：药名“附子”重复"},
     };
     for (const auto& c : cases) {
         try {
@@ -184,20 +188,30 @@ TEST(DoseLimits, CheckDosesListsEveryTemplateLineOverItsRangeAndOnlyReads)
     {
         Database db = createClinicDatabase(path);
         db.execScript(
-            "insert into 药方主表 (ID, 类别ID, 药方名) values (7, '1', '四逆汤'), (8, '1', '旧方'), (9, '1', '颗粒方');"
+            "insert into 药方主表 (ID, 类别ID, 药方名) values (7, '1', '四逆汤'), (8, '1', '旧方'), (9, '1', '颗粒方'),"
+            " (11, '1', '经方原文'), (12, '1', '大黄蟅虫丸');"
             "insert into 药方主表 (ID, 单据号, 姓名) values (10, 'C20260101120000', '张三');"
-            "insert into 药方从表 (药方主表ID, 药品名, 数量, 单位) values ('7', '附子', 30, '克'), ('7', '干姜', 9, '克'),"
-            " ('7', '炙甘草', 6, '克'), ('9', '附子', 2, '袋'), ('9', '红粉', 1, '袋'), ('10', '附子', 60, '克');"
-            "update 药方主表 set 说明2='细辛6克|白附子3克' where ID=8;");
+            "insert into 药方从表 (药方主表ID, 药品名, 规格, 数量, 单位) values ('7', '附子', '生用', 9, '克'),"
+            " ('7', '干姜', '', 9, '克'), ('7', '炙甘草', '', 6, '克'), ('9', '附子', '', 2, '袋'), ('9', '红粉', '', 1, '袋'),"
+            " ('10', '附子', '', 60, '克'), ('12', '水蛭', '', 60, 'g'), ('12', '䗪虫', '', 30, 'g');"
+            "update 药方主表 set 说明2='细辛6克|白附子3克' where ID=8;"
+            "update 药方主表 set 说明2='附子（炮，去皮）30g，黑顺片10g，细辛3两，干姜' where ID=11;");
     }
     QString input, output, errors;
     QTextStream in(&input), out(&output), err(&errors);
     ASSERT_EQ(runAdminCommand({"check-doses", path}, in, out, err), 0) << errors.toStdString();
     out.flush();
+    const QString pills = QStringLiteral("（如为丸散总量，请按每次或每日服用量核对）");
     EXPECT_EQ(output,
-        QStringLiteral("7\t四逆汤\t附子\t30克\t3～15克\n"
+        QStringLiteral("7\t四逆汤\t附子\t9克\t未列内服用量；毒性中药品种，内服须经炮制（医疗用毒性药品管理办法）\n"
                        "8\t旧方\t细辛\t6克\t1～3克\n"
-                       "9\t颗粒方\t红粉\t1袋\t只供外用\n"));
+                       "9\t颗粒方\t红粉\t1袋\t只供外用；毒性中药品种，不可内服（医疗用毒性药品管理办法）\n"
+                       "9\t颗粒方\t附子\t2袋\t无法核对：单位“袋”不是重量\n"
+                       "11\t经方原文\t附子、黑顺片\t合计40克\t3～15克\n"
+                       "11\t经方原文\t细辛\t3两\t无法核对：古方剂量不按市制折算核对（市制3两约90克）\n"
+                       "11\t经方原文\t干姜\t\t无法读取：没有数量\n"
+                       "12\t大黄蟅虫丸\t水蛭\t60g\t1～3克")
+            + pills + QStringLiteral("\n12\t大黄蟅虫丸\t䗪虫\t30g\t3～10克") + pills + QStringLiteral("\n"));
     Database db = Database::open(path);
     EXPECT_EQ(db.scalar("select count(*) from sqlite_master where name='本院用量'").toInt(), 0);
     EXPECT_EQ(db.scalar("select count(*) from 药方从表 where 药方主表ID='8'").toInt(), 0);

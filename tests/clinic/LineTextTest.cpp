@@ -63,6 +63,13 @@ TEST(LineText, ConversionTable)
         {"digits later in the name end it", u("维生素B12片"), {{"维生素B", "", "12", "片"}}},
         {"a point before the digits starts the quantity", u("细辛.5克"), {{"细辛", "", ".5", "克"}}},
         {"decimal quantity", u("细辛1.5克"), {{"细辛", "", "1.5", "克"}}},
+        {"separators inside parentheses do not split", u("附子（炮，去皮）30g，干姜9g"),
+            {{"附子", "炮，去皮", "30", "g"}, {"干姜", "", "9", "g"}}},
+        {"blanks, enumeration commas and semicolons inside parentheses", u("附子（生 去皮、破八片；洗）9g 干姜6g"),
+            {{"附子", "生 去皮、破八片；洗", "9", "g"}, {"干姜", "", "6", "g"}}},
+        {"a note of decoction after the unit is no part of it", u("附子30g先煎，薄荷6克后下"),
+            {{"附子", "", "30", "g"}, {"薄荷", "", "6", "克"}}},
+        {"a note of decoction in parentheses is no grade", u("阿胶10g（烊化）"), {{"阿胶", "", "10", "g"}}},
         {"empty text", u(""), {}},
         {"blanks only", u("   \r\n"), {}},
     };
@@ -83,6 +90,32 @@ TEST(LineText, ConversionTable)
 // What does not read as name, optional grade, quantity and unit is refused,
 // the message naming the item and its place; before, such items were
 // stored as lines with a wrong quantity, name or unit without a word.
+TEST(LineText, NotesOfDecoctionGoToTheNoteAndAnUnclosedParenthesisSplitsAsBefore)
+{
+    const struct
+    {
+        const char* item;
+        const char* unit;
+        const char* note;
+    } cases[] = {
+        {"附子30g先煎", "g", "先煎"}, {"薄荷6克后下", "克", "后下"}, {"车前子9g包煎", "g", "包煎"},
+        {"三七3g研末冲服", "g", "研末冲服"}, {"阿胶10g（烊化）", "g", "烊化"}, {"大枣3枚", "枚", ""},
+        {"先煎", "", ""}, // no quantity: the item does not read, the unit is not cut
+    };
+    for (const auto& c : cases) {
+        const LineTextItem item = ParseLineTextItem(u(c.item));
+        EXPECT_EQ(item.unit, u(c.unit)) << c.item;
+        EXPECT_EQ(item.note, u(c.note)) << c.item;
+    }
+    // A parenthesis that does not close before the line's end is a plain
+    // character: the separators after it still split.
+    const QList<LineTextItem> items = ParseLineText(u("附子（炮 30g，干姜9g\n甘草（炙）6g"));
+    ASSERT_EQ(items.size(), 3);
+    EXPECT_FALSE(items[0].fault.isEmpty());
+    EXPECT_EQ(items[1].name, u("干姜"));
+    EXPECT_EQ(items[2].grade, u("炙"));
+}
+
 TEST(LineText, ItemsThatDoNotReadAreNamed)
 {
     struct Case
@@ -308,3 +341,18 @@ TEST_F(TemplateLines, DrugSearchReadsTheTextOfUnconvertedTemplatesOnly)
 }
 
 } // namespace
+
+// A classical writing with a note of several words in its parentheses and a
+// note of decoction: converted whole, the note of decoction into 备注.
+TEST_F(TemplateLines, AClassicalWritingConvertsWithItsNotes)
+{
+    db.execute("insert into 药方主表 (ID, 类别ID, 药方名, 说明2) values (20, '1', '四逆汤', ?)",
+        {u("附子（生用，去皮，破八片）15g先煎，干姜9g，炙甘草6g")});
+    EXPECT_EQ(EnsureTemplateLines(db, "20"), 3);
+    const RowSet written = db.query("select 药品名, 规格, 备注 from 药方从表 where 药方主表ID='20' order by ID");
+    ASSERT_EQ(written.rows.size(), 3u);
+    EXPECT_EQ(written.rows[0].text("药品名"), u("附子"));
+    EXPECT_EQ(written.rows[0].text("规格"), u("生用，去皮，破八片"));
+    EXPECT_EQ(written.rows[0].text("备注"), u("先煎"));
+    EXPECT_EQ(written.rows[1].text("备注"), QString());
+}

@@ -92,6 +92,25 @@ private slots:
         QCOMPARE(textColour(w, 2), QColor(Qt::red));
     }
 
+    void aDoseThatCannotBeCheckedMarksItsLineAndAsksNothing()
+    {
+        TfrmOpenPaper* w = openWithLines({{"附子", "", "2", "袋"}, {"当归", "", "10", "克"}});
+        QCOMPARE(textColour(w, 0), QColor(0xC0, 0x60, 0x00));
+        QVERIFY(!textColour(w, 1).isValid());
+        QCOMPARE(toolTip(w, 0), QString("剂量无法核对：【附子】2袋，单位“袋”不是重量"));
+        click(w, "bsSkinButton5");
+        QVERIFY(!Messages::lastShown() || Messages::lastShown()->kind != Messages::Kind::Question);
+    }
+
+    void theGradeOfALineTellsTheDrugsForm()
+    {
+        m_folder->open().execScript("insert into 药品表 (类别ID, 药品名, 规格, 单位, 卖出单价, 库存量, 输入码) values"
+                                    " ('1', '附子', '生用', '克', 0.3, 100, 'FZ');");
+        TfrmOpenPaper* w = openWithLines({{"附子", "生用", "9", "克"}});
+        QCOMPARE(textColour(w, 0), QColor(Qt::red));
+        QVERIFY2(toolTip(w, 0).contains("毒性中药品种，内服须经炮制"), qPrintable(toolTip(w, 0)));
+    }
+
     void pricingAsksAndStopsOnNoAndGoesOnOnYes()
     {
         TfrmOpenPaper* w = openWithLines({{"甘草", "", "6", "克"}, {"甘遂", "", "1", "克"}});
@@ -156,25 +175,26 @@ private slots:
     {
         TfrmOpenPaper* w
             = openWithLines({{"附子", "", "30", "克"}, {"当归", "", "10", "克"}, {"黑顺片", "", "15", "克"}});
+        // 黑顺片 is 附子 too: the two lines are summed, and both are red.
         QCOMPARE(textColour(w, 0), QColor(Qt::red));
-        QCOMPARE(toolTip(w, 0), QString("【附子】30克，药典用量3～15克（有毒）"));
+        QCOMPARE(toolTip(w, 0), QString("【附子、黑顺片】合计45克，药典用量3～15克（有毒）"));
         QVERIFY(!textColour(w, 1).isValid());
-        QVERIFY(!textColour(w, 2).isValid()); // at the limit
+        QCOMPARE(textColour(w, 2), QColor(Qt::red));
 
         Messages::setNextAnswer(QMessageBox::No);
         click(w, "bsSkinButton15");
         const Messages::Shown asked = *Messages::lastShown();
         QCOMPARE(asked.kind, Messages::Kind::Question);
         QCOMPARE(asked.title, QString("处方中有药超过药典用量，是否继续？"));
-        QCOMPARE(asked.text, QString("超过药典用量：\n【附子】30克，药典用量3～15克（有毒）\n\n是否继续"));
+        QCOMPARE(asked.text, QString("超过药典用量：\n【附子、黑顺片】合计45克，药典用量3～15克（有毒）\n\n是否继续"));
         QCOMPARE(
             m_folder->open().scalar("select 库存量 from 药品表 where 药品名='附子' and 单位='克'").toDouble(), 100.0);
 
-        // A line in 袋 is not checked; a box shown for another finding counts it.
+        // A line in 袋 is not checked; a box shown for another finding lists it.
         AddLinesToOpenPrescription(w, {{"附子", "", "2", "袋"}, {"甘草", "", "6", "克"}, {"甘遂", "", "1", "克"}});
         Messages::setNextAnswer(QMessageBox::No);
         click(w, "bsSkinButton5");
-        QVERIFY2(Messages::lastShown()->text.contains("另有1味有毒药的单位不是克或毫克，未能核对用量。"),
+        QVERIFY2(Messages::lastShown()->text.contains("剂量无法核对：【附子】2袋，单位“袋”不是重量"),
             qPrintable(Messages::lastShown()->text));
     }
 

@@ -1,7 +1,8 @@
 // The window 配伍禁忌: the built-in rules listed, a rule of the clinic's own
 // added, switched off and deleted, a built-in rule refused deletion; on its
 // second page the clinic's own dose range set beside the built-in one and
-// removed again.
+// removed again; on its third page a writing of the clinic mapped to a drug,
+// marked as no drug of the rules, refused when built in, and deleted.
 #include "CatalogTestHelpers.h"
 #include "GuiTestSupport.h"
 #include "clinic/db/ClinicSchema.h"
@@ -11,6 +12,7 @@
 #include "clinic/safety/U_incompatibility.h"
 #include "platform/data/DataSet.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -98,7 +100,7 @@ private slots:
         TfrmIncompatibility window;
         window.show(); // the pages of a tab widget are laid out when shown
         auto* pages = child<QTabWidget>(&window, "PageControl1");
-        QCOMPARE(pages->count(), 2);
+        QCOMPARE(pages->count(), 3);
         QCOMPARE(pages->tabText(1), QString("有毒药用量"));
         auto* doses = window.findChild<DataSet*>("ADOQuery2");
         QCOMPARE(doses->rowCount(), int(clinic::builtInDoseLimits().size()));
@@ -124,6 +126,44 @@ private slots:
         QVERIFY(doses->locate("药名", "附子"));
         QCOMPARE(doses->text("本院最高"), QString());
         QCOMPARE(m_folder->open().scalar("select count(*) from 本院用量").toInt(), 0);
+    }
+
+    void theThirdPageMapsTheClinicsOwnWritings()
+    {
+        TfrmIncompatibility window;
+        window.show(); // the pages of a tab widget are laid out when shown
+        auto* pages = child<QTabWidget>(&window, "PageControl1");
+        QCOMPARE(pages->tabText(2), QString("本院药名"));
+        auto* names = window.findChild<DataSet*>("ADOQuery3");
+        QCOMPARE(names->rowCount(), 0);
+
+        child<QLineEdit>(&window, "edLocalWriting")->setText("熟川附");
+        click(&window, "btnSetName");
+        QCOMPARE(Messages::lastShown()->text, QString("请填写它指的药名，或勾选“不是规则中的药”。"));
+        child<QLineEdit>(&window, "edLocalName")->setText("附子");
+        click(&window, "btnSetName");
+        QCOMPARE(m_folder->open().scalar("select 药名 from 本院药名 where 写法='熟川附'").toString(), QString("附子"));
+        QCOMPARE(names->text("药名"), QString("附子"));
+
+        child<QLineEdit>(&window, "edLocalWriting")->setText("香附子");
+        child<QCheckBox>(&window, "chkNotRuleDrug")->setChecked(true);
+        click(&window, "btnSetName");
+        QCOMPARE(names->text("写法"), QString("香附子"));
+        QCOMPARE(names->text("药名"), QString("不是规则中的药"));
+
+        child<QCheckBox>(&window, "chkNotRuleDrug")->setChecked(false);
+        child<QLineEdit>(&window, "edLocalWriting")->setText("白附子");
+        child<QLineEdit>(&window, "edLocalName")->setText("附子");
+        click(&window, "btnSetName");
+        QCOMPARE(Messages::lastShown()->text, QString("“白附子”已是内置的写法（指白附子），不能改动。"));
+
+        QVERIFY(names->locate("写法", "熟川附"));
+        window.DBGridEh3CellClick();
+        QCOMPARE(child<QLineEdit>(&window, "edLocalName")->text(), QString("附子"));
+        Messages::setNextAnswer(QMessageBox::Ok);
+        click(&window, "btnDeleteName");
+        QCOMPARE(m_folder->open().scalar("select count(*) from 本院药名").toInt(), 1);
+        QCOMPARE(names->rowCount(), 1);
     }
 };
 
