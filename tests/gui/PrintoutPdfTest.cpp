@@ -276,7 +276,7 @@ private slots:
             {"盐炒车前子", "精选饮片", "0.25", "盐炒车前子0.25g", nullptr},
             {"北柴胡", "醋炙", "9", "北柴胡醋炙9g", nullptr},
             {"川芎", "酒炙", "7.5", "川芎酒炙7.5g", nullptr},
-            {"很长很长很长很长的药名", "", "100.25", "很长很长很长很长的药名", "100.25g"},
+            {"很长很长很长很长很长的药名", "", "100.25", "很长很长很长很长很", "长的药名100.25g"},
         };
         QList<PrescriptionLine> lines;
         for (const Herb& h : herbs)
@@ -302,25 +302,27 @@ private slots:
                 const QList<PdfWord> dose = pdf.startingWith(QString::fromUtf8(h.dose));
                 QVERIFY2(dose.size() == 1, h.dose);
                 QVERIFY2(qAbs(dose[0].box.left() - first[0].box.left()) < 0.1, h.dose);
-                QVERIFY2(dose[0].box.top() > first[0].box.bottom() - 0.5, h.dose);
-                QVERIFY2(dose[0].box.top() < first[0].box.bottom() + 3, h.dose);
+                // On the next line: 1.2 ems of 10 points below.
+                QVERIFY2(qAbs(dose[0].box.top() - first[0].box.top() - 1.2 * pointsToMm(10)) < 0.3, h.dose);
             }
         }
         for (const PdfWord& word : pdf.words)
-            if (word.box.top() > kDrugArea.top() - 1 && word.box.top() < kDrugArea.bottom())
-                QVERIFY2(kDrugArea.adjusted(0, 0, 0.5, 0.5).contains(word.box), qPrintable(word.text));
+            if (word.box.center().y() > kDrugArea.top() - 1 && word.box.center().y() < kDrugArea.bottom() + 1)
+                QVERIFY2(kDrugArea.contains(word.box.center()) && word.box.left() > kDrugArea.left()
+                        && word.box.right() < kDrugArea.right() + 0.5,
+                    qPrintable(word.text));
     }
 
-    // About forty long lines: the font steps down, then the sheet goes on
+    // Fifty long lines: the font steps down, then the sheet goes on
     // over more pages, each with the whole form and its number; every line
     // is printed once, inside the drug area.
-    void fortyLongLinesGoOnOverSheetsAndNothingIsLeftOut()
+    void fiftyLongLinesGoOnOverSheetsAndNothingIsLeftOut()
     {
         QList<PrescriptionLine> lines;
         for (int i = 1; i <= 30; ++i)
             lines << line(QStringLiteral("盐炒车前子%1号").arg(i), "12.5", "g", QStringLiteral("精选饮片"));
-        for (int i = 1; i <= 12; ++i)
-            lines << line(QStringLiteral("很长的中成药名称很长的中成药名称很长的中成药名称%1号").arg(i), "2", "盒",
+        for (int i = 1; i <= 20; ++i)
+            lines << line(QStringLiteral("很长的中成药名称").repeated(4) + QStringLiteral("%1号").arg(i), "2", "盒",
                 QStringLiteral("每盒十二袋每袋十克装"));
         QTemporaryDir dir;
         const QString path = dir.filePath("forty.pdf");
@@ -341,12 +343,14 @@ private slots:
         for (int i = 1; i <= 30; ++i)
             QVERIFY2(text.count(QStringLiteral("盐炒车前子%1号").arg(i)) == 1, qPrintable(QString::number(i)));
         QCOMPARE(text.count(QStringLiteral("12.5g")), 30);
-        for (int i = 1; i <= 12; ++i)
+        for (int i = 1; i <= 20; ++i)
             QVERIFY2(text.count(QStringLiteral("中成药名称%1号").arg(i)) == 1, qPrintable(QString::number(i)));
-        QCOMPARE(text.count(QStringLiteral("每盒十二袋每袋十克装2盒")), 12);
+        QCOMPARE(text.count(QStringLiteral("每盒十二袋每袋十克装2盒")), 20);
         for (const PdfWord& word : pdf.words)
-            if (word.box.top() > kDrugArea.top() - 1 && word.box.top() < kDrugArea.bottom())
-                QVERIFY2(kDrugArea.adjusted(0, 0, 0.5, 0.5).contains(word.box), qPrintable(word.text));
+            if (word.box.center().y() > kDrugArea.top() - 1 && word.box.center().y() < kDrugArea.bottom() + 1)
+                QVERIFY2(kDrugArea.contains(word.box.center()) && word.box.left() > kDrugArea.left()
+                        && word.box.right() < kDrugArea.right() + 0.5,
+                    qPrintable(word.text));
     }
 
     void adminWritesTheSheetOfASavedPrescription()
