@@ -111,14 +111,19 @@ std::optional<QList<Mapping>> mappingsOf(bool range, const QByteArray& body)
     return mappings;
 }
 
-// The text with each radical and stroke replaced; true when one was.
-bool unify(std::u16string& text)
+// The text with each radical and stroke replaced, and each character that
+// painted knows better; true when one was.
+bool unify(std::u16string& text, const PaintedCharacter& painted)
 {
     const QString in = QString::fromStdU16String(text);
     QString out;
     bool changed = false;
     for (char32_t c : in.toUcs4()) {
-        const char32_t unified = unifiedIdeographOf(c);
+        char32_t unified = unifiedIdeographOf(c);
+        if (unified == c && painted) {
+            if (const char32_t other = painted(c))
+                unified = other;
+        }
         changed = changed || unified != c;
         out += QString::fromUcs4(&unified, 1);
     }
@@ -151,7 +156,7 @@ QByteArray applyEdits(const QByteArray& in, QList<Edit> edits)
 
 } // namespace
 
-QByteArray unifyCMapRadicals(const QByteArray& cmap)
+QByteArray unifyCMapRadicals(const QByteArray& cmap, const PaintedCharacter& painted)
 {
     static const QRegularExpression block(
         QStringLiteral(R"((\d+)\s+beginbf(char|range)\b(.*?)endbf\2\b)"), QRegularExpression::DotMatchesEverythingOption);
@@ -172,7 +177,7 @@ QByteArray unifyCMapRadicals(const QByteArray& cmap)
     }
     bool changed = false;
     for (Mapping& mapping : mappings)
-        changed = unify(mapping.text) || changed;
+        changed = unify(mapping.text, painted) || changed;
     if (!changed)
         return cmap;
     // PDF readers take at most 100 mappings to a block.
@@ -191,7 +196,7 @@ QByteArray unifyCMapRadicals(const QByteArray& cmap)
     return cmap.left(first) + blocks + cmap.mid(last);
 }
 
-QByteArray unifyPdfRadicals(const QByteArray& pdf)
+QByteArray unifyPdfRadicals(const QByteArray& pdf, const PaintedCharacter& painted)
 {
     // The cross-reference table: where each object starts.
     const qsizetype startxref = pdf.lastIndexOf("startxref");
@@ -262,7 +267,7 @@ QByteArray unifyPdfRadicals(const QByteArray& pdf)
         if (data + size > xref)
             return pdf;
         const QByteArray cmap = pdf.mid(data, size);
-        const QByteArray unified = unifyCMapRadicals(cmap);
+        const QByteArray unified = unifyCMapRadicals(cmap, painted);
         if (unified == cmap)
             continue;
         edits << Edit{start + lengthMatch.capturedStart(1), start + lengthMatch.capturedEnd(1),

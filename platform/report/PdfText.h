@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 
+#include <functional>
+
 // The text layer of the PDFs the program writes.
 //
 // When Qt embeds a subset of a font it records, for each glyph, the lowest
@@ -15,13 +17,20 @@
 // U+9EC4 黄); any other character is returned as it is.
 char32_t unifiedIdeographOf(char32_t c);
 
+// What else a text layer should read for a character: the character that
+// was painted with the same glyph (0 when none). Fonts draw some variants
+// with one glyph too: 胶 and 㬵 (U+3B35, before the unified ideographs),
+// so 胶囊 would read as 㬵囊.
+using PaintedCharacter = std::function<char32_t(char32_t)>;
+
 // A ToUnicode CMap's text with every radical and stroke it maps to replaced
-// by its unified ideograph (the mappings are then written one code to a
-// line); unchanged when it maps to none.
-QByteArray unifyCMapRadicals(const QByteArray& cmap);
+// by its unified ideograph, and any other character by what painted gives
+// for it (the mappings are then written one code to a line); unchanged when
+// nothing is replaced.
+QByteArray unifyCMapRadicals(const QByteArray& cmap, const PaintedCharacter& painted = {});
 
 // A PDF with every ToUnicode map put right as above; the objects after a
 // changed map move, and the cross-reference table follows them. A PDF not
 // laid out as the program's writer lays it out (a plain cross-reference
 // table, uncompressed maps of a direct length) is returned unchanged.
-QByteArray unifyPdfRadicals(const QByteArray& pdf);
+QByteArray unifyPdfRadicals(const QByteArray& pdf, const PaintedCharacter& painted = {});

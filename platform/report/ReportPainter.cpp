@@ -10,6 +10,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPdfWriter>
+#include <QRawFont>
+#include <QSet>
 #include <cmath>
 #include <memory>
 
@@ -241,6 +243,64 @@ ReportTextWidth reportTextWidth()
     };
 }
 
+namespace {
+
+// For a character not painted on the pages, the one painted with the same
+// glyph in one of the pages' fonts.
+PaintedCharacter paintedCharacterOf(const QList<ReportPage>& pages)
+{
+    QSet<char32_t> painted;
+    QSet<QString> families;
+    auto add = [&](const QString& text, const ReportFont& font) {
+        for (char32_t c : text.toUcs4())
+            painted.insert(c);
+        for (const QString& family : reportFont(font).families())
+            families.insert(family);
+    };
+    for (const ReportPage& page : pages)
+        for (const ReportItem& item : page.items) {
+            if (const auto* label = std::get_if<ReportLabel>(&item))
+                add(label->text, label->font);
+            else if (const auto* memo = std::get_if<ReportMemo>(&item))
+                for (const QList<ReportRun>& line : memo->lines)
+                    for (const ReportRun& run : line)
+                        add(run.text, memo->font);
+        }
+    // Per font: glyph → the painted character drawn with it.
+    struct Face
+    {
+        QRawFont raw;
+        QHash<quint32, char32_t> characters;
+    };
+    auto faces = std::make_shared<QList<Face>>();
+    for (const QString& family : std::as_const(families)) {
+        QFont font(family);
+        font.setPixelSize(100);
+        Face face{QRawFont::fromFont(font), {}};
+        if (!face.raw.isValid())
+            continue;
+        for (char32_t c : std::as_const(painted)) {
+            const QList<quint32> glyphs = face.raw.glyphIndexesForString(QString::fromUcs4(&c, 1));
+            if (glyphs.size() == 1 && glyphs.first() != 0)
+                face.characters.insert(glyphs.first(), c);
+        }
+        *faces << face;
+    }
+    return [painted, faces](char32_t c) -> char32_t {
+        if (painted.contains(c))
+            return 0;
+        for (const Face& face : *faces) {
+            const QList<quint32> glyphs = face.raw.glyphIndexesForString(QString::fromUcs4(&c, 1));
+            if (glyphs.size() == 1 && glyphs.first() != 0)
+                if (const char32_t other = face.characters.value(glyphs.first()))
+                    return other;
+        }
+        return 0;
+    };
+}
+
+} // namespace
+
 bool writeReportPdf(const QList<ReportPage>& pages, const QString& path, const QString& title, QString* error)
 {
     constexpr int kDotsPerInch = 1200;
@@ -278,8 +338,9 @@ bool writeReportPdf(const QList<ReportPage>& pages, const QString& path, const Q
             return fail();
     }
     // Searching the PDF for 黄芪 finds it: the fonts' maps read ideographs,
-    // not the radicals drawn with the same glyphs.
-    const QByteArray pdf = unifyPdfRadicals(buffer.data());
+    // not the radicals drawn with the same glyphs, and the characters that
+    // were painted, not variants drawn alike (胶, not 㬵).
+    const QByteArray pdf = unifyPdfRadicals(buffer.data(), paintedCharacterOf(pages));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(pdf) != pdf.size() || !file.flush())
         return fail();

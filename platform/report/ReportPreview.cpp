@@ -5,7 +5,7 @@
 
 #include <QAction>
 #include <QDir>
-#include <QGuiApplication>
+#include <QEvent>
 #include <QScreen>
 #include <QPageLayout>
 #include <QPrintPreviewDialog>
@@ -15,6 +15,35 @@
 #include <QPaintEngine>
 #include <algorithm>
 #include <memory>
+
+namespace {
+
+// Gives a preview, the first time it is shown, the size reportPreviewSize
+// says for its toolbar on its screen.
+class OpenSize : public QObject
+{
+public:
+    explicit OpenSize(QWidget* dialog)
+        : QObject(dialog)
+    {
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Show || watched != parent())
+            return false;
+        auto* dialog = static_cast<QWidget*>(watched);
+        dialog->removeEventFilter(this);
+        const QToolBar* toolBar = dialog->findChild<QToolBar*>();
+        if (const QScreen* screen = dialog->screen())
+            dialog->resize(reportPreviewSize(
+                toolBar ? toolBar->sizeHint() : QSize(), screen->availableGeometry().size()));
+        deleteLater();
+        return false;
+    }
+};
+
+} // namespace
 
 void setUpPrinterFor(QPrinter& printer, const ReportPage& page)
 {
@@ -80,7 +109,6 @@ QPrintPreviewDialog* makeReportPreview(QPrinter& printer, const QList<ReportPage
         if (!writeReportPdf(pages, path, caption, &error))
             Messages::showError(dialog, error);
     });
-    QSize toolBarHint;
     if (auto* toolBar = dialog->findChild<QToolBar*>()) {
         // The dialog's own print action ends its toolbar; it gets the usual
         // key, named in its tooltip.
@@ -94,17 +122,13 @@ QPrintPreviewDialog* makeReportPreview(QPrinter& printer, const QList<ReportPage
         }
         toolBar->addSeparator();
         toolBar->addAction(savePdf);
-        // Polished first, so that a skin's sizes count.
-        dialog->ensurePolished();
-        toolBarHint = toolBar->sizeHint();
     } else {
         dialog->addAction(savePdf);
     }
     // Qt opens the preview at about 910 by 512 pixels, where the toolbar's
-    // last buttons (打印, 保存为PDF) hide behind its overflow arrow.
-    const QScreen* screen = parent && parent->screen() ? parent->screen() : QGuiApplication::primaryScreen();
-    if (screen)
-        dialog->resize(reportPreviewSize(toolBarHint, screen->availableGeometry().size()));
+    // last buttons (打印, 保存为PDF) hide behind its overflow arrow. Sized
+    // when it is shown, styled by then, and before the dialog centres itself.
+    dialog->installEventFilter(new OpenSize(dialog));
     return dialog;
 }
 

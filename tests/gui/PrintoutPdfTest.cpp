@@ -236,18 +236,20 @@ private slots:
     }
 
     // Searching the PDF finds the names as they were typed: no character of
-    // its text layer is a CJK radical or stroke (⻩ for 黄, ⽚ for 片, ⻔ for 门).
+    // its text layer is a CJK radical or stroke (⻩ for 黄, ⽚ for 片, ⻔ for 门)
+    // or a variant drawn alike (㬵 for 胶).
     void textLayerReadsIdeographsNotRadicals()
     {
         QTemporaryDir dir;
         const QString path = dir.filePath("search.pdf");
         const QList<ReportPage> sheets = ComposePrintout(sampleHeader(),
             {line("黄芪", "30", "g", "饮片"), line("熟地黄", "15", "g", "精选饮片"), line("黄连", "3", "g", "片"),
-                line("门冬", "9", "g")},
+                line("门冬", "9", "g"), line("阿胶", "9", "g"), line("阿莫西林胶囊", "2", "盒", "0.25g×24粒")},
             QStringLiteral("仁心堂"), reportTextWidth());
         QVERIFY(writeReportPdf(sheets, path, "C20261212103000", nullptr));
         const QString text = pdfText(path);
-        for (const char* word : {"黄芪饮片30g", "熟地黄精选饮片15g", "黄连片3g", "门冬9g", "门诊号", "处方笺", "用法用量"})
+        for (const char* word : {"黄芪饮片30g", "熟地黄精选饮片15g", "黄连片3g", "门冬9g", "阿胶9g", "阿莫西林胶囊", "门诊号",
+                 "处方笺", "用法用量"})
             QVERIFY2(text.contains(QString::fromUtf8(word)), word);
         for (char32_t c : text.toUcs4())
             QVERIFY2(!(c >= 0x2E80 && c <= 0x2FDF) && !(c >= 0x31C0 && c <= 0x31EF),
@@ -458,11 +460,12 @@ private slots:
         // The test screen is not 1366×768: the size the preview takes there.
         auto* toolBar = preview->findChild<QToolBar*>();
         QVERIFY(toolBar);
+        preview->show();
+        QVERIFY(QTest::qWaitForWindowExposed(preview.get()));
         const QSize opened = reportPreviewSize(toolBar->sizeHint(), QSize(1366, 768));
         QVERIFY2(opened.width() <= 1366 && opened.height() <= 768 - 40, qPrintable(QString::number(opened.width())));
         preview->resize(opened);
-        preview->show();
-        QVERIFY(QTest::qWaitForWindowExposed(preview.get()));
+        QTest::qWait(50);
         for (const char* name : {"actionPrint", "actionSavePdf"}) {
             QAction* action = preview->findChild<QAction*>(name);
             QVERIFY2(action, name);
@@ -492,12 +495,14 @@ private slots:
         };
         for (const Case& c : cases)
             QCOMPARE(reportPreviewSize(c.toolBar, c.available), c.opened);
-        // The dialog takes it where it opens.
+        // The dialog takes it when it opens.
         QPrinter printer(QPrinter::HighResolution);
-        std::unique_ptr<QPrintPreviewDialog> preview(
-            makeReportPreview(printer, ComposePrintout(sampleHeader(), {}, {}, reportTextWidth()), kPrintPreviewCaption, nullptr));
+        std::unique_ptr<QPrintPreviewDialog> preview(makeReportPreview(
+            printer, ComposePrintout(sampleHeader(), {}, {}, reportTextWidth()), kPrintPreviewCaption, nullptr));
         auto* toolBar = preview->findChild<QToolBar*>();
         QVERIFY(toolBar);
+        preview->show();
+        QVERIFY(QTest::qWaitForWindowExposed(preview.get()));
         QCOMPARE(preview->size(),
             reportPreviewSize(toolBar->sizeHint(), QGuiApplication::primaryScreen()->availableGeometry().size()));
     }

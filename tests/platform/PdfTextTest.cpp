@@ -84,6 +84,10 @@ TEST(PdfText, EveryFormOfAMapIsRewrittenOneCodeToALine)
         EXPECT_EQ(out, kHead + QByteArray::number(count) + " beginbfchar\n" + c.expected + "\nendbfchar" + kTail)
             << c.name;
     }
+    // A character that was not painted reads as the painted one drawn alike.
+    const auto painted = [](char32_t c) -> char32_t { return c == 0x3B35 ? 0x80F6 : 0; };
+    EXPECT_EQ(unifyCMapRadicals(kHead + "1 beginbfchar\n<0001> <3B35>\nendbfchar" + kTail, painted),
+        kHead + "1 beginbfchar\n<0001> <80F6>\nendbfchar" + kTail);
     // More than a hundred mappings take more blocks.
     const QByteArray many = unifyCMapRadicals(kHead + "1 beginbfrange\n<0001> <00FA> <2EE9>\nendbfrange" + kTail);
     EXPECT_EQ(many.count("beginbfchar"), 3);
