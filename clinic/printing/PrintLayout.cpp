@@ -117,8 +117,8 @@ void addDate(ReportPage& page, const QString& date, const ReportTextWidth& width
 // Grade words of a 规格: how fine a herb was sorted, which a pharmacist
 // does not need to weigh the right herb. Processing words (生, 制, 炙, 炒,
 // 煅, 蜜 …) are not among them: they say which herb to weigh.
-const char* const kGradeWords[] = {"精选", "饮片", "统货", "选货", "优选", "特选", "精品", "特级", "一级", "二级",
-    "三级", "道地药材", "道地"};
+const char* const kGradeWords[]
+    = {"精选", "饮片", "统货", "选货", "优选", "特选", "精品", "特级", "一级", "二级", "三级", "道地药材", "道地"};
 
 // The lines one cell takes at a column's width: the whole text when it
 // fits, else without grade words, else wrapped between name, 规格 and dose,
@@ -318,8 +318,8 @@ QList<ReportPage> ComposePrintout(const PrescriptionHeader& header, const QList<
         addLabel(page, "QRLabel13", 46.57, 167.22, QStringLiteral("其它费(元)：") + printedMoneyText(header.otherFee));
         addLabel(page, "QRLabel14", 6.35, 160.87, QStringLiteral("处方金额(元)：") + printedMoneyText(header.amount));
         if (drugs.sheets.size() > 1)
-            addLabel(page, "QRLabel17", 80.0, 31.75,
-                QStringLiteral("第%1张，共%2张").arg(i + 1).arg(drugs.sheets.size()));
+            addLabel(
+                page, "QRLabel17", 80.0, 31.75, QStringLiteral("第%1张，共%2张").arg(i + 1).arg(drugs.sheets.size()));
         sheets << page;
     }
     return sheets;

@@ -158,8 +158,8 @@ QByteArray applyEdits(const QByteArray& in, QList<Edit> edits)
 
 QByteArray unifyCMapRadicals(const QByteArray& cmap, const PaintedCharacter& painted)
 {
-    static const QRegularExpression block(
-        QStringLiteral(R"((\d+)\s+beginbf(char|range)\b(.*?)endbf\2\b)"), QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression block(QStringLiteral(R"((\d+)\s+beginbf(char|range)\b(.*?)endbf\2\b)"),
+        QRegularExpression::DotMatchesEverythingOption);
     // The map is read as Latin-1 so that positions are byte positions.
     const QString text = QString::fromLatin1(cmap);
     QList<Mapping> mappings;

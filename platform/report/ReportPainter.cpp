@@ -171,8 +171,8 @@ void paintMemo(QPainter& painter, const Frame& frame, const ReportMemo& memo)
     double top = 0;
     for (const QList<ReportRun>& line : memo.lines) {
         for (const ReportRun& run : line)
-            faced.draw(painter, box.topLeft() + QPointF(frame.dots(run.left), top + faced.ascent()), run.text,
-                frame.outlines);
+            faced.draw(
+                painter, box.topLeft() + QPointF(frame.dots(run.left), top + faced.ascent()), run.text, frame.outlines);
         top += step;
     }
 }

@@ -25,8 +25,7 @@ class OpenSize : public QObject
 public:
     explicit OpenSize(QWidget* dialog)
         : QObject(dialog)
-    {
-    }
+    { }
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
@@ -36,8 +35,8 @@ public:
         dialog->removeEventFilter(this);
         const QToolBar* toolBar = dialog->findChild<QToolBar*>();
         if (const QScreen* screen = dialog->screen())
-            dialog->resize(reportPreviewSize(
-                toolBar ? toolBar->sizeHint() : QSize(), screen->availableGeometry().size()));
+            dialog->resize(
+                reportPreviewSize(toolBar ? toolBar->sizeHint() : QSize(), screen->availableGeometry().size()));
         deleteLater();
         return false;
     }
@@ -85,8 +84,8 @@ QSize reportPreviewSize(QSize toolBar, QSize available, QSize frame)
     return QSize(std::min(room.width(), std::max(toolBar.width() + kMargins, 1000)), std::min(room.height(), 760));
 }
 
-QPrintPreviewDialog* makeReportPreview(QPrinter& printer, const QList<ReportPage>& pages, const QString& caption,
-    QWidget* parent, const QString& pdfPath)
+QPrintPreviewDialog* makeReportPreview(
+    QPrinter& printer, const QList<ReportPage>& pages, const QString& caption, QWidget* parent, const QString& pdfPath)
 {
     if (!pages.isEmpty())
         setUpPrinterFor(printer, pages.first());

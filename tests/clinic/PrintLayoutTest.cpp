@@ -98,11 +98,14 @@ TEST(DrugLayout, ACellFitsLosesGradeWordsOrWrapsButNeverLosesItsDose)
         {drug("淫羊藿叶", "酒炙精选饮片", "12.5", "g"), {QStringLiteral("淫羊藿叶酒炙12.5g")}},
         {drug("炙淫羊藿叶", "精选饮片", "12.5", "g"), {QStringLiteral("炙淫羊藿叶12.5g")}},
         // No grade word to drop: the cell wraps between 名 and 规格.
-        {drug("蜜炙枇杷叶炭", "酒洗炒制", "12.5", "g"), {QStringLiteral("蜜炙枇杷叶炭"), QStringLiteral("酒洗炒制12.5g")}},
+        {drug("蜜炙枇杷叶炭", "酒洗炒制", "12.5", "g"),
+            {QStringLiteral("蜜炙枇杷叶炭"), QStringLiteral("酒洗炒制12.5g")}},
         // Without grade words still too wide: it wraps with its whole 规格.
-        {drug("蜜炙枇杷叶炭", "酒洗精选", "12.5", "g"), {QStringLiteral("蜜炙枇杷叶炭"), QStringLiteral("酒洗精选12.5g")}},
+        {drug("蜜炙枇杷叶炭", "酒洗精选", "12.5", "g"),
+            {QStringLiteral("蜜炙枇杷叶炭"), QStringLiteral("酒洗精选12.5g")}},
         // A name wider than a line is split, the dose stays whole after it.
-        {drug("很长很长很长很长很长的名", "", "9", "g"), {QStringLiteral("很长很长很长很长很"), QStringLiteral("长的名9g")}},
+        {drug("很长很长很长很长很长的名", "", "9", "g"),
+            {QStringLiteral("很长很长很长很长很"), QStringLiteral("长的名9g")}},
         {drug("八个字的药品名字", "", "100.25", "g"), {QStringLiteral("八个字的药品名字"), QStringLiteral("100.25g")}},
     };
     for (const Case& c : cases) {
@@ -166,7 +169,8 @@ TEST(DrugLayout, FontStepsDownThenMoreSheetsAndNothingIsLeftOut)
         for (int i = 1; i <= c.gramLines; ++i)
             lines << drug("党参", "", "9", "g"), lines.last().name += QString::number(i);
         for (int i = 1; i <= c.otherLines; ++i) {
-            lines << drug("很长的中成药名称很长的中成药名称很长的中成药名称很长的中成药名称", "每盒十二袋每袋十克装", "2", "盒");
+            lines << drug(
+                "很长的中成药名称很长的中成药名称很长的中成药名称很长的中成药名称", "每盒十二袋每袋十克装", "2", "盒");
             lines.last().name += QString::number(i);
         }
         const DrugSheets layout = layOutDrugs(lines, kArea, fakeWidth);

@@ -90,7 +90,8 @@ PdfPage readPdf(const QString& path)
 QString pdfText(const QString& path)
 {
     QProcess process;
-    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, QStringLiteral("-")});
+    process.start(
+        QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, QStringLiteral("-")});
     if (!process.waitForFinished(30000) || process.exitCode() != 0)
         qFatal("pdftotext failed on %s", qPrintable(path));
     return QString::fromUtf8(process.readAllStandardOutput());
@@ -150,8 +151,8 @@ private slots:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath("sheet.pdf");
-        const QList<ReportPage> sheets = ComposePrintout(sampleHeader(), {line("黄芪", "30", "g"), line("当归", "10", "克")},
-            QStringLiteral("仁心堂"), reportTextWidth());
+        const QList<ReportPage> sheets = ComposePrintout(sampleHeader(),
+            {line("黄芪", "30", "g"), line("当归", "10", "克")}, QStringLiteral("仁心堂"), reportTextWidth());
         QCOMPARE(sheets.size(), 1);
         const ReportPage& page = sheets.first();
         QString error;
@@ -248,8 +249,8 @@ private slots:
             QStringLiteral("仁心堂"), reportTextWidth());
         QVERIFY(writeReportPdf(sheets, path, "C20261212103000", nullptr));
         const QString text = pdfText(path);
-        for (const char* word : {"黄芪饮片30g", "熟地黄精选饮片15g", "黄连片3g", "门冬9g", "阿胶9g", "阿莫西林胶囊", "门诊号",
-                 "处方笺", "用法用量"})
+        for (const char* word : {"黄芪饮片30g", "熟地黄精选饮片15g", "黄连片3g", "门冬9g", "阿胶9g", "阿莫西林胶囊",
+                 "门诊号", "处方笺", "用法用量"})
             QVERIFY2(text.contains(QString::fromUtf8(word)), word);
         for (char32_t c : text.toUcs4())
             QVERIFY2(!(c >= 0x2E80 && c <= 0x2FDF) && !(c >= 0x31C0 && c <= 0x31EF),
@@ -454,8 +455,8 @@ private slots:
         QWidget host;
         host.setStyleSheet(QString::fromUtf8(file.readAll()));
         QPrinter printer(QPrinter::HighResolution);
-        std::unique_ptr<QPrintPreviewDialog> preview(
-            makeReportPreview(printer, ComposePrintout(sampleHeader(), {}, {}, reportTextWidth()), kPrintPreviewCaption, &host));
+        std::unique_ptr<QPrintPreviewDialog> preview(makeReportPreview(
+            printer, ComposePrintout(sampleHeader(), {}, {}, reportTextWidth()), kPrintPreviewCaption, &host));
         preview->setWindowFlag(Qt::Window);
         // The test screen is not 1366×768: the size the preview takes there.
         auto* toolBar = preview->findChild<QToolBar*>();
@@ -473,7 +474,8 @@ private slots:
             QVERIFY2(button && button->isVisible(), name);
             QVERIFY2(toolBar->rect().contains(button->geometry()), name);
         }
-        QVERIFY2(toolBar->sizeHint().width() <= toolBar->width(), qPrintable(QString::number(toolBar->sizeHint().width())));
+        QVERIFY2(
+            toolBar->sizeHint().width() <= toolBar->width(), qPrintable(QString::number(toolBar->sizeHint().width())));
     }
 
     // The size the preview opens at: its toolbar's width, at least 1000 by

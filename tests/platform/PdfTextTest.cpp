@@ -100,7 +100,8 @@ TEST(PdfText, APdfWhoseMapGrowsKeepsItsCrossReferencesRight)
     const QByteArray pdf = unifyPdfRadicals(pdfWith(cmap));
     const QByteArray unified = unifyCMapRadicals(cmap);
     ASSERT_NE(unified, cmap);
-    EXPECT_TRUE(pdf.contains("/Length " + QByteArray::number(unified.size()) + " >>\nstream\n" + unified + "\nendstream"));
+    EXPECT_TRUE(
+        pdf.contains("/Length " + QByteArray::number(unified.size()) + " >>\nstream\n" + unified + "\nendstream"));
     // Each entry of the table points at its object, and startxref at the table.
     const qsizetype xref = pdf.mid(pdf.lastIndexOf("startxref") + 10).trimmed().split('\n').first().toLongLong();
     ASSERT_TRUE(pdf.mid(xref).startsWith("xref\n0 5\n"));
