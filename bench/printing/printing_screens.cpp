@@ -5,8 +5,8 @@
 //   printing_screens record|related|preview|sheet OUT.png
 //
 // "record" shows a saved record, "related" the same record on its page
-// 相关处方, "preview" the print preview window, "sheet" the printed page at
-// 150 dpi. Windows are grabbed into OUT.png once laid out and stay on the
+// 相关处方, "preview" the print preview window (at the size it opens at),
+// "sheet" the printed page at 150 dpi. Windows are grabbed into OUT.png once laid out and stay on the
 // screen for two more seconds (for `import -window root`).
 
 #include "ScreenDriver.h"
@@ -65,17 +65,17 @@ int main(int argc, char* argv[])
     SavedPrintout printout;
     QString error;
     readSavedPrintout(dm.ADOmain(), QStringLiteral("1"), &printout, &error);
-    const ReportPage page = ComposePrintout(printout.header, printout.lines, readClinicName(dm.ADOmain()));
+    const QList<ReportPage> sheets
+        = ComposePrintout(printout.header, printout.lines, readClinicName(dm.ADOmain()), reportTextWidth());
     if (which == "sheet")
-        return renderReportPage(page, 150).save(out) ? 0 : 1;
+        return renderReportPage(sheets.first(), 150).save(out) ? 0 : 1;
 
     std::unique_ptr<QWidget> window;
     QPrinter printer(QPrinter::HighResolution);
     if (which == "preview") {
         // As a 1366×768 screen shows it, in the skin.
-        window.reset(makeReportPreview(printer, page, kPrintPreviewCaption, nullptr));
+        window.reset(makeReportPreview(printer, sheets, kPrintPreviewCaption, nullptr));
         ApplySkin(window.get());
-        window->resize(1366, 730);
     } else {
         auto* record = new Tfrmill;
         window.reset(record);

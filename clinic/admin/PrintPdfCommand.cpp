@@ -30,8 +30,8 @@ int runPrintPdf(const QStringList& args, QTextStream& out, QTextStream& err)
     }
     if (reportChineseFamily().isEmpty())
         err << "警告：没有找到中文字体，汉字会显示为方框。\n";
-    const ReportPage page = ComposePrintout(printout.header, printout.lines, clinicName);
-    if (!writeReportPdf(page, pdfPath, printout.header.documentNumber, &error)) {
+    const QList<ReportPage> sheets = ComposePrintout(printout.header, printout.lines, clinicName, reportTextWidth());
+    if (!writeReportPdf(sheets, pdfPath, printout.header.documentNumber, &error)) {
         err << error << '\n';
         return 1;
     }

@@ -4,6 +4,7 @@
 #include "platform/report/ReportPage.h"
 
 #include <QList>
+#include <QSizeF>
 #include <QString>
 #include <QStringList>
 
@@ -20,29 +21,44 @@
 //   QRLabel5   用法用量                  QRLabel6   医嘱
 //   QRLabel8   医师                      QRLabel14  处方金额
 //   QRLabel12  挂号费                    QRLabel13  其它费
-//   QRLabel7   处方总金额
-
-// The printed width of a text in the units of the Chinese code page: 2 for
-// each Chinese (or other double-byte) character, 1 for each ASCII character.
-int gbkWidth(const QString& text);
+//   QRLabel7   处方总金额                QRLabel17  第几张，共几张 (more sheets)
 
 // A line is a gram line when its unit is exactly "g", "G" or "克".
 bool isGramUnit(const QString& unit);
 
-// A gram line's text (drug name, 规格, quantity and unit written
-// together) as a cell of the drug memo, 30 − L units wide where L is the
-// text's width: a short text is followed by 30 − 2L spaces, a longer one is
-// cut after 30 − L units (a Chinese character that would be cut in half is
-// left out), one of 30 units or more gives an empty cell.
-QString gramCell(const QString& text);
+// A drug line as the sheet writes it: 药品名, 规格 and the dose (数量 in its
+// shortest decimal writing followed by 单位), joined without separators and
+// always kept together: a cell that wraps keeps its dose in its own column.
+struct PrintedDrug
+{
+    QString name;
+    QString grade;
+    QString dose;
 
-// The text a line prints: 药品名 + 规格 + 数量 (shortest decimal) + 单位.
-QString printedLineText(const PrescriptionLine& line);
+    QString text() const { return name + grade + dose; }
+};
+PrintedDrug printedDrug(const PrescriptionLine& line);
 
-// The memo lines of the drugs: first the gram lines, three cells to a row,
-// each cell led by an ideographic space; then every other line on a row of
-// its own, led by an ideographic space.
-QStringList drugMemoLines(const QList<PrescriptionLine>& lines);
+// The 规格 without its grade words (精选, 饮片, 统货, 一级 …), the only
+// shortening a cell too wide for its column gets before it wraps.
+// Processing words (生, 制, 炙, 炒 …) stay, and so does anything in brackets.
+QString gradeWithoutGradeWords(const QString& grade);
+
+// The drug area laid out by measured widths: the gram lines in three
+// columns, each cell led by an ideographic space's width, a row as high as
+// its tallest cell; then every other line on rows of its own. A cell wider
+// than its column first loses its grade words, then wraps within its column
+// (between name, 规格 and dose where it can; the dose is never split while
+// it fits a line). When the lines do not fit the area, the font steps down
+// (kDrugPointSizes); when they do not fit at the smallest either, they go on
+// over more sheets, a row never split. Nothing is ever left out.
+inline constexpr double kDrugPointSizes[] = {10, 9, 8};
+struct DrugSheets
+{
+    double pointSize = 10;
+    QList<QList<QList<ReportRun>>> sheets; // each sheet's memo lines
+};
+DrugSheets layOutDrugs(const QList<PrescriptionLine>& lines, QSizeF area, const ReportTextWidth& width);
 
 // An amount as the sheet prints it: two decimals without sign or grouping
 // (12.50, 1234.00), and nothing for 0.
@@ -53,9 +69,11 @@ QString printedMoneyText(Decimal4 amount);
 // become "_".
 QString printoutPdfFileName(const PrescriptionHeader& header);
 
-// The whole sheet of a prescription: the form and every text.
-ReportPage ComposePrintout(
-    const PrescriptionHeader& header, const QList<PrescriptionLine>& lines, const QString& clinicName);
+// The sheets of a prescription, each with the form and every text: one,
+// or more when its drugs do not fit one even in the smallest font (each
+// then says which of how many it is). Texts are measured with width.
+QList<ReportPage> ComposePrintout(const PrescriptionHeader& header, const QList<PrescriptionLine>& lines,
+    const QString& clinicName, const ReportTextWidth& width);
 
 // The caption of the preview and the title of a PDF of the sheet.
 inline const QString kPrintPreviewCaption = QStringLiteral("药方打印预览");

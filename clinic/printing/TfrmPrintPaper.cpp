@@ -3,6 +3,7 @@
 #include "clinic/common/ProgramValues.h"
 #include "clinic/prescription/PrintPreview.h"
 #include "clinic/printing/PrintLayout.h"
+#include "platform/report/ReportPainter.h"
 #include "platform/report/ReportPreview.h"
 
 #include <QDir>
@@ -37,7 +38,7 @@ TfrmPrintPaper* TfrmPrintPaper::instance()
 void TfrmPrintPaper::compose(
     const PrescriptionHeader& header, const QList<PrescriptionLine>& lines, const QString& clinicName)
 {
-    m_page = ComposePrintout(header, lines, clinicName);
+    m_sheets = ComposePrintout(header, lines, clinicName, reportTextWidth());
     m_pdfFileName = printoutPdfFileName(header);
 }
 
@@ -51,7 +52,7 @@ QString TfrmPrintPaper::documentsFolder() const
 
 void TfrmPrintPaper::preview(QWidget* parent)
 {
-    showReportPreview(parent, m_page, kPrintPreviewCaption, QDir(documentsFolder()).filePath(m_pdfFileName));
+    showReportPreview(parent, m_sheets, kPrintPreviewCaption, QDir(documentsFolder()).filePath(m_pdfFileName));
 }
 
 bool ShowPrintPreview(QWidget* parent, const PrescriptionHeader& header, const QList<PrescriptionLine>& lines)

@@ -19,3 +19,15 @@ const ReportMemo* ReportPage::memo(const QString& name) const
 {
     return findItem<ReportMemo>(items, name);
 }
+
+QStringList ReportMemo::texts() const
+{
+    QStringList texts;
+    for (const QList<ReportRun>& line : lines) {
+        QStringList runs;
+        for (const ReportRun& run : line)
+            runs << run.text;
+        texts << runs.join(QLatin1Char(' '));
+    }
+    return texts;
+}

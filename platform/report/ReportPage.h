@@ -8,6 +8,7 @@
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <variant>
 
 // A printed page as plain data: what goes where, in millimetres, in the order
@@ -48,18 +49,31 @@ struct ReportLabel
     bool opaque = true;
 };
 
-// Lines of text in a fixed box: each line wraps at the box's width; visual
-// lines that do not fit the box's height whole are not painted.
+// A piece of text in a memo, starting at `left` millimetres from the left
+// edge of the memo's box.
+struct ReportRun
+{
+    double left = 0;
+    QString text;
+};
+
+// Lines of text in a fixed box, laid out by whoever composes the page (with
+// the widths of reportTextWidth()): line i stands i line steps below the
+// box's top, each of its runs at its own left. The painter neither wraps
+// nor leaves anything out.
 struct ReportMemo
 {
     QString name;
     QRectF box;
-    QStringList lines;
+    QList<QList<ReportRun>> lines;
     ReportFont font;
     quint32 color = kReportBlack;
     bool opaque = true;
-    // Distance between the tops of two visual lines, in ems of the font.
+    // Distance between the tops of two lines, in ems of the font.
     double lineSpacing = 1.2;
+
+    // Each line's runs, joined by a space.
+    QStringList texts() const;
 };
 
 // A straight line.
@@ -88,6 +102,11 @@ struct ReportPage
     const ReportLabel* label(const QString& name) const;
     const ReportMemo* memo(const QString& name) const;
 };
+
+// The width in millimetres of a text in a font, as the painter draws it on
+// paper (reportTextWidth() in platform/report measures it; a composition
+// that is tested apart may take any other).
+using ReportTextWidth = std::function<double(const QString& text, const ReportFont& font)>;
 
 // Millimetres of a length in points (1/72 inch).
 constexpr double pointsToMm(double points)

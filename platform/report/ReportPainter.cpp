@@ -1,13 +1,19 @@
 #include "platform/report/ReportPainter.h"
 
+#include "platform/report/PdfText.h"
+
+#include <QBuffer>
+#include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPdfWriter>
-#include <QTextLayout>
+#include <QRawFont>
+#include <QSet>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -159,39 +165,16 @@ void paintMemo(QPainter& painter, const Frame& frame, const ReportMemo& memo)
     const QRectF box = frame.rect(memo.box);
     if (memo.opaque)
         painter.fillRect(box, Qt::white);
-    // Descenders of the last whole line stay inside the box too.
-    painter.save();
-    painter.setClipRect(box, Qt::IntersectClip);
-    const QFont font = reportFont(memo.font);
-    const FacedText faced(font, painter.device());
+    const FacedText faced(reportFont(memo.font), painter.device());
     const double step = frame.dots(pointsToMm(memo.font.pointSize)) * memo.lineSpacing;
     painter.setPen(colorOf(memo.color));
-    QTextOption option(Qt::AlignLeft);
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     double top = 0;
-    for (const QString& text : memo.lines) {
-        QTextLayout layout(text, font, painter.device());
-        layout.setTextOption(option);
-        layout.beginLayout();
-        QList<QTextLine> lines;
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(box.width());
-            line.setPosition(QPointF(0, top));
-            lines << line;
-            top += step;
-        }
-        layout.endLayout();
-        for (const QTextLine& line : lines) {
-            // Only whole lines are printed.
-            if (line.position().y() + step > box.height() + 0.01 * frame.dotsPerMm) {
-                painter.restore();
-                return;
-            }
-            faced.draw(painter, box.topLeft() + QPointF(line.x(), line.y() + faced.ascent()),
-                text.mid(line.textStart(), line.textLength()), frame.outlines);
-        }
+    for (const QList<ReportRun>& line : memo.lines) {
+        for (const ReportRun& run : line)
+            faced.draw(
+                painter, box.topLeft() + QPointF(frame.dots(run.left), top + faced.ascent()), run.text, frame.outlines);
+        top += step;
     }
-    painter.restore();
 }
 
 } // namespace
@@ -247,29 +230,122 @@ void paintReportPage(QPainter& painter, const ReportPage& page, double dotsPerMm
     painter.restore();
 }
 
-bool writeReportPdf(const ReportPage& page, const QString& path, const QString& title, QString* error)
+ReportTextWidth reportTextWidth()
+{
+    // Measured on a device of the PDF's resolution; unhinted faces have the
+    // same widths on paper at any resolution.
+    constexpr double kDotsPerInch = 1200;
+    auto device = std::make_shared<QImage>(1, 1, QImage::Format_RGB32);
+    device->setDotsPerMeterX(int(std::lround(kDotsPerInch / 0.0254)));
+    device->setDotsPerMeterY(int(std::lround(kDotsPerInch / 0.0254)));
+    return [device](const QString& text, const ReportFont& font) {
+        return FacedText(reportFont(font), device.get()).width(text) * 25.4 / kDotsPerInch;
+    };
+}
+
+namespace {
+
+// For a character not painted on the pages, the one painted with the same
+// glyph in one of the pages' fonts.
+PaintedCharacter paintedCharacterOf(const QList<ReportPage>& pages)
+{
+    QSet<char32_t> painted;
+    QSet<QString> families;
+    auto add = [&](const QString& text, const ReportFont& font) {
+        for (char32_t c : text.toUcs4())
+            painted.insert(c);
+        for (const QString& family : reportFont(font).families())
+            families.insert(family);
+    };
+    for (const ReportPage& page : pages)
+        for (const ReportItem& item : page.items) {
+            if (const auto* label = std::get_if<ReportLabel>(&item))
+                add(label->text, label->font);
+            else if (const auto* memo = std::get_if<ReportMemo>(&item))
+                for (const QList<ReportRun>& line : memo->lines)
+                    for (const ReportRun& run : line)
+                        add(run.text, memo->font);
+        }
+    // Per font: glyph → the painted character drawn with it.
+    struct Face
+    {
+        QRawFont raw;
+        QHash<quint32, char32_t> characters;
+    };
+    auto faces = std::make_shared<QList<Face>>();
+    for (const QString& family : std::as_const(families)) {
+        QFont font(family);
+        font.setPixelSize(100);
+        Face face{QRawFont::fromFont(font), {}};
+        if (!face.raw.isValid())
+            continue;
+        for (char32_t c : std::as_const(painted)) {
+            const QList<quint32> glyphs = face.raw.glyphIndexesForString(QString::fromUcs4(&c, 1));
+            if (glyphs.size() == 1 && glyphs.first() != 0)
+                face.characters.insert(glyphs.first(), c);
+        }
+        *faces << face;
+    }
+    return [painted, faces](char32_t c) -> char32_t {
+        if (painted.contains(c))
+            return 0;
+        for (const Face& face : *faces) {
+            const QList<quint32> glyphs = face.raw.glyphIndexesForString(QString::fromUcs4(&c, 1));
+            if (glyphs.size() == 1 && glyphs.first() != 0)
+                if (const char32_t other = face.characters.value(glyphs.first()))
+                    return other;
+        }
+        return 0;
+    };
+}
+
+} // namespace
+
+bool writeReportPdf(const QList<ReportPage>& pages, const QString& path, const QString& title, QString* error)
 {
     constexpr int kDotsPerInch = 1200;
-    QPdfWriter writer(path);
-    writer.setResolution(kDotsPerInch);
-    writer.setTitle(title);
-    writer.setCreator(QStringLiteral("Mazurel"));
-    writer.setPageLayout(QPageLayout(QPageSize(page.paper, QPageSize::Millimeter),
-        page.paper.width() > page.paper.height() ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(),
-        QPageLayout::Millimeter));
-    QPainter painter;
-    if (!painter.begin(&writer)) {
+    auto fail = [&] {
         if (error)
             *error = QStringLiteral("无法写入文件“%1”。").arg(QFileInfo(path).absoluteFilePath());
         return false;
+    };
+    if (pages.isEmpty())
+        return fail();
+    auto layoutOf = [](const ReportPage& page) {
+        return QPageLayout(QPageSize(page.paper, QPageSize::Millimeter),
+            page.paper.width() > page.paper.height() ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(),
+            QPageLayout::Millimeter);
+    };
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setResolution(kDotsPerInch);
+        writer.setTitle(title);
+        writer.setCreator(QStringLiteral("Mazurel"));
+        writer.setPageLayout(layoutOf(pages.first()));
+        QPainter painter;
+        if (!painter.begin(&writer))
+            return fail();
+        for (qsizetype i = 0; i < pages.size(); ++i) {
+            if (i > 0) {
+                writer.setPageLayout(layoutOf(pages[i]));
+                writer.newPage();
+            }
+            paintReportPage(painter, pages[i], kDotsPerInch / 25.4);
+        }
+        if (!painter.end())
+            return fail();
     }
-    paintReportPage(painter, page, kDotsPerInch / 25.4);
-    if (!painter.end()) {
-        if (error)
-            *error = QStringLiteral("无法写入文件“%1”。").arg(QFileInfo(path).absoluteFilePath());
-        return false;
-    }
-    return true;
+    // Searching the PDF for 黄芪 finds it: the fonts' maps read ideographs,
+    // not the radicals drawn with the same glyphs, and the characters that
+    // were painted, not variants drawn alike (胶, not 㬵).
+    const QByteArray pdf = unifyPdfRadicals(buffer.data(), paintedCharacterOf(pages));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(pdf) != pdf.size() || !file.flush())
+        return fail();
+    file.close();
+    return file.error() == QFileDevice::NoError || fail();
 }
 
 QImage renderReportPage(const ReportPage& page, double dotsPerInch)

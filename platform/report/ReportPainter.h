@@ -31,9 +31,13 @@ QFont reportFont(const ReportFont& font);
 // the machine has none.
 QString reportChineseFamily();
 
-// Writes the page as a one-page PDF of the page's paper size, fonts
-// embedded. False with a message naming the file when it cannot be written.
-bool writeReportPdf(const ReportPage& page, const QString& path, const QString& title, QString* error);
+// The width of texts as paintReportPage draws them on paper (and in a PDF).
+ReportTextWidth reportTextWidth();
+
+// Writes the pages as a PDF, one page each of its paper size, fonts
+// embedded, its text layer reading ideographs (see PdfText.h). False with a
+// message naming the file when it cannot be written.
+bool writeReportPdf(const QList<ReportPage>& pages, const QString& path, const QString& title, QString* error);
 
 // The page as a white image at the given resolution (dots per inch).
 QImage renderReportPage(const ReportPage& page, double dotsPerInch);
