@@ -50,7 +50,11 @@ QList<CsvRecord> readCsvRecords(const QString& text, CsvProblem* problem)
             ++line;
             endRecord();
         } else if (closed) {
-            if (malformed(line, QStringLiteral("引号结束之后、逗号之前还有字符“%1”。").arg(c)))
+            // A quote that ends on a later line than it opened is most likely
+            // one left open: name the line it opened on.
+            if (quoteLine < line
+                    ? malformed(quoteLine, QStringLiteral("这一行开始的引号到第 %1 行才结束，引号后还有字符“%2”。").arg(line).arg(c))
+                    : malformed(line, QStringLiteral("引号结束之后、逗号之前还有字符“%1”。").arg(c)))
                 return {};
             field += c;
         } else if (c == u'"' && field.isEmpty()) {
