@@ -3,11 +3,18 @@
 // it, the ledger search for one drug, and the whole-ledger check.
 //
 //   stock_bench DB [runs] [drug]   (drug: the ledger search's 药品名, 炙甘草 unless given)
+//
+// Or, reading only, the stock reminder shown after login (both lists) on a
+// file or a server's database, as of a day (2026-12-01 unless given):
+//
+//   stock_bench --reminder DB [yyyy-mm-dd] [runs]
 #include "clinic/queries/QueryBuilders.h"
 #include "clinic/stock/ReceivingOps.h"
+#include "clinic/stock/StocktakeOps.h"
 #include "platform/db/PackedRows.h"
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTextStream>
@@ -31,6 +38,25 @@ int main(int argc, char** argv)
     if (args.size() < 2) {
         out << "usage: stock_bench DB [runs]\n";
         return 2;
+    }
+    if (args[1] == QLatin1String("--reminder") && args.size() >= 3) {
+        Database db = Database::openReadOnly(args[2]);
+        const QDate today = QDate::fromString(args.value(3, QStringLiteral("2026-12-01")), Qt::ISODate);
+        QList<double> times;
+        StockReminder reminder;
+        for (int i = 0; i < args.value(4, QStringLiteral("5")).toInt(); ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            reminder = loadStockReminder(db, today);
+            times << timer.nsecsElapsed() / 1e6;
+        }
+        out << QStringLiteral("stock reminder as of %1: %2 drugs short, %3 batches on the shelf near or past their end;"
+                              " median %4 ms\n")
+                   .arg(today.toString(Qt::ISODate))
+                   .arg(reminder.lowStock.size())
+                   .arg(reminder.expiring.size())
+                   .arg(median(times), 0, 'f', 1);
+        return 0;
     }
     const int runs = args.value(2, QStringLiteral("20")).toInt();
     const QString copy = args[1] + QStringLiteral(".stock-bench");

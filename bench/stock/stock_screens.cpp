@@ -1,11 +1,14 @@
-// Shows one stock window on a small sample database, dressed in the default
-// skin, for looking at it (screenshots under Xvfb):
+// Shows one stock window on a small sample database, or on a clinic database
+// given (the ten-year demo), dressed in the default skin, for looking at it
+// (screenshots under Xvfb):
 //
-//   stock_screens receive|stocktake|reminder|ledger|receipts OUT.png
+//   stock_screens receive|stocktake|reminder|ledger|receipts OUT.png [DB [yyyy-mm-dd]]
 //
-// "receive" has a delivery of four lines typed; "stocktake" the sheet of a
-// category with two counts typed; "ledger" and "receipts" their searches
-// run without criteria.
+// "receive" has a delivery of four lines typed and the input code "sj" in
+// the drug box with its choice list open (on a given database); "stocktake"
+// the sheet of a category with two counts typed (Enter between them);
+// "reminder" is read as of the day given (2026-12-01 by default); "ledger"
+// and "receipts" their searches run without criteria.
 #include "ScreenDriver.h"
 #include "clinic/app/ClinicProgram.h"
 #include "clinic/common/Skins.h"
@@ -18,6 +21,9 @@
 #include "clinic/stock/StocktakeWindow.h"
 
 #include <QComboBox>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -67,17 +73,45 @@ ReceiptLine line(qint64 id, const char* name, const char* grade, const char* qua
     return l;
 }
 
+// Keys as a user types them, each to the widget that has the focus then.
+void type(const QString& text)
+{
+    for (const QChar c : text) {
+        const int key = c.isDigit() ? Qt::Key_0 + c.digitValue()
+            : c == u'.'             ? Qt::Key_Period
+            : c == u'-'             ? Qt::Key_Minus
+                                    : Qt::Key_A + (c.toUpper().unicode() - 'A');
+        for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent event(type, key, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(QApplication::focusWidget(), &event);
+        }
+    }
+}
+
+void pressEnter()
+{
+    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent event(type, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(QApplication::focusWidget(), &event);
+    }
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     loadQtTranslations(app);
-    const auto args = readScreenArguments(app, "stock_screens receive|stocktake|reminder|ledger|receipts OUT.png");
+    const auto args = readScreenArguments(
+        app, "stock_screens receive|stocktake|reminder|ledger|receipts OUT.png [DB [yyyy-mm-dd]]");
     if (!args)
         return 2;
-    SampleClinicFolder folder(fillSample);
-    TDM dm(kClinicDatabaseFile);
+    const bool given = args->all.size() > 3;
+    const QDate today = args->all.size() > 4 ? QDate::fromString(args->all[4], Qt::ISODate) : QDate(2026, 12, 1);
+    std::optional<SampleClinicFolder> folder;
+    if (!given)
+        folder.emplace(fillSample);
+    TDM dm(given ? QFileInfo(args->all[3]).absoluteFilePath() : kClinicDatabaseFile);
     std::unique_ptr<QWidget> window;
     const QString which = args->which;
     if (which == "receive") {
@@ -95,14 +129,23 @@ int main(int argc, char* argv[])
         auto* w = new StocktakeWindow;
         window.reset(w);
         auto* category = w->findChild<QComboBox*>("cmbCategory");
-        category->setCurrentIndex(category->findData(QStringLiteral("1")));
+        category->setCurrentIndex(given ? 1 : category->findData(QStringLiteral("1")));
         w->loadSheet();
-        w->sheet()->item(0, 4)->setText(QStringLiteral("855"));
-        w->sheet()->item(1, 4)->setText(QStringLiteral("1250"));
+        QTimer::singleShot(300, w, [w] {
+            // Typed as a dispenser does: a count, Enter, the next count, Enter.
+            QTableWidget* sheet = w->sheet();
+            sheet->setFocus();
+            sheet->setCurrentCell(0, 4);
+            for (int row = 0; row < 2 && row < sheet->rowCount(); ++row) {
+                const Decimal4 book = *Decimal4::parse(sheet->item(row, 3)->text());
+                type((book + Decimal4::fromInteger(row == 0 ? -5 : 12)).toString());
+                pressEnter();
+            }
+        });
     } else if (which == "reminder") {
         auto* w = new StockReminderWindow;
         window.reset(w);
-        w->load(QDate(2026, 12, 1));
+        w->load(today);
     } else if (which == "ledger") {
         auto* w = new StockLedgerQueryWindow;
         window.reset(w);
@@ -115,5 +158,5 @@ int main(int argc, char* argv[])
     ApplySkin(window.get());
     window->resize(1280, 640);
     window->show();
-    return grabWhenShown(app, window.get(), args->out);
+    return grabWhenShown(app, window.get(), args->out, given ? 4000 : 800);
 }

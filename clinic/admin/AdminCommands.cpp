@@ -58,7 +58,7 @@ const char* const kUsage
       "  mazurel-admin hash-passwords DB     把仍以明文保存的密码都换成散列值，并清空设置表中的默认密码\n"
       "  mazurel-admin set-password DB USER  为登陆名 USER 设置新密码（从终端输入两次，不显示）\n"
       "  mazurel-admin check-stock DB        核对每种药品的库存流水合计与库存量，输出不符的药品（只读）\n"
-      "  mazurel-admin receive DB FILE.csv [--supplier 供应商] [--date yyyy-mm-dd] [--note 送货单号]\n"
+      "  mazurel-admin receive DB FILE.csv [--supplier 供应商] [--date yyyy-mm-dd] [--note 送货单号] [--again]\n"
       "                                      把供应商的送货清单（CSV：药品名,规格,单位,数量,进价,批号,有效期）整单入库\n";
 
 // Runs a command's work on a database: what the engine or a library refused

@@ -36,26 +36,31 @@ int runCheckStock(const QStringList& args, QTextStream& out, QTextStream& err)
 
 int runReceive(const QStringList& args, const QDate& today, QTextStream& out, QTextStream& err)
 {
-    const QString usage = QStringLiteral(
-        "用法：mazurel-admin receive DB FILE.csv [--supplier 供应商] [--date yyyy-mm-dd] [--note 送货单号]\n");
+    const QString usage = QStringLiteral("用法：mazurel-admin receive DB FILE.csv [--supplier 供应商] [--date yyyy-mm-dd]"
+                                         " [--note 送货单号] [--again]\n");
     if (args.size() < 3) {
         err << usage;
         return 2;
     }
     Receipt receipt;
     receipt.date = today.toString(Qt::ISODate);
-    for (int i = 3; i < args.size(); i += 2) {
+    for (int i = 3; i < args.size(); ++i) {
+        const QString& option = args[i];
+        if (option == QLatin1String("--again")) {
+            receipt.again = true;
+            continue;
+        }
         if (i + 1 >= args.size()) {
             err << usage;
             return 2;
         }
-        const QString& option = args[i];
+        const QString& value = args[++i];
         if (option == QLatin1String("--supplier"))
-            receipt.supplier = args[i + 1];
+            receipt.supplier = value;
         else if (option == QLatin1String("--date"))
-            receipt.date = args[i + 1];
+            receipt.date = value;
         else if (option == QLatin1String("--note"))
-            receipt.noteNumber = args[i + 1];
+            receipt.noteNumber = value;
         else {
             err << usage;
             return 2;
@@ -81,6 +86,8 @@ int runReceive(const QStringList& args, const QDate& today, QTextStream& out, QT
         const StockResult posted = PostReceipt(db, receipt, {QStringLiteral("mazurel-admin"), {}});
         if (!posted.ok) {
             err << posted.message << '\n';
+            if (!receipt.again && !earlierReceiptText(db, receipt.supplier, receipt.noteNumber).isEmpty())
+                err << "没有入库任何药品。确是另一批货时，加上 --again 再入库。\n";
             return 1;
         }
         out << posted.message << " 进货单 ID " << posted.id << '\n';

@@ -9,6 +9,7 @@
 int runCheckStock(const QStringList& args, QTextStream& out, QTextStream& err);
 
 // mazurel-admin receive DB FILE.csv [--supplier NAME] [--date yyyy-mm-dd]
-// [--note NUMBER]: posts a supplier's delivery list as one delivery, or
-// nothing when a row is bad.
+// [--note NUMBER] [--again]: posts a supplier's delivery list as one
+// delivery, or nothing when a byte, a line or a row is bad. A delivery
+// whose 送货单号 and supplier were posted before is refused unless --again.
 int runReceive(const QStringList& args, const QDate& today, QTextStream& out, QTextStream& err);

@@ -389,12 +389,17 @@ void TfrmGoods::btnMinimumStockClick()
         return;
     }
     const qint64 drugId = ADOQuery3->value(QStringLiteral("ID")).toLongLong();
+    // Named with its 规格 and 单位: the grades of one drug have minimums of their own.
     const QString name = ADOQuery3->value(QStringLiteral("药品名")).toString();
+    const QString grade = ADOQuery3->value(QStringLiteral("规格")).toString().trimmed();
+    const QString unit = ADOQuery3->value(QStringLiteral("单位")).toString().trimmed();
+    const QString named = grade.isEmpty() ? name : QStringLiteral("%1（%2）").arg(name, grade);
+    const QString inUnit = unit.isEmpty() ? QString() : QStringLiteral("，单位：%1").arg(unit);
     runShowingErrors(this, [&] {
         Database& db = TDM::instance().ADOmain();
         const std::optional<Decimal4> current = minimumStock(db, drugId);
         const std::optional<QString> typed = Messages::inputText(this, QStringLiteral("最低库存"),
-            QStringLiteral("“%1”的最低库存（库存低于它时登录后提醒；留空为不提醒）：").arg(name),
+            QStringLiteral("“%1”的最低库存（库存低于它时登录后提醒；留空为不提醒%2）：").arg(named, inUnit),
             current ? current->toString() : QString());
         if (!typed)
             return;

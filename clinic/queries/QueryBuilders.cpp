@@ -322,8 +322,16 @@ QString BuildStockLedgerQuery(const QueryCriteria& c)
         "select a.时间,a.类型,b.药品名,b.规格,b.单位,a.变动量,a.变动后库存,a.单据号,a.操作员,a.药品ID,a.ID"
         " from 库存流水 as a %1 药品表 as b on b.ID=a.药品ID where 1=1 ")
                       .arg(byDrug ? QStringLiteral("join") : QStringLiteral("left join"));
-    appendLike(sql, c, QStringLiteral("药品名"), QStringLiteral("b.药品名"));
-    appendLike(sql, c, QStringLiteral("规格"), QStringLiteral("b.规格"));
+    // The drug named: a name (or 规格) some drug has exactly matches only
+    // that, so 黄芪 does not bring 炙黄芪 along; a part of a name that no drug
+    // has whole still finds the drugs containing it.
+    for (const QString& field : {QStringLiteral("药品名"), QStringLiteral("规格")})
+        if (CriterionCounts(c, field)) {
+            const QString value = escapeSql(v(c, field));
+            sql += QStringLiteral(" and (b.%1='%2' or (not exists (select 1 from 药品表 where %1='%2')"
+                                  " and b.%1 like %3))")
+                       .arg(field, value, containing(c, field));
+        }
     appendLike(sql, c, QStringLiteral("单据号"), QStringLiteral("a.单据号"));
     if (CriterionCounts(c, QStringLiteral("类型")))
         sql += QStringLiteral(" and a.类型='%1'").arg(escapeSql(v(c, QStringLiteral("类型"))));

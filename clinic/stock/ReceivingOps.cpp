@@ -1,13 +1,17 @@
 #include "clinic/stock/ReceivingOps.h"
 
 #include "clinic/common/NumberLimits.h"
+#include "clinic/db/LikePattern.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/text/CsvReader.h"
 #include "platform/text/NumberText.h"
 #include "platform/text/TextCodec.h"
 
 #include <QDate>
+#include <QHash>
 #include <QRegularExpression>
+#include <QSet>
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -25,10 +29,57 @@ QString drugLabel(const QString& name, const QString& grade)
     return grade.isEmpty() ? name : QStringLiteral("%1（%2）").arg(name, grade);
 }
 
+// A text longer than `limit` characters, as a message naming the field.
+QString tooLong(const QString& field, const QString& value, int limit)
+{
+    if (value.size() <= limit)
+        return QString();
+    return QStringLiteral("%1最多 %2 个字，现在有 %3 个。").arg(field).arg(limit).arg(value.size());
+}
+
 const QStringList kCsvHeader{QStringLiteral("药品名"), QStringLiteral("规格"), QStringLiteral("单位"),
     QStringLiteral("数量"), QStringLiteral("进价"), QStringLiteral("批号"), QStringLiteral("有效期")};
 
 } // namespace
+
+QList<InputCodeMatch> lookUpReceivingDrug(Database& db, const QString& typed, const DrugUseCounts& uses)
+{
+    const QString text = typed.trimmed();
+    if (text.isEmpty())
+        return {};
+    const bool code
+        = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 128 && c.isLetterOrNumber(); });
+    if (code)
+        return LookupInputCode(db, text, uses);
+    const RowSet rows = db.query(QStringLiteral("select ID, 药品名, 规格, 单位, 卖出单价, 库存量, 输入码 from 药品表"
+                                                " where 药品名 like ")
+        + likePattern(QStringLiteral("%"), text, QStringLiteral("%")) + QStringLiteral(" order by 药品名, ID"));
+    QList<InputCodeMatch> matches;
+    QHash<QString, int> sameName;
+    for (const Row& row : rows.rows) {
+        matches.append({row.text(QStringLiteral("ID")), row.text(QStringLiteral("药品名")),
+            row.text(QStringLiteral("规格")), row.text(QStringLiteral("单位")),
+            row.decimal(QStringLiteral("卖出单价")), row.decimal(QStringLiteral("库存量")),
+            row.text(QStringLiteral("输入码")), 1});
+        ++sameName[matches.last().name];
+    }
+    auto group = [&](const InputCodeMatch& m) {
+        return m.name.compare(text, Qt::CaseInsensitive) == 0 ? 0
+            : m.name.startsWith(text, Qt::CaseInsensitive)     ? 1
+                                                               : 2;
+    };
+    for (InputCodeMatch& m : matches)
+        m.sameNameCount = sameName.value(m.name);
+    std::stable_sort(matches.begin(), matches.end(), [&](const InputCodeMatch& a, const InputCodeMatch& b) {
+        if (group(a) != group(b))
+            return group(a) < group(b);
+        const int ua = uses.countOf(a.name, a.grade, a.unit), ub = uses.countOf(b.name, b.grade, b.unit);
+        if (ua != ub)
+            return ua > ub;
+        return a.name.size() < b.name.size();
+    });
+    return matches;
+}
 
 bool isIsoDate(const QString& text)
 {
@@ -40,6 +91,10 @@ QString receiptProblem(const Receipt& receipt)
 {
     if (!isIsoDate(receipt.date))
         return QStringLiteral("日期必须写成“年-月-日”，如 2026-12-01，现在是“%1”。").arg(receipt.date);
+    for (const QString& problem : {tooLong(QStringLiteral("供应商"), receipt.supplier.trimmed(), receiptLimits::kSupplier),
+             tooLong(QStringLiteral("送货单号"), receipt.noteNumber.trimmed(), receiptLimits::kNoteNumber)})
+        if (!problem.isEmpty())
+            return problem;
     if (receipt.lines.isEmpty())
         return QStringLiteral("进货单没有药品。");
     for (int i = 0; i < receipt.lines.size(); ++i) {
@@ -54,8 +109,37 @@ QString receiptProblem(const Receipt& receipt)
         if (!line.expiry.isEmpty() && !isIsoDate(line.expiry))
             return QStringLiteral("%1（%2）的有效期必须写成“年-月-日”，现在是“%3”。")
                 .arg(row, drugLabel(line.name, line.grade), line.expiry);
+        if (const QString problem = tooLong(QStringLiteral("批号"), line.batch.trimmed(), receiptLimits::kBatch);
+            !problem.isEmpty())
+            return QStringLiteral("%1（%2）的%3").arg(row, drugLabel(line.name, line.grade), problem);
     }
     return QString();
+}
+
+QString earlierReceiptText(Database& db, const QString& supplier, const QString& noteNumber)
+{
+    if (noteNumber.trimmed().isEmpty())
+        return QString();
+    const Row earlier = db.query(QStringLiteral("select h.ID, h.日期 from 进货单 h where h.送货单号 = ?"
+                                                " and coalesce(h.供应商, '') = ? and h.作废单ID is null"
+                                                " and not exists (select 1 from 进货单 r where r.作废单ID = h.ID)"
+                                                " order by h.ID limit 1"),
+                              {noteNumber.trimmed(), supplier.trimmed()})
+                            .firstOrEmpty();
+    if (earlier.value(QStringLiteral("ID")).isNull())
+        return QString();
+    const QString who = supplier.trimmed().isEmpty() ? QString() : QStringLiteral("（%1）").arg(supplier.trimmed());
+    return QStringLiteral("送货单号“%1”%2已在 %3 入库过（进货单 %4）。")
+        .arg(noteNumber.trimmed(), who, earlier.text(QStringLiteral("日期")),
+            earlier.value(QStringLiteral("ID")).toString());
+}
+
+QString receiptCountText(const QList<ReceiptLine>& lines)
+{
+    QSet<qint64> drugs;
+    for (const ReceiptLine& line : lines)
+        drugs.insert(line.drugId);
+    return QStringLiteral("%1 行，%2 种药品").arg(lines.size()).arg(drugs.size());
 }
 
 StockResult PostReceipt(Database& db, const Receipt& receipt, const StockActor& actor)
@@ -65,6 +149,13 @@ StockResult PostReceipt(Database& db, const Receipt& receipt, const StockActor& 
         return failed(kPostFailed, problem);
     try {
         Transaction transaction(db);
+        if (!receipt.again) {
+            // Inside the transaction, so that two programs posting the same
+            // delivery list at once cannot both pass.
+            const QString earlier = earlierReceiptText(db, receipt.supplier, receipt.noteNumber);
+            if (!earlier.isEmpty())
+                throw DatabaseError(earlier);
+        }
         const qint64 id = db.scalar(QStringLiteral("insert into 进货单 (供应商, 日期, 送货单号, 操作员, 时间)"
                                                    " values (?, ?, ?, ?, ?) returning ID"),
                                 {receipt.supplier.trimmed(), receipt.date, receipt.noteNumber.trimmed(), actor.user,
@@ -84,7 +175,7 @@ StockResult PostReceipt(Database& db, const Receipt& receipt, const StockActor& 
                     {line.price->toDouble(), line.drugId});
         }
         transaction.commit();
-        return {true, QStringLiteral("入库完成：%1 种药品。").arg(receipt.lines.size()), id};
+        return {true, QStringLiteral("入库完成：%1。").arg(receiptCountText(receipt.lines)), id};
     } catch (const DatabaseError& error) {
         return failed(kPostFailed, error.displayText());
     } catch (const std::out_of_range&) {
@@ -135,12 +226,21 @@ StockResult ReverseReceipt(Database& db, qint64 receiptId, const StockActor& act
 ReceiptImport readReceiptCsv(Database& db, const QByteArray& bytes)
 {
     ReceiptImport result;
-    const QList<CsvRecord> records = readCsvRecords(decodeGbkOrUtf8(bytes));
     auto fail = [&](int line, const QString& what) {
         result.lines.clear();
         result.error = QStringLiteral("第 %1 行：%2").arg(line).arg(what);
         return result;
     };
+    TextDecodeProblem badByte;
+    const std::optional<QString> text = decodeCleanGbkOrUtf8(bytes, &badByte);
+    if (!text) {
+        result.error = badByte.message();
+        return result;
+    }
+    CsvProblem malformed;
+    const QList<CsvRecord> records = readCsvRecords(*text, &malformed);
+    if (!malformed.what.isEmpty())
+        return fail(malformed.line, QStringLiteral("不是完好的 CSV：%1").arg(malformed.what));
     if (records.isEmpty())
         return fail(1, QStringLiteral("文件是空的。"));
     QStringList header = records[0].fields;
@@ -155,19 +255,35 @@ ReceiptImport readReceiptCsv(Database& db, const QByteArray& bytes)
         QStringList f = record.fields;
         if (f.size() == 1 && f[0].trimmed().isEmpty())
             continue; // an empty line
-        while (f.size() < kCsvHeader.size())
-            f << QString();
-        for (QString& value : f)
+        if (f.size() != header.size())
+            return fail(record.line,
+                QStringLiteral("有 %1 个字段，第一行有 %2 个（字段里的逗号要放在引号里）。").arg(f.size()).arg(header.size()));
+        for (QString& value : f) {
+            if (value.contains(u'\n') || value.contains(u'\r'))
+                return fail(record.line, QStringLiteral("字段里有换行：“%1”。").arg(value.left(20)));
             value = value.trimmed();
+        }
         const QString name = f[0], grade = f[1], unit = f[2];
-        const std::optional<Decimal4> quantity = readPlainNumber(f[3], false);
-        if (!quantity || *quantity <= Decimal4() || !clinic::quantityRange().contains(*quantity))
-            return fail(record.line, QStringLiteral("数量必须是大于 0 的数字，现在是“%1”。").arg(f[3]));
+        for (const QString& problem : {tooLong(QStringLiteral("药品名"), name, receiptLimits::kDrugText),
+                 tooLong(QStringLiteral("规格"), grade, receiptLimits::kDrugText),
+                 tooLong(QStringLiteral("单位"), unit, receiptLimits::kDrugText),
+                 tooLong(QStringLiteral("批号"), f[5], receiptLimits::kBatch)})
+            if (!problem.isEmpty())
+                return fail(record.line, problem);
+        if (const QString problem = numberProblem(QStringLiteral("数量"), f[3], clinic::quantityRange());
+            !problem.isEmpty())
+            return fail(record.line, problem);
+        const Decimal4 quantity = *readPlainNumber(f[3], true);
+        if (quantity <= Decimal4())
+            return fail(record.line, QStringLiteral("数量必须大于 0，现在是“%1”。").arg(f[3]));
         std::optional<Decimal4> price;
         if (!f[4].isEmpty()) {
-            price = readPlainNumber(f[4], false);
-            if (!price || !clinic::priceRange().contains(*price))
-                return fail(record.line, QStringLiteral("进价必须是数字，现在是“%1”。").arg(f[4]));
+            if (const QString problem = numberProblem(QStringLiteral("进价"), f[4], clinic::priceRange());
+                !problem.isEmpty())
+                return fail(record.line, problem);
+            price = readPlainNumber(f[4], true);
+            if (*price < Decimal4())
+                return fail(record.line, QStringLiteral("进价不能小于 0，现在是“%1”。").arg(f[4]));
         }
         if (!f[6].isEmpty() && !isIsoDate(f[6]))
             return fail(record.line, QStringLiteral("有效期必须写成“年-月-日”，如 2027-06-30，现在是“%1”。").arg(f[6]));
@@ -184,7 +300,7 @@ ReceiptImport readReceiptCsv(Database& db, const QByteArray& bytes)
                 record.line, QStringLiteral("药品库里有多个“%1”，请在进货窗口里选择。").arg(drugLabel(name, grade)));
         const Row& drug = found[0];
         result.lines.append({drug.value(QStringLiteral("ID")).toLongLong(), drug.text(QStringLiteral("药品名")),
-            drug.text(QStringLiteral("规格")), drug.text(QStringLiteral("单位")), *quantity, price, f[5], f[6]});
+            drug.text(QStringLiteral("规格")), drug.text(QStringLiteral("单位")), quantity, price, f[5], f[6]});
     }
     if (result.lines.isEmpty())
         return fail(1, QStringLiteral("文件里没有药品。"));

@@ -8,16 +8,16 @@
 #include "clinic/db/TDM.h"
 #include "clinic/lines/DrugChoiceTable.h"
 #include "clinic/lines/DrugLookup.h"
+#include "platform/data/QueryRunner.h"
 #include "platform/widgets/ErrorGuard.h"
 #include "platform/widgets/Messages.h"
 
 #include <QDateEdit>
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QFile>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -42,29 +42,42 @@ QPushButton* button(const char* objectName, const QString& text)
     return b;
 }
 
-// The list of several drugs an input code found, as every line editor shows
-// it; Enter or a double click takes the chosen one (the first to start
-// with), Esc takes none.
-std::optional<InputCodeMatch> chooseDrug(QWidget* parent, const QList<InputCodeMatch>& drugs)
+// The delivery's date: Tab and Shift+Tab leave it in one step instead of
+// walking through its year, month and day, so that a Tab meant for the next
+// box never lands in the day and changes the date unseen.
+class DeliveryDateEdit : public QDateEdit
 {
-    QDialog dialog(parent);
-    dialog.setWindowTitle(QStringLiteral("选择药品"));
-    auto* table = new DrugChoiceTable(&dialog);
-    table->setObjectName(QStringLiteral("lstDrugs"));
-    table->showDrugs(drugs);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    QObject::connect(table, &QTableWidget::cellDoubleClicked, &dialog, &QDialog::accept);
-    auto* layout = new QVBoxLayout(&dialog);
-    layout->addWidget(table);
-    layout->addWidget(buttons);
-    dialog.resize(table->fullWidth() + 40, 360);
-    if (dialog.exec() != QDialog::Accepted || table->currentRow() < 0)
-        return std::nullopt;
-    return drugs.value(table->currentRow());
+public:
+    using QDateEdit::QDateEdit;
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+            if (tab && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+                QWidget::focusNextPrevChild(key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
+                return true;
+            }
+        }
+        return QDateEdit::event(event);
+    }
+    bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
+};
+
+bool isEnterKey(int key)
+{
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+QString drugCaption(const InputCodeMatch& drug)
+{
+    QStringList caption{drug.name};
+    for (const QString& part : {drug.grade, drug.unit})
+        if (!part.isEmpty())
+            caption << part;
+    return caption.join(QStringLiteral(" · ")) + QStringLiteral("（库存 %1）").arg(drug.stock.toString());
 }
 
 } // namespace
@@ -72,7 +85,7 @@ std::optional<InputCodeMatch> chooseDrug(QWidget* parent, const QList<InputCodeM
 ReceivingWindow::ReceivingWindow(QWidget* parent)
     : QWidget(parent)
     , m_supplier(lineEdit("edtSupplier", 220))
-    , m_date(new QDateEdit)
+    , m_date(new DeliveryDateEdit)
     , m_note(lineEdit("edtNote", 160))
     , m_drug(lineEdit("edtDrug", 140))
     , m_drugLabel(new QLabel)
@@ -80,6 +93,8 @@ ReceivingWindow::ReceivingWindow(QWidget* parent)
     , m_price(lineEdit("edtPrice", 80))
     , m_batch(lineEdit("edtBatch", 110))
     , m_expiry(lineEdit("edtExpiry", 100))
+    , m_choiceList(new DrugChoiceTable(this))
+    , m_dateNote(new QLabel)
     , m_table(new QTableWidget(0, 7))
     , m_summary(new QLabel)
 {
@@ -91,7 +106,20 @@ ReceivingWindow::ReceivingWindow(QWidget* parent)
     setToday(QDate::currentDate());
     m_drug->setPlaceholderText(QStringLiteral("输入码或药名"));
     m_expiry->setPlaceholderText(QStringLiteral("yyyy-mm-dd"));
-    m_drugLabel->setMinimumWidth(200);
+    m_drugLabel->setObjectName(QStringLiteral("lblDrug"));
+    m_drugLabel->setMinimumWidth(260);
+    m_dateNote->setObjectName(QStringLiteral("lblDateNote"));
+    m_dateNote->setStyleSheet(QStringLiteral("color: #b03020;"));
+    m_supplier->setMaxLength(receiptLimits::kSupplier);
+    m_note->setMaxLength(receiptLimits::kNoteNumber);
+    m_batch->setMaxLength(receiptLimits::kBatch);
+    m_expiry->setMaxLength(10);
+    // The choice list floats under the drug box and never takes the focus,
+    // so typing goes on in the box.
+    m_choiceList->setObjectName(QStringLiteral("lstDrugs"));
+    m_choiceList->setFocusPolicy(Qt::NoFocus);
+    m_choiceList->setFrameShape(QFrame::Box);
+    m_choiceList->hide();
 
     auto* header = new QHBoxLayout;
     header->addWidget(new QLabel(QStringLiteral("供应商：")));
@@ -99,6 +127,7 @@ ReceivingWindow::ReceivingWindow(QWidget* parent)
     header->addSpacing(16);
     header->addWidget(new QLabel(QStringLiteral("日期：")));
     header->addWidget(m_date);
+    header->addWidget(m_dateNote);
     header->addSpacing(16);
     header->addWidget(new QLabel(QStringLiteral("送货单号：")));
     header->addWidget(m_note);
@@ -141,7 +170,13 @@ ReceivingWindow::ReceivingWindow(QWidget* parent)
     layout->addWidget(m_table, 1);
     layout->addLayout(buttons);
 
-    connect(m_drug, &QLineEdit::returnPressed, this, [this] { runShowingErrors(this, [&] { lookUpDrug(); }); });
+    m_drug->installEventFilter(this);
+    connect(m_drug, &QLineEdit::textEdited, this, &ReceivingWindow::drugEdited);
+    connect(m_choiceList, &QTableWidget::cellClicked, this, [this](int row) {
+        if (row >= 0 && row < m_choices.size())
+            takeDrug(m_choices[row]);
+    });
+    connect(m_date, &QDateEdit::dateChanged, this, &ReceivingWindow::showDateNote);
     connect(m_quantity, &QLineEdit::returnPressed, this, [this] { m_price->setFocus(); });
     connect(m_price, &QLineEdit::returnPressed, this, [this] { m_batch->setFocus(); });
     connect(m_batch, &QLineEdit::returnPressed, this, [this] { m_expiry->setFocus(); });
@@ -178,37 +213,184 @@ ReceivingWindow::ReceivingWindow(QWidget* parent)
 
 void ReceivingWindow::setToday(const QDate& today)
 {
+    m_today = today;
     m_date->setDate(today);
+    showDateNote();
+    m_uses.reset();
+    if (isVisible())
+        readUseCounts();
 }
 
-void ReceivingWindow::lookUpDrug()
+void ReceivingWindow::showDateNote()
 {
-    const QString typed = m_drug->text().trimmed();
-    if (typed.isEmpty())
-        return;
-    Database& db = TDM::instance().ADOmain();
-    const QList<InputCodeMatch> found = LookupInputCode(db, typed);
-    if (found.isEmpty()) {
-        Messages::show(this, QStringLiteral("没有输入码为“%1”的药品，可以用“选药…”在药品库中挑选。").arg(typed));
+    m_dateNote->setText(m_date->date() == m_today ? QString() : QStringLiteral("不是今天"));
+}
+
+void ReceivingWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!m_uses && !m_useReader)
+        readUseCounts();
+}
+
+void ReceivingWindow::readUseCounts()
+{
+    // The same year of use the line editors rank by, read off the GUI
+    // thread; until it arrives the list ranks by code and name only.
+    if (!m_useReader) {
+        m_useReader = new QueryRunner(this);
+        connect(m_useReader, &QueryRunner::finished, this, [this](QueryRunner::Result& result) {
+            DrugUseCounts uses;
+            if (result.ok)
+                for (int row = 0; row < result.rows.rowCount(); ++row)
+                    uses.addRow(result.rows.row(row));
+            m_uses = std::move(uses);
+        });
+    }
+    m_useReader->run(TDM::instance().databaseFile(), BuildDrugUseQuery(m_today));
+}
+
+QStringList ReceivingWindow::choiceCaptions() const
+{
+    QStringList captions;
+    for (const InputCodeMatch& match : m_choices)
+        captions << match.caption();
+    return captions;
+}
+
+int ReceivingWindow::chosenChoice() const
+{
+    return m_choiceList->isVisible() ? m_choiceList->currentRow() : -1;
+}
+
+void ReceivingWindow::drugEdited(const QString& text)
+{
+    m_chosen.reset();
+    m_drugLabel->clear();
+    if (text.trimmed().isEmpty()) {
+        hideChoices();
         return;
     }
-    const std::optional<InputCodeMatch> drug = found.size() == 1 ? found.first() : ::chooseDrug(this, found);
-    if (!drug)
+    static const DrugUseCounts none;
+    QList<InputCodeMatch> matches;
+    if (!runShowingErrors(this, [&] {
+            matches = lookUpReceivingDrug(TDM::instance().ADOmain(), text, m_uses ? *m_uses : none);
+        }))
         return;
+    if (matches.isEmpty())
+        hideChoices();
+    else
+        showChoices(matches);
+}
+
+void ReceivingWindow::showChoices(const QList<InputCodeMatch>& matches)
+{
+    m_choices = matches;
+    m_picked = false;
+    m_choiceList->showDrugs(matches);
+    // Under the box, at most twelve entries high, inside the window.
+    const int rowHeight = m_choiceList->verticalHeader()->defaultSectionSize();
+    const int shown = std::min<int>(int(matches.size()), 12);
+    const QPoint at = m_drug->mapTo(this, QPoint(0, m_drug->height()));
+    const int height = std::min(
+        m_choiceList->horizontalHeader()->sizeHint().height() + rowHeight * shown + 4, this->height() - at.y());
+    m_choiceList->setGeometry(at.x(), at.y(), std::min(m_choiceList->fullWidth(), width() - at.x()), height);
+    m_choiceList->show();
+    m_choiceList->raise();
+}
+
+void ReceivingWindow::hideChoices()
+{
+    m_choices.clear();
+    m_picked = false;
+    m_choiceList->hide();
+}
+
+void ReceivingWindow::moveChoice(int step)
+{
+    const int current = m_choiceList->currentIndex().isValid() ? m_choiceList->currentRow() : -1;
+    const int row = current < 0 ? (step > 0 ? 0 : int(m_choices.size()) - 1) : current + step;
+    if (row < 0 || row >= m_choices.size())
+        return;
+    m_choiceList->selectRow(row);
+    m_picked = true;
+}
+
+void ReceivingWindow::drugEntered()
+{
+    if (!m_choiceList->isVisible()) {
+        const QString typed = m_drug->text().trimmed();
+        if (typed.isEmpty())
+            return;
+        drugEdited(typed);
+        if (m_choices.isEmpty()) {
+            Messages::show(this,
+                QStringLiteral("没有找到“%1”：它既不是药品的输入码，也不在任何药品名中。可以用“选药…”在药品库中挑选。")
+                    .arg(typed));
+            return;
+        }
+    }
+    const int row = m_choiceList->currentIndex().isValid() ? m_choiceList->currentRow() : -1;
+    if (row < 0 || row >= m_choices.size()) {
+        m_drugLabel->setText(QStringLiteral("请用 ↑↓ 选定规格后回车。"));
+        return;
+    }
+    const InputCodeMatch drug = m_choices[row];
+    if (drug.sameNameCount > 1 && !m_picked) {
+        // A grade nobody picked is never taken: the list keeps only this
+        // drug's grades, none chosen.
+        QList<InputCodeMatch> grades;
+        for (const InputCodeMatch& match : std::as_const(m_choices))
+            if (match.name == drug.name)
+                grades << match;
+        showChoices(grades);
+        m_choiceList->clearSelection();
+        m_choiceList->setCurrentIndex(QModelIndex());
+        m_drugLabel->setText(
+            QStringLiteral("“%1”有 %2 种规格，请用 ↑↓ 选定后回车。").arg(drug.name).arg(grades.size()));
+        return;
+    }
+    takeDrug(drug);
+}
+
+void ReceivingWindow::takeDrug(const InputCodeMatch& drug)
+{
+    hideChoices();
     ReceiptLine line;
-    line.drugId = drug->id.toLongLong();
-    line.name = drug->name;
-    line.grade = drug->grade;
-    line.unit = drug->unit;
+    line.drugId = drug.id.toLongLong();
+    line.name = drug.name;
+    line.grade = drug.grade;
+    line.unit = drug.unit;
     m_chosen = line;
-    QStringList caption{drug->name};
-    for (const QString& part : {drug->grade, drug->unit})
-        if (!part.isEmpty())
-            caption << part;
-    m_drugLabel->setText(caption.join(QStringLiteral(" · ")));
-    const QVariant price = db.scalar(QStringLiteral("select 买入单价 from 药品表 where ID = ?"), {line.drugId});
-    m_price->setText(price.isNull() ? QString() : valueDecimal(price).toString());
+    m_drug->setText(drug.name);
+    m_drugLabel->setText(drugCaption(drug));
+    runShowingErrors(this, [&] {
+        const QVariant price = TDM::instance().ADOmain().scalar(
+            QStringLiteral("select 买入单价 from 药品表 where ID = ?"), {line.drugId});
+        m_price->setText(price.isNull() ? QString() : valueDecimal(price).toString());
+    });
     m_quantity->setFocus();
+}
+
+bool ReceivingWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_drug && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        const bool open = m_choiceList->isVisible();
+        if (open && (key == Qt::Key_Down || key == Qt::Key_Up)) {
+            moveChoice(key == Qt::Key_Down ? 1 : -1);
+            return true;
+        }
+        if (open && key == Qt::Key_Escape) {
+            hideChoices();
+            return true;
+        }
+        if (isEnterKey(key)) {
+            runShowingErrors(this, [&] { drugEntered(); });
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 bool ReceivingWindow::addTypedLine()
@@ -249,6 +431,7 @@ bool ReceivingWindow::addTypedLine()
     for (QLineEdit* box : {m_drug, m_quantity, m_price, m_batch, m_expiry})
         box->clear();
     m_drugLabel->clear();
+    hideChoices();
     m_drug->setFocus();
     return true;
 }
@@ -298,13 +481,23 @@ Receipt ReceivingWindow::receipt() const
 
 void ReceivingWindow::post()
 {
-    const Receipt typed = receipt();
+    Receipt typed = receipt();
     const QString problem = receiptProblem(typed);
     if (!problem.isEmpty()) {
         Messages::show(this, problem);
         return;
     }
-    const StockResult result = PostReceipt(TDM::instance().ADOmain(), typed, {programValues().CurrentUserName, {}});
+    Database& db = TDM::instance().ADOmain();
+    const QString earlier = earlierReceiptText(db, typed.supplier, typed.noteNumber);
+    if (!earlier.isEmpty()) {
+        if (Messages::ask(this, QStringLiteral("重复入库"),
+                earlier + QStringLiteral("\n再入库一次，这些药品的库存会再加一遍。是否继续？"),
+                QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+            != QMessageBox::Yes)
+            return; // the delivery stays as typed
+        typed.again = true;
+    }
+    const StockResult result = PostReceipt(db, typed, {programValues().CurrentUserName, {}});
     Messages::show(this, result.message);
     if (!result.ok)
         return; // the delivery stays as typed
@@ -336,8 +529,8 @@ void ReceivingWindow::showLines()
             totalKnown = false;
         }
     }
-    m_summary->setText(QStringLiteral("共 %1 种药品，进货金额 %2")
-                           .arg(m_lines.size())
+    m_summary->setText(QStringLiteral("共 %1，进货金额 %2")
+                           .arg(receiptCountText(m_lines))
                            .arg(totalKnown ? total.toMoneyText() : QStringLiteral("—")));
 }
 

@@ -3,7 +3,6 @@
 #include "clinic/common/MdiWindows.h"
 #include "clinic/common/Openers.h"
 #include "clinic/db/TDM.h"
-#include "clinic/stock/StocktakeOps.h"
 #include "platform/widgets/ErrorGuard.h"
 
 #include <QHBoxLayout>
@@ -52,8 +51,8 @@ StockReminderWindow::StockReminderWindow(QWidget* parent)
           {QStringLiteral("药品名"), QStringLiteral("规格"), QStringLiteral("单位"), QStringLiteral("库存量"),
               QStringLiteral("最低库存")}))
     , m_expiring(table("tblExpiring",
-          {QStringLiteral("药品名"), QStringLiteral("规格"), QStringLiteral("批号"), QStringLiteral("有效期"),
-              QStringLiteral("库存量"), QStringLiteral("进货日期")}))
+          {QStringLiteral("药品名"), QStringLiteral("规格"), QStringLiteral("单位"), QStringLiteral("批号"),
+              QStringLiteral("有效期"), QStringLiteral("在库数量"), QStringLiteral("进货日期")}))
     , m_lowTitle(new QLabel)
     , m_expiringTitle(new QLabel)
 {
@@ -77,28 +76,46 @@ StockReminderWindow::StockReminderWindow(QWidget* parent)
 bool StockReminderWindow::load(const QDate& today)
 {
     const StockReminder reminder = loadStockReminder(TDM::instance().ADOmain(), today);
+    showReminder(reminder, today);
+    return !reminder.isEmpty();
+}
+
+void StockReminderWindow::showReminder(const StockReminder& reminder, const QDate& today)
+{
     fill(m_low, reminder.lowStock,
         {QStringLiteral("药品名"), QStringLiteral("规格"), QStringLiteral("单位"), QStringLiteral("库存量"),
             QStringLiteral("最低库存")},
         {QStringLiteral("库存量"), QStringLiteral("最低库存")});
     fill(m_expiring, reminder.expiring,
-        {QStringLiteral("药品名"), QStringLiteral("规格"), QStringLiteral("批号"), QStringLiteral("有效期"),
-            QStringLiteral("库存量"), QStringLiteral("日期")},
-        {QStringLiteral("库存量")});
+        {QStringLiteral("药品名"), QStringLiteral("规格"), QStringLiteral("单位"), QStringLiteral("批号"),
+            QStringLiteral("有效期"), QStringLiteral("在库数量"), QStringLiteral("日期")},
+        {QStringLiteral("在库数量")});
+    const QString todayText = today.toString(Qt::ISODate);
+    int expired = 0;
+    for (const Row& row : reminder.expiring.rows)
+        if (row.text(QStringLiteral("有效期")) < todayText)
+            ++expired;
     m_lowTitle->setText(QStringLiteral("低于最低库存的药品：%1 种").arg(reminder.lowStock.size()));
-    m_expiringTitle->setText(
-        QStringLiteral("%1 天内到期（或已过期）而药品仍有库存的批号：%2 个").arg(60).arg(reminder.expiring.size()));
-    return !reminder.isEmpty();
+    m_expiringTitle->setText(QStringLiteral("仍在库（按先进先出推算）而 %1 天内到期的批号：%2 个，其中已过期 %3 个")
+                                 .arg(kExpiryWarningDays)
+                                 .arg(reminder.expiring.size())
+                                 .arg(expired));
 }
 
 bool OpenStockReminder(bool onlyWhenNeeded)
 {
     const QDate today = QDate::currentDate();
+    std::optional<StockReminder> read;
     if (onlyWhenNeeded) {
-        bool needed = false;
-        runShowingErrors(nullptr, [&] { needed = !loadStockReminder(TDM::instance().ADOmain(), today).isEmpty(); });
-        if (!needed)
+        // Read once: the window shows what decided to open it.
+        runShowingErrors(nullptr, [&] { read = loadStockReminder(TDM::instance().ADOmain(), today); });
+        if (!read || read->isEmpty())
             return true;
     }
-    return openMdiWindow<StockReminderWindow>([&](StockReminderWindow& window) { window.load(today); });
+    return openMdiWindow<StockReminderWindow>([&](StockReminderWindow& window) {
+        if (read)
+            window.showReminder(*read, today);
+        else
+            window.load(today);
+    });
 }

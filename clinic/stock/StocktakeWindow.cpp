@@ -9,6 +9,10 @@
 #include "platform/widgets/Messages.h"
 
 #include <QComboBox>
+#include <QKeyEvent>
+#include <QStyledItemDelegate>
+#include <algorithm>
+#include <functional>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -19,6 +23,35 @@
 namespace {
 
 enum Column { Name, Grade, Unit, Book, Counted, Difference };
+
+// The editor of 实盘数: Enter keeps the count and calls `next`, which moves
+// down the column, so that counts are typed one after another.
+class CountDelegate : public QStyledItemDelegate
+{
+public:
+    CountDelegate(QObject* parent, std::function<void()> next)
+        : QStyledItemDelegate(parent)
+        , m_next(std::move(next))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress && isEnterKey(static_cast<QKeyEvent*>(event)->key())) {
+            auto* editor = static_cast<QWidget*>(object);
+            emit commitData(editor);
+            emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+            m_next();
+            return true;
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
+    }
+
+private:
+    static bool isEnterKey(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
+    std::function<void()> m_next;
+};
 
 } // namespace
 
@@ -62,6 +95,8 @@ StocktakeWindow::StocktakeWindow(QWidget* parent)
 
     connect(load, &QPushButton::clicked, this, [this] { runShowingErrors(this, [&] { loadSheet(); }); });
     connect(postButton, &QPushButton::clicked, this, [this] { runShowingErrors(this, [&] { post(); }); });
+    m_table->setItemDelegateForColumn(Counted, new CountDelegate(m_table, [this] { goToNextCount(); }));
+    m_table->installEventFilter(this);
     connect(m_table, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
         if (item->column() == Counted)
             showDifference(item->row());
@@ -107,6 +142,29 @@ void StocktakeWindow::loadSheet()
     }
 }
 
+void StocktakeWindow::goToNextCount()
+{
+    const int row = m_table->currentRow();
+    if (row + 1 < m_table->rowCount())
+        m_table->setCurrentCell(row + 1, Counted);
+    else if (row >= 0)
+        m_table->setCurrentCell(row, Counted);
+}
+
+bool StocktakeWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    // Enter on a cell that is not being edited goes down the column too (a
+    // cell's editor takes its own keys, see CountDelegate).
+    if (watched == m_table && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            goToNextCount();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void StocktakeWindow::showDifference(int row)
 {
     if (row < 0 || row >= m_lines.size())
@@ -144,6 +202,14 @@ void StocktakeWindow::post()
     const std::optional<QList<StocktakeLine>> lines = typedLines();
     if (!lines)
         return;
+    if (std::none_of(lines->cbegin(), lines->cend(), [](const StocktakeLine& line) { return line.counted; })) {
+        Messages::show(this, QStringLiteral("没有填写任何实盘数。"));
+        return;
+    }
+    if (Messages::ask(this, QStringLiteral("保存盘点"), stocktakeChangesText(*lines) + QStringLiteral("\n\n是否继续？"),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+        != QMessageBox::Yes)
+        return; // the counts stay as typed
     const StockResult result
         = PostStocktake(TDM::instance().ADOmain(), m_loadedCategory, *lines, {programValues().CurrentUserName, {}});
     Messages::show(this, result.message);

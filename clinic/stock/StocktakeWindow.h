@@ -11,7 +11,8 @@ class QTableWidget;
 // 盘点: the drugs of a category (or all drugs) with their stock as read when
 // the sheet was opened; the counted quantities are typed into 实盘数 (Enter
 // goes down the column), the differences show as typed, and "保存盘点"
-// posts them as one document. A stock changed meanwhile refuses the whole
+// posts them as one document after a question (default 否) that names how
+// many stocks change and the largest differences per unit. A stock changed meanwhile refuses the whole
 // stocktake and the typed counts stay.
 //
 //   cmbCategory  the category;  btnLoad 读取;  tblSheet  the sheet;  btnPost 保存盘点
@@ -29,8 +30,12 @@ public:
     // The sheet's lines with the counts as typed; a message when a count is not a number.
     std::optional<QList<StocktakeLine>> typedLines();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void showDifference(int row);
+    void goToNextCount();
 
     QComboBox* m_category;
     QTableWidget* m_table;

@@ -13,4 +13,17 @@ struct CsvRecord
     int line = 0; // the line the record starts on, from 1
     QStringList fields;
 };
-QList<CsvRecord> readCsvRecords(const QString& text);
+
+// Where a CSV text is not well formed: a quote left open to the end of the
+// text (the line it opened on), something after a closing quote other than
+// a comma or the line's end, or a quote inside an unquoted field.
+struct CsvProblem
+{
+    int line = 0;
+    QString what;
+};
+
+// Reads every record. With `problem`, reading stops at the first place that
+// is not well formed: *problem says where and what, and no records come
+// back. Without it, such places are read as well as they can be.
+QList<CsvRecord> readCsvRecords(const QString& text, CsvProblem* problem = nullptr);

@@ -2,6 +2,7 @@
 #include "clinic/db/ClinicSchema.h"
 #include "clinic/maintenance/BackupOps.h"
 #include "clinic/prescription/SaveOps.h"
+#include "clinic/queries/QueryBuilders.h"
 #include "clinic/stock/ReceivingOps.h"
 #include "clinic/stock/StocktakeOps.h"
 #include "platform/data/DataSet.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <sys/wait.h>
@@ -86,10 +88,12 @@ protected:
                 kind.isEmpty() ? QList<QVariant>{} : QList<QVariant>{kind})
             .toInt();
     }
-    Receipt receipt(QList<ReceiptLine> lines)
+    // Each with a 送货单号 of its own: a repeated one asks first.
+    Receipt receipt(QList<ReceiptLine> lines, const QString& date = QStringLiteral("2026-12-01"))
     {
-        return {QStringLiteral("康美药业"), QStringLiteral("2026-12-01"), QStringLiteral("NO-7"), std::move(lines)};
+        return {QStringLiteral("康美药业"), date, QStringLiteral("NO-%1").arg(++notes), std::move(lines)};
     }
+    int notes = 0;
 
     std::optional<FreshClinicDatabase> fresh;
     Database db = Database::openInMemory();
@@ -300,6 +304,129 @@ TEST_P(StockDatabase, CsvImportMatchesEachRowToOneDrugOrPostsNothing)
     EXPECT_EQ(gbk.lines.size(), 1);
 }
 
+// The reminder tells which batches are still on the shelf first in, first
+// out: the newest deliveries make up the stock, the last one in part; stock
+// beyond every delivery (期初, a stocktake's increase) is no batch, and a
+// reversed delivery is none either.
+TEST_P(StockDatabase, ReminderListsOnlyTheBatchesStillOnTheShelf)
+{
+    auto post = [&](qint64 drug, const char* quantity, const char* date, const char* expiry, const char* batch) {
+        ReceiptLine l = receiptLine(drug, quantity, std::nullopt, QString::fromLatin1(expiry));
+        l.batch = QString::fromLatin1(batch);
+        const StockResult r = PostReceipt(db, receipt({l}, QString::fromLatin1(date)), kActor);
+        EXPECT_TRUE(r.ok) << r.message.toStdString();
+        return r.id;
+    };
+    const QDate today(2026, 12, 1);
+    auto listed = [&] {
+        QStringList rows;
+        for (const Row& row : loadStockReminder(db, today).expiring.rows)
+            rows << QStringLiteral("%1 %2 %3")
+                        .arg(row.text(QStringLiteral("药品名")), row.text(QStringLiteral("批号")),
+                            valueDecimal(row.value(QStringLiteral("在库数量"))).toString());
+        return rows.join(u';');
+    };
+    // 当归: 期初 30, then three deliveries (posted out of date order).
+    post(2, "50", "2026-06-01", "2027-01-15", "R2");  // near its end
+    post(2, "100", "2025-01-10", "2026-01-01", "R1"); // expired
+    post(2, "40", "2026-11-01", "2028-01-01", "R3");  // far from it
+    // 甘草 片: 期初 100, a delivery near its end, then a stocktake's increase.
+    post(3, "10", "2026-10-01", "2026-12-20", "G1");
+    // 黄芪: a delivery near its end, reversed.
+    const qint64 reversed = post(1, "10", "2026-11-15", "2026-12-10", "H1");
+    ASSERT_TRUE(ReverseReceipt(db, reversed, kActor).ok);
+    EXPECT_EQ(listed(), QStringLiteral("当归 R1 100;甘草 G1 10;当归 R2 50")); // all on the shelf: 220 of 当归
+
+    ASSERT_TRUE(DeductStock(db, {line("当归", "", "克", "150")}, 1, QString(), kActor).ok); // 70 left: R3 40, R2 30
+    QList<StocktakeLine> sheet = loadStocktakeSheet(db, QStringLiteral("1"));
+    for (StocktakeLine& l : sheet)
+        if (l.drugId == 3)
+            l.counted = dec("130"); // +20 over 110
+    ASSERT_TRUE(PostStocktake(db, QStringLiteral("1"), sheet, kActor).ok);
+    EXPECT_EQ(listed(), QStringLiteral("甘草 G1 10;当归 R2 30"));
+
+    ASSERT_TRUE(DeductStock(db, {line("当归", "", "克", "60"), line("甘草", "片", "克", "125")}, 1, QString(), kActor).ok);
+    EXPECT_EQ(listed(), QStringLiteral("甘草 G1 5")); // 当归 10 left, all of R3; 甘草 5 left, of G1
+    ASSERT_TRUE(DeductStock(db, {line("甘草", "片", "克", "5")}, 1, QString(), kActor).ok);
+    EXPECT_EQ(listed(), QString());
+}
+
+// A delivery list posted a second time (same 送货单号 and 供应商) is refused
+// unless asked for again; one reversed meanwhile no longer counts.
+TEST_P(StockDatabase, RepeatedDeliveryIsRefusedUnlessAskedForAgain)
+{
+    Receipt first = receipt({receiptLine(1, "10"), receiptLine(1, "5"), receiptLine(2, "1")});
+    const StockResult posted = PostReceipt(db, first, kActor);
+    ASSERT_TRUE(posted.ok);
+    EXPECT_TRUE(posted.message.contains(QStringLiteral("3 行，2 种药品"))) << posted.message.toStdString();
+    EXPECT_TRUE(earlierReceiptText(db, QStringLiteral("其他供应商"), first.noteNumber).isEmpty());
+    EXPECT_TRUE(earlierReceiptText(db, first.supplier, QString()).isEmpty());
+    const QString earlier = earlierReceiptText(db, QStringLiteral(" 康美药业 "), first.noteNumber);
+    EXPECT_TRUE(earlier.contains(first.noteNumber) && earlier.contains(QStringLiteral("2026-12-01")))
+        << earlier.toStdString();
+
+    const StockResult refused = PostReceipt(db, first, kActor);
+    EXPECT_FALSE(refused.ok);
+    EXPECT_TRUE(refused.message.contains(earlier)) << refused.message.toStdString();
+    EXPECT_EQ(stockOf(1), dec("40"));
+    first.again = true;
+    ASSERT_TRUE(PostReceipt(db, first, kActor).ok);
+    EXPECT_EQ(stockOf(1), dec("55"));
+
+    Receipt other = receipt({receiptLine(2, "1")});
+    ASSERT_TRUE(PostReceipt(db, other, kActor).ok);
+    const qint64 otherId = db.scalar(QStringLiteral("select max(ID) from 进货单")).toLongLong();
+    ASSERT_TRUE(ReverseReceipt(db, otherId, kActor).ok);
+    EXPECT_TRUE(earlierReceiptText(db, other.supplier, other.noteNumber).isEmpty());
+    EXPECT_TRUE(PostReceipt(db, other, kActor).ok);
+    EXPECT_TRUE(findStockMismatches(db).isEmpty());
+}
+
+// 进货's drug box: letters are an input code ranked by the clinic's use, as
+// in every line editor; anything else is a name, the exact name first.
+TEST_P(StockDatabase, ReceivingLookupRanksByUseAndFindsNames)
+{
+    db.execScript(QStringLiteral(
+        "insert into 药品表 (ID, 类别ID, 药品名, 规格, 单位, 库存量, 输入码) values"
+        " (10, '1', '玉竹', '', '克', 0, 'YZ'), (11, '1', '远志', '', '克', 0, 'YZ'),"
+        " (12, '1', '炙黄芪', '', '克', 0, 'ZHQ'), (13, '1', '生姜', '饮片', '克', 0, 'SJ'),"
+        " (14, '1', '生姜', '鲜', '克', 0, 'SJ'), (15, '1', '松节', '', '克', 0, 'SJ')"));
+    DrugUseCounts uses;
+    uses.add(QStringLiteral("远志"), QString(), QStringLiteral("克"), 40);
+    uses.add(QStringLiteral("生姜"), QStringLiteral("饮片"), QStringLiteral("克"), 90);
+    auto captions = [&](const QString& typed) {
+        QStringList found;
+        for (const InputCodeMatch& m : lookUpReceivingDrug(db, typed, uses))
+            found << m.caption();
+        return found.join(u'|');
+    };
+    EXPECT_EQ(captions(QStringLiteral("yz")), QStringLiteral("远志|玉竹"));
+    EXPECT_EQ(captions(QStringLiteral("sj")), QStringLiteral("生姜,饮片,克|松节|生姜,鲜,克"));
+    EXPECT_EQ(captions(QStringLiteral("远志")), QStringLiteral("远志"));
+    EXPECT_EQ(captions(QStringLiteral("黄芪")), QStringLiteral("黄芪|炙黄芪"));
+    EXPECT_EQ(captions(QStringLiteral("生")), QStringLiteral("生姜,饮片,克|生姜,鲜,克"));
+    EXPECT_EQ(captions(QStringLiteral("50%")), QString());
+}
+
+// The ledger search for a drug lists that drug, not the drugs whose names
+// contain its name; a part of a name still finds them all.
+TEST_P(StockDatabase, LedgerSearchMatchesTheDrugNamed)
+{
+    addDrug(db, 12, "炙黄芪", "", "克", "8");
+    auto drugsFound = [&](const QString& name) {
+        QSet<QString> names;
+        for (const Row& row : db.query(BuildStockLedgerQuery({{QStringLiteral("药品名"), name}})).rows)
+            names.insert(row.text(QStringLiteral("药品名")));
+        QStringList sorted(names.cbegin(), names.cend());
+        sorted.sort();
+        return sorted.join(u'|');
+    };
+    EXPECT_EQ(drugsFound(QStringLiteral("黄芪")), QStringLiteral("黄芪"));
+    EXPECT_EQ(drugsFound(QStringLiteral("炙黄芪")), QStringLiteral("炙黄芪"));
+    EXPECT_EQ(drugsFound(QStringLiteral("芪")), QStringLiteral("炙黄芪|黄芪"));
+    EXPECT_EQ(drugsFound(QStringLiteral("甘草")), QStringLiteral("甘草")); // both of its 规格
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, StockDatabase, ::testing::ValuesIn(enginesUnderTest()), engineName);
 
 TEST(StockCommands, ReceiveWithAnUnknownDrugPostsNothingAndCheckStockReports)
@@ -343,6 +470,111 @@ TEST(StockCommands, ReceiveWithAnUnknownDrugPostsNothingAndCheckStockReports)
     }
     EXPECT_EQ(run({"check-stock", path}, &output), 1);
     EXPECT_TRUE(output.contains(QStringLiteral("当归"))) << output.toStdString();
+}
+
+// Hostile delivery lists: each is refused by `receive`, naming the line
+// (and the byte, for a bad encoding), and posts nothing at all.
+TEST(StockCommands, HostileDeliveryFilesPostNothing)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("OK.db"));
+    {
+        Database db = createClinicDatabase(path);
+        addDrug(db, 1, "当归", "", "克", "30");
+        addDrug(db, 2, "黄芪", "", "克", "25");
+    }
+    const QByteArray header = QStringLiteral("药品名,规格,单位,数量,进价,批号,有效期\n").toUtf8();
+    const QByteArray good = QStringLiteral("当归,,克,10,0.5,A1,2027-01-01\n").toUtf8();
+    QByteArray badByte = header + good + QStringLiteral("黄芪,,克,5,,B2,\n").toUtf8();
+    badByte.insert(badByte.lastIndexOf(",B2") + 1, '\xFF'); // line 3, after "黄芪,,克,5,," (15 bytes)
+    QByteArray huge = header + "\xE5\xBD\x93\xE5\xBD\x92,,\xE5\x85\x8B,10,,";
+    huge += QByteArray(10 * 1024 * 1024, 'X');
+    huge += ",\n";
+    struct Case
+    {
+        const char* what;
+        QByteArray bytes;
+        QString said; // part of the refusal
+    };
+    const QList<Case> cases{
+        {"an unterminated quote", header + good + QStringLiteral("黄芪,,克,5,,\"B2,2027-01-01\n当归,,克,1,,,\n").toUtf8(),
+            QStringLiteral("第 3 行")},
+        {"text after a closing quote", header + QStringLiteral("当归,,克,10,,\"A\"1,\n").toUtf8(),
+            QStringLiteral("第 2 行")},
+        {"a comma outside quotes", header + good + QStringLiteral("黄芪,,克,1,000,,B2,\n").toUtf8(),
+            QStringLiteral("第 3 行：有 8 个字段")},
+        {"a quoted line break", header + QStringLiteral("当归,,克,10,,\"A\n1\",\n").toUtf8(), QStringLiteral("换行")},
+        {"five decimals in 数量", header + QStringLiteral("当归,,克,1.23456,,,\n").toUtf8(),
+            QStringLiteral("最多有4位小数")},
+        {"five decimals in 进价", header + good + QStringLiteral("黄芪,,克,1,0.12345,,\n").toUtf8(),
+            QStringLiteral("第 3 行：“进价”最多有4位小数")},
+        {"a 10 MB 批号", huge, QStringLiteral("批号最多 50 个字")},
+        {"a 51-character 批号", header + QStringLiteral("当归,,克,1,,%1,\n").arg(QString(51, u'B')).toUtf8(),
+            QStringLiteral("批号最多 50 个字")},
+        {"a UTF-8 file with one bad byte", badByte, QStringLiteral("第 3 行第 16 个字节（0xFF）")},
+        {"bytes that are no text", header + QByteArray("\x80\x80\x80\n"), QStringLiteral("第 2 行第 1 个字节")},
+        {"the wrong header", QStringLiteral("名称,数量\n当归,1\n").toUtf8(), QStringLiteral("第一行必须是")},
+        {"an empty file", QByteArray(), QStringLiteral("文件是空的")},
+        {"only the header", header, QStringLiteral("没有药品")},
+        {"a quantity of zero", header + QStringLiteral("当归,,克,0,,,\n").toUtf8(), QStringLiteral("大于 0")},
+        {"a negative price", header + QStringLiteral("当归,,克,1,-0.5,,\n").toUtf8(), QStringLiteral("进价不能小于 0")},
+    };
+    const QString csv = dir.filePath(QStringLiteral("送货单.csv"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            QFile file(csv);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(c.bytes);
+        }
+        QString out, err, none;
+        QTextStream in(&none), o(&out), e(&err);
+        EXPECT_EQ(runAdminCommand({"receive", path, csv, "--note", "S-1"}, in, o, e), 1);
+        e.flush();
+        EXPECT_TRUE(err.contains(c.said)) << err.toStdString();
+        EXPECT_TRUE(err.contains(QStringLiteral("没有入库任何药品"))) << err.toStdString();
+        Database db = Database::open(path);
+        EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from 进货单")).toInt(), 0);
+        EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from 库存流水")).toInt(), 2);
+        EXPECT_EQ(db.scalar(QStringLiteral("select sum(库存量) from 药品表")).toDouble(), 55);
+    }
+}
+
+// The same delivery list posted twice is refused the second time unless
+// --again; the summary counts lines and drugs.
+TEST(StockCommands, RepeatedDeliveryNeedsAgain)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("OK.db"));
+    {
+        Database db = createClinicDatabase(path);
+        addDrug(db, 1, "当归", "", "克", "30");
+    }
+    const QString csv = dir.filePath(QStringLiteral("送货单.csv"));
+    {
+        QFile file(csv);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(encodeGbk(QStringLiteral("药品名,规格,单位,数量,进价,批号,有效期\r\n当归,,克,10,,A,\r\n当归,,克,5,,B,\r\n")));
+    }
+    auto run = [&](const QStringList& extra, QString* output) {
+        QString out, err, none;
+        QTextStream in(&none), o(&out), e(&err);
+        const int status = runAdminCommand(QStringList{"receive", path, csv, "--supplier", "康美", "--note", "S-9"} + extra, in, o, e);
+        o.flush();
+        e.flush();
+        *output = out + err;
+        return status;
+    };
+    QString output;
+    ASSERT_EQ(run({}, &output), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("入库完成：2 行，1 种药品"))) << output.toStdString();
+    EXPECT_EQ(run({}, &output), 1);
+    EXPECT_TRUE(output.contains(QStringLiteral("S-9")) && output.contains(QStringLiteral("--again"))) << output.toStdString();
+    EXPECT_EQ(run({"--again"}, &output), 0) << output.toStdString();
+    EXPECT_EQ(run({"--again", "--date"}, &output), 2); // an option without its value
+    Database db = Database::open(path);
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from 进货单")).toInt(), 2);
+    EXPECT_EQ(db.scalar(QStringLiteral("select 库存量 from 药品表")).toDouble(), 60);
 }
 
 // An older file without the ledger gains it when opened: one 期初 row per

@@ -534,6 +534,19 @@ private slots:
         QCOMPARE(lineText(&window, "bsSkinDBEdit1"), QString("头孢拉定"));
     }
 
+    // The grades of one drug have minimums of their own: the question names
+    // the drug with its 规格 and 单位.
+    void minimumStockQuestionNamesTheGrade()
+    {
+        const QString drugId = m_folder->open().scalar("select ID from 药品表 where 药品名='头孢拉定'").toString();
+        TfrmGoods window;
+        window.positionOn("3", drugId, "西药");
+        Messages::setNextInput(std::nullopt);
+        window.btnMinimumStockClick();
+        const QString asked = Messages::lastShown()->text;
+        QVERIFY2(asked.contains("头孢拉定（0.25g）") && asked.contains("单位：盒"), qPrintable(asked));
+    }
+
     void openedPositionedOnAChineseCategoryWithAnUnknownDrug()
     {
         TfrmGoods window;
