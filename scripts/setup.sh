@@ -11,7 +11,7 @@ packages=(
   xvfb xauth imagemagick poppler-utils
   unicode-data sqlite3
   desktop-file-utils librsvg2-bin
-  libpq-dev postgresql-15
+  libpq-dev postgresql-15 openssl
 )
 
 missing=()

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -43,6 +44,8 @@ TfrmDbConnect::TfrmDbConnect(const ResolvedLocation& current, QWidget* parent)
     , edPort(new QSpinBox(this))
     , edDatabase(new QLineEdit(this))
     , edUser(new QLineEdit(this))
+    , cbSslMode(new QComboBox(this))
+    , edSslRootCert(new QLineEdit(this))
     , edTestPassword(new QLineEdit(this))
     , btnTest(new QPushButton(QStringLiteral("测试连接"), this))
     , btnSave(new QPushButton(QStringLiteral("保存"), this))
@@ -60,6 +63,14 @@ TfrmDbConnect::TfrmDbConnect(const ResolvedLocation& current, QWidget* parent)
     edPort->setObjectName(QStringLiteral("edPort"));
     edDatabase->setObjectName(QStringLiteral("edDatabase"));
     edUser->setObjectName(QStringLiteral("edUser"));
+    cbSslMode->setObjectName(QStringLiteral("cbSslMode"));
+    edSslRootCert->setObjectName(QStringLiteral("edSslRootCert"));
+    cbSslMode->addItem(QStringLiteral("加密（默认，require）"), QString());
+    cbSslMode->addItem(QStringLiteral("加密并验证证书（verify-ca）"), QStringLiteral("verify-ca"));
+    cbSslMode->addItem(QStringLiteral("加密并验证证书和服务器名（verify-full）"), QStringLiteral("verify-full"));
+    cbSslMode->addItem(QStringLiteral("能加密就加密（prefer）"), QStringLiteral("prefer"));
+    cbSslMode->addItem(QStringLiteral("不加密（disable，只用于本机）"), QStringLiteral("disable"));
+    edSslRootCert->setPlaceholderText(QStringLiteral("诊所证书的路径，如 /etc/mazurel/clinic-root.crt"));
     edTestPassword->setObjectName(QStringLiteral("edTestPassword"));
     btnTest->setObjectName(QStringLiteral("btnTest"));
     btnSave->setObjectName(QStringLiteral("btnSave"));
@@ -79,7 +90,7 @@ TfrmDbConnect::TfrmDbConnect(const ResolvedLocation& current, QWidget* parent)
     lblResult->setWordWrap(true);
     lblResult->setMinimumHeight(60);
     lblResult->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    for (QLineEdit* box : {edHost, edDatabase, edUser, edTestPassword})
+    for (QLineEdit* box : {edHost, edDatabase, edUser, edSslRootCert, edTestPassword})
         box->setMinimumWidth(280);
 
     auto* currentBox = new QGroupBox(QStringLiteral("现在使用的数据"), this);
@@ -105,6 +116,8 @@ TfrmDbConnect::TfrmDbConnect(const ResolvedLocation& current, QWidget* parent)
     form->addRow(QStringLiteral("端口："), edPort);
     form->addRow(QStringLiteral("数据库："), edDatabase);
     form->addRow(QStringLiteral("用户："), edUser);
+    form->addRow(QStringLiteral("加密："), cbSslMode);
+    form->addRow(QStringLiteral("根证书："), edSslRootCert);
     form->addRow(QStringLiteral("测试用密码："), edTestPassword);
     auto* choiceLayout = new QVBoxLayout(choiceBox);
     choiceLayout->addWidget(rbLocalFile);
@@ -133,7 +146,9 @@ TfrmDbConnect::TfrmDbConnect(const ResolvedLocation& current, QWidget* parent)
     setTabOrder(edHost, edPort);
     setTabOrder(edPort, edDatabase);
     setTabOrder(edDatabase, edUser);
-    setTabOrder(edUser, edTestPassword);
+    setTabOrder(edUser, cbSslMode);
+    setTabOrder(cbSslMode, edSslRootCert);
+    setTabOrder(edSslRootCert, edTestPassword);
     setTabOrder(edTestPassword, btnTest);
     setTabOrder(btnTest, btnSave);
     setTabOrder(btnSave, btnClose);
@@ -143,8 +158,9 @@ TfrmDbConnect::TfrmDbConnect(const ResolvedLocation& current, QWidget* parent)
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
     connect(rbServer, &QRadioButton::toggled, this, &TfrmDbConnect::choiceChanged);
     // A changed field is a new, untried server: Enter tests it again.
-    for (QLineEdit* box : {edHost, edDatabase, edUser})
+    for (QLineEdit* box : {edHost, edDatabase, edUser, edSslRootCert})
         connect(box, &QLineEdit::textEdited, this, [this] { btnTest->setDefault(rbServer->isChecked()); });
+    connect(cbSslMode, &QComboBox::activated, this, [this] { btnTest->setDefault(rbServer->isChecked()); });
 
     // The fields start from what li.ini keeps, else from the data open now.
     const QString kept = databaseLocationSetting().trimmed();
@@ -161,6 +177,14 @@ void TfrmDbConnect::showChoice(const QString& location)
         edPort->setValue(address.port);
         edDatabase->setText(address.database);
         edUser->setText(address.user);
+        int mode = cbSslMode->findData(address.sslmode);
+        if (mode < 0) { // allow, or require written out: kept as written
+            cbSslMode->addItem(address.sslmode, address.sslmode);
+            mode = cbSslMode->count() - 1;
+        }
+        cbSslMode->setCurrentIndex(mode);
+        edSslRootCert->setText(address.sslrootcert);
+        m_otherParameters = address.otherParameters;
     }
     rbServer->setChecked(server);
     rbLocalFile->setChecked(!server);
@@ -170,7 +194,8 @@ void TfrmDbConnect::showChoice(const QString& location)
 void TfrmDbConnect::choiceChanged()
 {
     const bool server = rbServer->isChecked();
-    for (QWidget* field : std::initializer_list<QWidget*>{edHost, edPort, edDatabase, edUser, edTestPassword})
+    for (QWidget* field :
+        std::initializer_list<QWidget*>{edHost, edPort, edDatabase, edUser, cbSslMode, edSslRootCert, edTestPassword})
         field->setEnabled(server);
     btnTest->setDefault(server);
     btnSave->setDefault(!server);
@@ -185,6 +210,9 @@ QString TfrmDbConnect::chosenLocation() const
     address.port = edPort->value();
     address.database = edDatabase->text().trimmed();
     address.user = edUser->text().trimmed();
+    address.sslmode = cbSslMode->currentData().toString();
+    address.sslrootcert = edSslRootCert->text().trimmed();
+    address.otherParameters = m_otherParameters;
     return ServerLocationUri(address);
 }
 

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -18,9 +19,14 @@ class QSpinBox;
 //                     default), and that the variable overrides li.ini
 //   rbLocalFile       "本机文件 OK.db": the working folder's file
 //   rbServer          a server: edHost 主机, edPort 端口 (5432), edDatabase
-//                     数据库, edUser 用户
+//                     数据库, edUser 用户, cbSslMode 加密 (sslmode: the
+//                     default require, verify-ca, verify-full, prefer,
+//                     disable), edSslRootCert 根证书 (sslrootcert, the
+//                     clinic's own certificate for verify-ca/verify-full)
 //   edTestPassword    a password for btnTest only; kept nowhere
-//   btnTest           测试连接: connects and looks for the clinic's tables
+//   btnTest           测试连接: connects, looks for the clinic's tables and
+//                     says whether the connection is encrypted and the
+//                     server's certificate verified
 //   btnSave           保存: writes the choice into li.ini
 //   btnClose          关闭 (Esc)
 //   lblResult         the outcome of the test or the save
@@ -52,10 +58,13 @@ private:
     QSpinBox* edPort;
     QLineEdit* edDatabase;
     QLineEdit* edUser;
+    QComboBox* cbSslMode;
+    QLineEdit* edSslRootCert;
     QLineEdit* edTestPassword;
     QPushButton* btnTest;
     QPushButton* btnSave;
     QPushButton* btnClose;
     QLabel* lblResult;
     bool m_environmentSet = false;
+    QString m_otherParameters; // the kept location's further parameters, kept as they are
 };

@@ -123,6 +123,12 @@ QString ServerLocationUri(const ServerAddress& address)
         uri += QStringLiteral(":%1").arg(port);
     }
     uri += u'/' + encoded(address.database);
+    if (!address.sslmode.trimmed().isEmpty())
+        parameters << QStringLiteral("sslmode=") + encoded(address.sslmode.trimmed());
+    if (!address.sslrootcert.trimmed().isEmpty())
+        parameters << QStringLiteral("sslrootcert=") + encoded(address.sslrootcert.trimmed());
+    if (!address.otherParameters.isEmpty())
+        parameters << address.otherParameters;
     if (!parameters.isEmpty())
         uri += u'?' + parameters.join(u'&');
     return uri;
@@ -145,6 +151,13 @@ ServerAddress ParseServerLocation(const QString& uri)
     address.user = url.userName(QUrl::FullyDecoded);
     if (query.hasQueryItem(QStringLiteral("user")))
         address.user = query.queryItemValue(QStringLiteral("user"), QUrl::FullyDecoded);
+    address.sslmode = query.queryItemValue(QStringLiteral("sslmode"), QUrl::FullyDecoded);
+    address.sslrootcert = query.queryItemValue(QStringLiteral("sslrootcert"), QUrl::FullyDecoded);
+    QStringList others;
+    for (const auto& [key, value] : query.queryItems(QUrl::FullyEncoded))
+        if (!QStringList{"host", "port", "user", "dbname", "sslmode", "sslrootcert", "password"}.contains(key))
+            others << key + u'=' + value;
+    address.otherParameters = others.join(u'&');
     return address;
 }
 
@@ -214,12 +227,40 @@ ConnectionTestResult TestDatabaseConnection(const QString& location, const QStri
         else
             result.text
                 = QStringLiteral("连接成功：%1。\n诊所的数据表都在（%2 个）。").arg(where, QString::number(found));
+        result.text += u'\n' + ConnectionSecurityText(db);
         if (!unfit.isEmpty())
             result.text += QStringLiteral("\n但这个数据库不适合使用：") + unfit.join(QLatin1Char('\n'));
     } catch (const DatabaseError& e) {
         result.text = QStringLiteral("连接失败：") + e.displayText();
     }
     return result;
+}
+
+QString ConnectionSecurityText(Database& db)
+{
+    if (!db.isServer())
+        return QString();
+    const Row row = db.query(QStringLiteral("select s.ssl, coalesce(s.version, '') as version,"
+                                            " coalesce(a.client_addr::text, '') as address"
+                                            " from pg_stat_ssl s join pg_stat_activity a on a.pid = s.pid"
+                                            " where s.pid = pg_backend_pid()"))
+                        .firstOrEmpty();
+    if (!row.boolean(QStringLiteral("ssl"))) {
+        if (row.text(QStringLiteral("address")).isEmpty())
+            return QStringLiteral("连接没有加密：它经本机的套接字连到服务器，不经过网络。");
+        return QStringLiteral("连接没有加密：处方和病历以明文经过网络（地址中写了 sslmode=%1）。")
+            .arg(ParseServerLocation(db.location()).sslmode);
+    }
+    QString mode = ParseServerLocation(db.location()).sslmode;
+    if (mode.isEmpty())
+        mode = kDefaultSslMode;
+    const QString version = row.text(QStringLiteral("version"));
+    if (mode == QLatin1String("verify-full"))
+        return QStringLiteral("连接已加密（%1），服务器证书已验证，且证书上的名字与服务器相符（verify-full）。").arg(version);
+    if (mode == QLatin1String("verify-ca"))
+        return QStringLiteral("连接已加密（%1），服务器证书已验证，但没有核对证书上的名字（verify-ca）。").arg(version);
+    return QStringLiteral("连接已加密（%1），但没有验证服务器的证书（%2）：要防冒充的服务器，请用 verify-full 和诊所自己的证书。")
+        .arg(version, mode);
 }
 
 } // namespace clinic

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class Database;
+
 // Where Mazurel's clinic data is: the file OK.db in the working folder unless
 // a location is configured. The environment variable MAZUREL_DATABASE wins
 // (a path or a postgresql:// URI), else the setting in li.ini, else OK.db.
@@ -47,11 +49,25 @@ struct ServerAddress
     int port = 5432;
     QString database;
     QString user; // empty: the library's default (the system user's name)
+    // Encryption: empty for the programs' default (require: encrypted, the
+    // server's certificate not checked), or disable, allow, prefer,
+    // require, verify-ca, verify-full.
+    QString sslmode;
+    // The clinic's own certificate on this computer, which the server's
+    // must be signed with (verify-ca, verify-full); empty: the library's
+    // ~/.postgresql/root.crt.
+    QString sslrootcert;
+    // Any further parameters of the URI as written ("connect_timeout=5"),
+    // kept as they are.
+    QString otherParameters;
 };
+// The programs' encryption when a location names none.
+inline const QString kDefaultSslMode = QStringLiteral("require");
 inline constexpr int kDefaultServerPort = 5432;
 
 // The URI of a server address: postgresql://user@host:port/database, each
-// part percent-encoded, a socket folder as ?host=. Never a password.
+// part percent-encoded, a socket folder as ?host=, then sslmode,
+// sslrootcert and the other parameters when set. Never a password.
 QString ServerLocationUri(const ServerAddress& address);
 // The parts of a server URI (the reverse of ServerLocationUri, also for
 // URIs written by hand with ?host=, ?port=, ?user=, ?dbname=).
@@ -79,5 +95,9 @@ struct ConnectionTestResult
     QString text;
 };
 ConnectionTestResult TestDatabaseConnection(const QString& location, const QString& password);
+
+// Whether a server connection is encrypted and the server's certificate
+// checked, in a sentence ("连接已加密（TLSv1.3），服务器证书已验证（verify-full）。").
+QString ConnectionSecurityText(Database& db);
 
 } // namespace clinic

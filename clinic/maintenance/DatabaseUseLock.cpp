@@ -1,6 +1,9 @@
 #include "clinic/maintenance/DatabaseUseLock.h"
 
+#include "clinic/transfer/ClinicTransfer.h"
 #include "platform/db/Database.h"
+
+#include <QUrl>
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -14,7 +17,31 @@
 
 namespace {
 DatabaseUseLock* g_programLock = nullptr;
+
+// The condition "the session `pid` holds the use lock" (shared or
+// exclusive). An advisory lock on a key below 2^32 shows as objid with
+// classid 0.
+QString holdsUseLock(const QString& pid)
+{
+    return QStringLiteral("exists (select 1 from pg_locks l where l.pid = %1 and l.locktype = 'advisory'"
+                          " and l.granted and l.classid = 0 and l.objid = %2 and l.objsubid = 1"
+                          " and l.database = (select oid from pg_database where datname = current_database()))")
+        .arg(pid)
+        .arg(DatabaseUseLock::kServerUseLockKey);
 }
+
+// How the program's connections name themselves (application_name begins
+// with it): the clinic program's, not the tools'.
+const QString kProgramSessions = QStringLiteral("Mazurel/%");
+
+// A session as the refusal shows it: its address and its name for itself.
+QString sessionText(const Row& row)
+{
+    return (row.text(QStringLiteral("地址")) + QLatin1Char(' ')
+        + QUrl::fromPercentEncoding(row.text(QStringLiteral("程序")).toLatin1()))
+        .trimmed();
+}
+} // namespace
 
 DatabaseUseLock* DatabaseUseLock::heldByProgram()
 {
@@ -24,6 +51,14 @@ DatabaseUseLock* DatabaseUseLock::heldByProgram()
 void DatabaseUseLock::setHeldByProgram(DatabaseUseLock* lock)
 {
     g_programLock = lock;
+    if (!lock) {
+        Database::setSaveCheck({});
+        return;
+    }
+    Database::setSaveCheck([](Database& db) {
+        if (DatabaseUseLock* held = g_programLock; held && db.isServer() && db.location() == held->m_location)
+            held->confirmBeforeSave();
+    });
 }
 
 DatabaseUseLock::DatabaseUseLock(const QString& location)
@@ -34,7 +69,7 @@ DatabaseUseLock::DatabaseUseLock(const QString& location)
 DatabaseUseLock::~DatabaseUseLock()
 {
     if (g_programLock == this)
-        g_programLock = nullptr;
+        setHeldByProgram(nullptr);
     unlock();
 }
 
@@ -49,11 +84,72 @@ bool DatabaseUseLock::connectServer()
         return true;
     try {
         m_server = std::make_unique<Database>(Database::open(m_location));
+        // Its calls may go again after a lost connection: a new session
+        // holds nothing, and taking the lock there is what is wanted.
+        m_server->setRepeatable(true);
     } catch (const DatabaseError& e) {
         m_error = e.message();
         return false;
     }
     return true;
+}
+
+void DatabaseUseLock::readStamp()
+{
+    try {
+        m_stamp = m_server->scalar(QStringLiteral("select 值 from 设置项表 where 名称 = ?"), {clinic::restoreStampSetting()})
+                      .toString();
+    } catch (const DatabaseError&) {
+        m_stamp.clear(); // no clinic tables yet
+    }
+}
+
+void DatabaseUseLock::confirmBeforeSave()
+{
+    if (!m_path.isEmpty() || m_mode == Mode::Exclusive)
+        return;
+    if (!connectServer())
+        throw DatabaseError(m_error);
+    // One round trip: the lock is held still, or taken again (a restarted
+    // server or an ended session dropped it), and the restore stamp.
+    const Row row = m_server
+                        ->query(QStringLiteral("select case when %1 then true else pg_try_advisory_lock_shared(%2) end"
+                                               " as 持有, (select 值 from 设置项表 where 名称 = ?) as 恢复")
+                                    .arg(holdsUseLock(QStringLiteral("pg_backend_pid()")))
+                                    .arg(kServerUseLockKey),
+                            {clinic::restoreStampSetting()})
+                        .firstOrEmpty();
+    if (!row.boolean(QStringLiteral("持有")))
+        throw DatabaseError(QStringLiteral("服务器上的诊所数据正在从备份恢复，这次没有保存（输入的内容还在）。\n"
+                                           "请等恢复完成后关闭 Mazurel，再重新登录。"));
+    m_mode = Mode::Shared;
+    const QString stamp = row.text(QStringLiteral("恢复"));
+    if (stamp != m_stamp)
+        throw DatabaseError(QStringLiteral("服务器上的诊所数据在 %1 从备份恢复过（在本机登录之后），这次没有保存"
+                                           "（输入的内容还在）。\n请关闭 Mazurel 后重新登录，再核对要保存的内容。")
+                                .arg(stamp.left(19)));
+}
+
+QStringList DatabaseUseLock::mazurelSessionsWithoutLock()
+{
+    QStringList sessions;
+    try {
+        // Another running Mazurel's connections carry its name; a running
+        // Mazurel whose lock the server dropped still has them. The server
+        // shows another role's sessions without their type or address.
+        const RowSet rows = m_server->query(
+            QStringLiteral("select coalesce(host(a.client_addr), '本机') as 地址, a.application_name as 程序"
+                           " from pg_stat_activity a where a.datname = current_database()"
+                           " and coalesce(a.backend_type, 'client backend') = 'client backend' and a.application_name like ?"
+                           " and a.application_name <> ? and a.pid <> pg_backend_pid() and not %1"
+                           " order by a.backend_start")
+                .arg(holdsUseLock(QStringLiteral("a.pid"))),
+            {kProgramSessions, Database::serverApplicationName()});
+        for (const Row& row : rows.rows)
+            if (!sessions.contains(sessionText(row)))
+                sessions << sessionText(row);
+    } catch (const DatabaseError&) { }
+    return sessions;
 }
 
 bool DatabaseUseLock::tryServerLock(const char* function)
@@ -83,18 +179,17 @@ QStringList DatabaseUseLock::otherUsers()
         return {};
     QStringList users;
     try {
-        // An advisory lock on a key below 2^32 shows as objid with classid 0.
-        const RowSet rows = m_server->query(QStringLiteral(
-            "select coalesce(host(a.client_addr), '本机') as 地址, coalesce(a.application_name, '') as 程序"
-            " from pg_locks l join pg_stat_activity a on a.pid = l.pid"
-            " where l.locktype = 'advisory' and l.granted and l.classid = 0 and l.objid = %1"
-            " and l.objsubid = 1 and l.database = (select oid from pg_database"
-            " where datname = current_database()) and l.pid <> pg_backend_pid()"
-            " order by a.backend_start")
-                                                .arg(kServerUseLockKey));
+        const RowSet rows = m_server->query(
+            QStringLiteral("select coalesce(host(a.client_addr), '本机') as 地址, coalesce(a.application_name, '') as 程序"
+                           " from pg_stat_activity a where %1 and a.pid <> pg_backend_pid()"
+                           " order by a.backend_start")
+                .arg(holdsUseLock(QStringLiteral("a.pid"))));
         for (const Row& row : rows.rows)
-            users << (row.text(QStringLiteral("地址")) + QLatin1Char(' ') + row.text(QStringLiteral("程序"))).trimmed();
+            users << sessionText(row);
     } catch (const DatabaseError&) { }
+    for (const QString& session : mazurelSessionsWithoutLock())
+        if (!users.contains(session))
+            users << session;
     return users;
 }
 
@@ -140,6 +235,7 @@ bool DatabaseUseLock::lockShared(int waitMs)
             QThread::msleep(50);
         }
         m_mode = Mode::Shared;
+        readStamp();
         return true;
     }
     if (!openFile())
@@ -160,6 +256,19 @@ bool DatabaseUseLock::lockExclusive()
     if (m_path.isEmpty()) {
         if (!connectServer() || !tryServerLock("pg_try_advisory_lock"))
             return false;
+        // A Mazurel whose lock the server dropped (a restart, an ended
+        // session) is still at work: the restore waits a moment for
+        // sessions that are closing, then refuses.
+        QElapsedTimer waited;
+        waited.start();
+        while (!mazurelSessionsWithoutLock().isEmpty()) {
+            if (waited.elapsed() > 1000) {
+                serverUnlock("pg_advisory_unlock");
+                m_error.clear();
+                return false;
+            }
+            QThread::msleep(100);
+        }
         // The session's own shared lock does not stand in its way; it is
         // given up once the exclusive one is held.
         if (m_mode == Mode::Shared)
@@ -189,6 +298,7 @@ bool DatabaseUseLock::downgradeToShared()
             return false;
         serverUnlock("pg_advisory_unlock");
         m_mode = Mode::Shared;
+        readStamp(); // this process's own restore is no news to it
         return true;
     }
     if (tryLock(LOCK_SH)) {

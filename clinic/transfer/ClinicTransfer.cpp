@@ -504,6 +504,33 @@ void gatherStatistics(Database& db)
     } catch (const DatabaseError&) { } // the rows are in; the server gathers them later itself
 }
 
+// A restore empties and refills every table, which only the tables' owner
+// may do; a workstation's role is told who may, before anything is touched.
+void refuseWithoutOwnership(Database& db)
+{
+    const Row row = db.query(QStringLiteral("select t.tableowner as 所有者, pg_has_role(current_user, t.tableowner, "
+                                            "'USAGE') as 可以 from pg_tables t where t.schemaname = current_schema() "
+                                            "and t.tablename = '药品表'"))
+                        .firstOrEmpty();
+    if (!row.values().empty() && !row.boolean(QStringLiteral("可以")))
+        throw DatabaseError(QStringLiteral("恢复要清空并重写诊所的每张表，只有这些表的所有者（角色 %1）可以做；"
+                                           "本机用的角色 %2 不行。请以所有者的身份恢复：\n"
+                                           "mazurel-admin restore 备份文件.db 'postgresql://%1@服务器/数据库' --yes")
+                                .arg(row.text(QStringLiteral("所有者")),
+                                    db.scalar(QStringLiteral("select current_user")).toString()));
+}
+
+// The restore's stamp: the server's time of the restore, written in its
+// transaction, so that a workstation that logged in before it can tell
+// that the data under it was replaced.
+void markRestored(Database& db)
+{
+    db.execute(QStringLiteral("insert into 设置项表 (名称, 值) values (?, "
+                              "to_char(clock_timestamp(), 'YYYY-MM-DD HH24:MI:SS.US')) "
+                              "on conflict (名称) do update set 值 = excluded.值"),
+        {restoreStampSetting()});
+}
+
 QString failedText(const QString& message)
 {
     return message == transferCancelledText() ? message
@@ -689,11 +716,18 @@ TransferResult replaceServerClinic(const QString& backupPath, const QString& loc
     try {
         SourceClinic source(backupPath);
         Database target = Database::open(location);
+        refuseWithoutOwnership(target);
         Transaction transaction(target);
         const QStringList present = clinicTablesPresent(target);
+        // A setval is never undone by a rollback, but RESTART IDENTITY
+        // gives each table's counter a new home that lives and dies with
+        // this transaction: the counters set after the copy change with the
+        // rows, or not at all when the restore fails or is killed.
         if (!present.isEmpty())
-            target.execScript(QStringLiteral("TRUNCATE %1").arg(present.join(QStringLiteral(", "))));
+            target.execScript(
+                QStringLiteral("TRUNCATE %1 RESTART IDENTITY").arg(present.join(QStringLiteral(", "))));
         result.tables = copyClinicTables(source.db(), target, progress);
+        markRestored(target);
         transaction.commit();
         gatherStatistics(target);
     } catch (const DatabaseError& e) {

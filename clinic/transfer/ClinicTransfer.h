@@ -100,9 +100,19 @@ QList<TableComparison> copyClinicTables(Database& source, Database& target, cons
 TransferResult writeClinicFile(
     const QString& from, const QString& path, const TransferProgress& progress = {}, bool replaceExisting = false);
 
+// The name in 设置项表 of the server restore's stamp: the server's time of
+// the last restore ("2026-03-01 10:15:02.123456"), written by the restore's
+// own transaction.
+inline QString restoreStampSetting()
+{
+    return QStringLiteral("最近恢复时间");
+}
+
 // Replaces the data of the server clinic `location` with the clinic file's
 // at `backupPath`, in one transaction on the server: every clinic table
-// emptied, the file's rows copied, compared, the ID counters set. A file from
+// emptied and its ID counter restarted, the file's rows copied, compared,
+// the ID counters set, the restore's stamp written. The counters commit or
+// roll back with the rows. A file from
 // before tables the schema adds is brought up to the schema on a private copy
 // first. The caller has made sure nobody else uses the clinic.
 TransferResult replaceServerClinic(

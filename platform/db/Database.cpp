@@ -91,8 +91,11 @@ Database Database::open(const QString& location, int busyTimeoutMs)
 
 Database Database::openReadOnly(const QString& location, int busyTimeoutMs)
 {
-    if (isServerLocation(location))
-        return Database(openPostgres(location, true, busyTimeoutMs), location);
+    if (isServerLocation(location)) {
+        Database db(openPostgres(location, true, busyTimeoutMs), location);
+        db.setRepeatable(true); // it only reads
+        return db;
+    }
     refuseMissingOrEmptyDatabaseFile(location);
     return checkedFile(
         Database(openSqlite(location, SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX, busyTimeoutMs), location),
@@ -144,6 +147,11 @@ sqlite3* Database::handle() const
 void Database::setBusyTimeout(int milliseconds)
 {
     m_engine->setBusyTimeout(milliseconds);
+}
+
+void Database::setRepeatable(bool repeatable)
+{
+    m_engine->setRepeatable(repeatable);
 }
 
 void Database::setCancelFlag(const std::atomic<bool>* flag)
@@ -273,8 +281,23 @@ QStringList Database::serverProblems()
     return problems;
 }
 
+namespace {
+std::function<void(Database&)>& saveCheck()
+{
+    static std::function<void(Database&)> check;
+    return check;
+}
+} // namespace
+
+void Database::setSaveCheck(std::function<void(Database&)> check)
+{
+    saveCheck() = std::move(check);
+}
+
 void Database::begin()
 {
+    if (const auto& check = saveCheck())
+        check(*this);
     // One save at a time, as on a file, whose writer holds the whole file:
     // on a server two saves touching the same rows in different orders
     // would otherwise end in a deadlock, one of them failing. The lock is

@@ -8,6 +8,7 @@
 #include <QVariant>
 #include <QList>
 #include <atomic>
+#include <functional>
 #include <memory>
 
 struct sqlite3;
@@ -68,6 +69,13 @@ public:
     // message or a file. Empty: none.
     static void setServerPassword(const QString& password);
     static bool hasServerPassword();
+
+    // The name a server connection of this process gives itself
+    // (application_name), in ASCII and at most 63 bytes: the program, this
+    // computer, the system user and the process, "Mazurel/front-desk/li/4242"
+    // (other characters percent-encoded). A location's own application_name
+    // wins over it.
+    static QString serverApplicationName();
 
     Database(Database&& other) noexcept;
     Database& operator=(Database&& other) noexcept;
@@ -131,10 +139,22 @@ public:
     // "memory"); "server" on a server.
     QString journalMode();
 
+    // A check every transaction begun from now on in this process passes
+    // first (the program's use lock confirms it still holds the clinic);
+    // it throws DatabaseError to stop the save. Empty: none.
+    static void setSaveCheck(std::function<void(Database&)> check);
+
     void begin();
     void commit();
     void rollback();
     bool inTransaction() const;
+
+    // The statements this connection runs outside a transaction are safe
+    // to send twice (reads, or the use lock's idempotent calls): when a
+    // server's connection turns out lost under one, it is connected again
+    // and the statement sent once more. Off unless set; always on for a
+    // read-only connection. Inside a transaction nothing is repeated.
+    void setRepeatable(bool repeatable);
 
     // Statements run from now on stop with an interrupted error (the
     // message "查询已取消。") soon after *flag becomes true; nullptr removes

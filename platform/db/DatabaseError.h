@@ -48,6 +48,9 @@ inline constexpr int kServerUnreachableCode = 14 | (100 << 8);
 // The code of a server that asks for a password and got none, or a wrong
 // one (the user name or the password is not right).
 inline constexpr int kServerPasswordCode = 14 | (101 << 8);
+// The code of a COMMIT whose reply never came: the connection broke after it
+// was sent, so the save may or may not have been made.
+inline constexpr int kCommitOutcomeUnknownCode = 14 | (102 << 8);
 // The code of a statement refused because an earlier one failed inside the
 // same transaction (the transaction is over and must be rolled back).
 inline constexpr int kTransactionAbortedCode = 1 | (100 << 8);

@@ -54,6 +54,10 @@ public:
     // Makes the statements run from now on stop with an interrupted error as
     // soon as *flag becomes true; nullptr removes it.
     virtual void setCancelFlag(const std::atomic<bool>* flag) = 0;
+    // Statements run outside a transaction may be sent once more when the
+    // connection was lost under them (a server restart): only for
+    // connections whose statements are safe to repeat.
+    virtual void setRepeatable(bool) { }
     virtual QString sameValueCondition(const QString& column) const = 0;
     virtual QStringList tableColumns(Database& db, const QString& table) = 0;
     // The raw SQLite connection; nullptr for a server.

@@ -6,12 +6,16 @@
 #include <QRegularExpression>
 #include <QUrl>
 #include <QUrlQuery>
+#include <QCoreApplication>
+#include <QSysInfo>
 #include <charconv>
+#include <cstring>
 #include <cmath>
 #include <libpq-fe.h>
 #include <mutex>
 #include <poll.h>
 #include <sqlite3.h>
+#include <unistd.h>
 #include <vector>
 
 // Types of result columns, by their object IDs in the server's catalog.
@@ -255,11 +259,39 @@ QString serverName(PGconn* conn)
     return name;
 }
 
-// A connection the server or the network ended while in use.
-DatabaseError disconnected(PGconn* conn, const QString& reason)
+// A connection the server or the network ended while in use (a restart of
+// the server, a session ended by an administrator, a network break). The
+// library's own text is left out: it is English, and says nothing more.
+DatabaseError disconnected(PGconn* conn)
 {
-    return DatabaseError(QStringLiteral("与数据库服务器 %1 的连接已断开：%2").arg(serverName(conn), reason),
-        kServerUnreachableCode, reason);
+    return DatabaseError(QStringLiteral("与数据库服务器 %1 的连接已断开（服务器重新启动、网络中断或连接被结束），"
+                                        "这次操作没有完成。程序会重新连接，请再做一次。")
+                             .arg(serverName(conn)),
+        kServerUnreachableCode);
+}
+
+// The reply to a COMMIT never came: the server may have made the save before
+// the connection broke, or not. Neither "saved" nor "not saved" is true.
+DatabaseError commitOutcomeUnknown(PGconn* conn)
+{
+    return DatabaseError(QStringLiteral("保存的最后一步（提交）发出后，与数据库服务器 %1 的连接断开了，"
+                                        "无法知道这次保存是否已经完成：它可能已经保存，也可能没有。\n"
+                                        "请刷新（重新打开窗口或重新查询），看一看数据是否已经在里面，再决定是否重新保存。")
+                             .arg(serverName(conn)),
+        kCommitOutcomeUnknownCode);
+}
+
+// SQLSTATEs that end the session: the connection is gone after them.
+bool endsSession(const QByteArray& state)
+{
+    return state.startsWith("08") || state == "57P01" || state == "57P02" || state == "57P03";
+}
+
+bool isStatement(const QString& sql, QLatin1String word)
+{
+    const QString text = sql.trimmed();
+    return text.startsWith(word, Qt::CaseInsensitive)
+        && (text.size() == word.size() || !text.at(word.size()).isLetterOrNumber());
 }
 
 // The password of this process's server connections (see
@@ -365,16 +397,30 @@ public:
 
     void execScript(const QString& sql) override
     {
-        if (PQstatus(m_conn) == CONNECTION_BAD
-            && sql.trimmed().compare(QLatin1String("ROLLBACK"), Qt::CaseInsensitive) == 0) {
+        if (lost() && sql.trimmed().compare(QLatin1String("ROLLBACK"), Qt::CaseInsensitive) == 0) {
             // The server ended the transaction with the connection.
             m_wasInTransaction = false;
             return;
         }
         ready();
         noteSchemaChange(sql.toUtf8());
+        const bool idle = PQtransactionStatus(m_conn) == PQTRANS_IDLE;
         Result r(PQexec(m_conn, sql.toUtf8().constData()));
-        check(r.get());
+        if (!succeeded(r.get())) {
+            DatabaseError error = errorOf(r.get());
+            if (m_mustReconnect && isStatement(sql, QLatin1String("COMMIT")))
+                throw commitOutcomeUnknown(m_conn);
+            // A transaction's beginning found the connection lost: nothing
+            // was done, so it begins again on a new connection.
+            if (m_mustReconnect && idle && isStatement(sql, QLatin1String("BEGIN"))) {
+                ready();
+                r.reset(PQexec(m_conn, sql.toUtf8().constData()));
+                if (!succeeded(r.get()))
+                    throw errorOf(r.get());
+            } else {
+                throw error;
+            }
+        }
         // A script of several statements leaves further results behind.
         while (PGresult* more = PQgetResult(m_conn))
             PQclear(more);
@@ -383,7 +429,7 @@ public:
 
     bool inTransaction() const override
     {
-        if (PQstatus(m_conn) == CONNECTION_BAD)
+        if (lost())
             return m_wasInTransaction;
         const PGTransactionStatusType status = PQtransactionStatus(m_conn);
         return status == PQTRANS_INTRANS || status == PQTRANS_INERROR || status == PQTRANS_ACTIVE;
@@ -397,6 +443,11 @@ public:
     }
 
     void setCancelFlag(const std::atomic<bool>* flag) override { m_cancelFlag = flag; }
+    void setRepeatable(bool repeatable) override { m_repeatable = repeatable; }
+    bool repeatable() const { return m_repeatable; }
+    // The connection is known to be gone: the library says so, or the server
+    // said it ends the session.
+    bool lost() const { return m_mustReconnect || PQstatus(m_conn) == CONNECTION_BAD; }
 
     QString sameValueCondition(const QString& column) const override
     {
@@ -433,40 +484,56 @@ public:
     // and only its rollback may follow); the catalog is read when stale.
     void ready()
     {
-        if (PQstatus(m_conn) == CONNECTION_BAD) {
+        if (lost()) {
             if (m_wasInTransaction)
                 throw DatabaseError(transactionAbortedMessage(), kTransactionAbortedCode);
+            m_mustReconnect = true;
             PQreset(m_conn);
             if (PQstatus(m_conn) != CONNECTION_OK)
                 throw connectionFailed(m_conn);
             applySession();
+            m_mustReconnect = false;
+        } else {
+            ensureStandardStrings();
         }
         if (m_catalogStale && PQtransactionStatus(m_conn) != PQTRANS_ACTIVE
             && PQtransactionStatus(m_conn) != PQTRANS_INERROR)
             loadCatalog();
     }
 
+    static bool succeeded(const PGresult* r)
+    {
+        const ExecStatusType status = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+        return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || status == PGRES_SINGLE_TUPLE
+            || status == PGRES_EMPTY_QUERY;
+    }
+
     // Throws DatabaseError for a failed result (or none).
     void check(const PGresult* r)
     {
-        const ExecStatusType status = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
-        if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || status == PGRES_SINGLE_TUPLE
-            || status == PGRES_EMPTY_QUERY)
-            return;
-        throw errorOf(r);
+        if (!succeeded(r))
+            throw errorOf(r);
     }
 
+    // The error of a failed result (or of none: the statement could not be
+    // sent). A lost connection is told as such, never as an SQL error, and
+    // marks the connection to be made again before the next statement.
     DatabaseError errorOf(const PGresult* r)
     {
         const QByteArray state = r ? QByteArray(PQresultErrorField(r, PG_DIAG_SQLSTATE)) : QByteArray();
         QString text = r ? trimmed(PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY)) : QString();
         if (text.isEmpty())
             text = trimmed(PQerrorMessage(m_conn));
-        if (PQstatus(m_conn) == CONNECTION_BAD || (state.isEmpty() && !r))
-            return disconnected(m_conn, text);
+        if (PQstatus(m_conn) == CONNECTION_BAD || (state.isEmpty() && !r) || endsSession(state)
+            || (state.isEmpty() && libraryLostConnection(text))) {
+            m_mustReconnect = true;
+            return disconnected(m_conn);
+        }
         const int code = codeForState(state);
-        if (code == kServerUnreachableCode)
-            return disconnected(m_conn, text);
+        if (code == kServerUnreachableCode) {
+            m_mustReconnect = true;
+            return disconnected(m_conn);
+        }
         if (code == kTransactionAbortedCode)
             return DatabaseError(transactionAbortedMessage(), code, text);
         if (code == SQLITE_CONSTRAINT) {
@@ -475,6 +542,20 @@ public:
                 text += QLatin1Char(' ') + detail;
         }
         return DatabaseError(databaseErrorMessage(code, text), code, text);
+    }
+
+    // An error of the client library itself (no SQLSTATE) that means the
+    // connection is gone; the library does not always mark the connection
+    // as bad at once after a server's restart.
+    bool libraryLostConnection(const QString& text)
+    {
+        if (PQsocket(m_conn) < 0 || !PQconsumeInput(m_conn) || PQstatus(m_conn) == CONNECTION_BAD)
+            return true;
+        static const QRegularExpression lost(
+            QStringLiteral("server closed the connection|no connection to the server|could not (send|receive) data|"
+                           "SSL SYSCALL error|connection not open|服务器意外地关闭了联接|没有到服务器的联接"),
+            QRegularExpression::CaseInsensitiveOption);
+        return lost.match(text).hasMatch();
     }
 
     void noteSchemaChange(const QByteArray& sql)
@@ -507,10 +588,41 @@ public:
         QByteArray sql = "set lock_timeout = " + QByteArray::number(std::max(1, m_busyTimeoutMs));
         if (m_readOnly)
             sql += "; set default_transaction_read_only = on";
+        // Texts spliced into statements are escaped by doubling quotes only,
+        // which holds only while the server reads '\' as an ordinary
+        // character: a database or role set otherwise would let a search
+        // text end its literal.
+        sql += "; set standard_conforming_strings = on";
         Result r(PQexec(m_conn, sql.constData()));
         check(r.get());
         m_wasInTransaction = false;
         m_catalogStale = true;
+        requireStandardStrings();
+    }
+
+    // Before every statement: the session still reads strings in the
+    // standard way (a statement of the user's own, in a query window, may
+    // have set it otherwise); it is set again, or nothing runs.
+    void ensureStandardStrings()
+    {
+        const char* value = PQparameterStatus(m_conn, "standard_conforming_strings");
+        if (value && std::strcmp(value, "on") == 0)
+            return;
+        if (PQtransactionStatus(m_conn) == PQTRANS_IDLE || PQtransactionStatus(m_conn) == PQTRANS_INTRANS) {
+            Result r(PQexec(m_conn, "set standard_conforming_strings = on"));
+            check(r.get());
+        }
+        requireStandardStrings();
+    }
+
+    void requireStandardStrings()
+    {
+        const char* value = PQparameterStatus(m_conn, "standard_conforming_strings");
+        if (!value || std::strcmp(value, "on") != 0)
+            throw DatabaseError(QStringLiteral("数据库服务器 %1 没有按标准读取文字（standard_conforming_strings "
+                                               "不是 on），为安全起见不执行任何语句。请在服务器上设置 "
+                                               "standard_conforming_strings = on。")
+                                    .arg(serverName(m_conn)));
     }
 
 private:
@@ -540,6 +652,8 @@ private:
     bool m_readOnly;
     int m_busyTimeoutMs;
     bool m_wasInTransaction = false;
+    bool m_mustReconnect = false;
+    bool m_repeatable = false;
     bool m_catalogStale = true;
     QHash<Oid, CatalogTable> m_catalog;
     const std::atomic<bool>* m_cancelFlag = nullptr;
@@ -638,15 +752,30 @@ void PostgresStatement::start()
         const QString text = QStringLiteral("canceled before it began");
         throw DatabaseError(databaseErrorMessage(SQLITE_INTERRUPT, text), SQLITE_INTERRUPT, text);
     }
-    m_started = true;
-    m_done = false;
-    if (!PQsendQueryParams(
-            conn, m_sql.constData(), n, types.data(), values.data(), lengths.data(), formats.data(), 0)) {
-        m_done = true;
-        throw m_connection.errorOf(nullptr);
+    const bool idle = PQtransactionStatus(conn) == PQTRANS_IDLE;
+    for (int attempt = 0;; ++attempt) {
+        m_started = true;
+        m_done = false;
+        try {
+            if (!PQsendQueryParams(
+                    conn, m_sql.constData(), n, types.data(), values.data(), lengths.data(), formats.data(), 0)) {
+                m_done = true;
+                throw m_connection.errorOf(nullptr);
+            }
+            PQsetSingleRowMode(conn);
+            m_rowPending = fetch();
+            return;
+        } catch (const DatabaseError&) {
+            // A statement safe to repeat, outside a transaction, that found
+            // the connection lost (a restarted server) goes once more on a
+            // new connection; anything else fails as it is.
+            if (attempt > 0 || !idle || !m_connection.repeatable() || !m_connection.lost())
+                throw;
+            m_result.reset();
+            m_connection.ready();
+            m_connection.setWasInTransaction(false);
+        }
     }
-    PQsetSingleRowMode(conn);
-    m_rowPending = fetch();
 }
 
 bool PostgresStatement::fetch()
@@ -888,6 +1017,15 @@ QString serverConnectionFailureReason(const QString& libraryText)
             kWrongPasswordReason},
         {QRegularExpression(QStringLiteral("no password supplied|没有提供口令|没有提供密码|未提供密码"), opts),
             kNoPasswordReason},
+        {QRegularExpression(QStringLiteral("server does not support SSL|服务器不支持SSL"), opts),
+            QStringLiteral("服务器没有开启加密连接（ssl = off），而本程序要求加密。请在服务器的 postgresql.conf 中"
+                           "设置 ssl = on 并配好证书（ssl_cert_file、ssl_key_file），重新加载服务器设置；"
+                           "只有在不出本机的连接上，才可以在数据库地址里写 sslmode=disable")},
+        {QRegularExpression(QStringLiteral("certificate verify failed|does not match host name|"
+                                           "root certificate file .* does not exist|根证书文件.*不存在"),
+             opts),
+            QStringLiteral("服务器的证书无法验证：请确认本机的 sslrootcert 是诊所自己的证书，"
+                           "并且证书里写着这台服务器的名字或地址")},
         {QRegularExpression(QStringLiteral("pg_hba\\.conf"), opts),
             QStringLiteral("服务器不允许本机连接（pg_hba.conf）")},
         {QRegularExpression(QStringLiteral("database \".*\" does not exist|数据库 ?\".*\" ?不存在"), opts),
@@ -932,6 +1070,33 @@ bool Database::hasServerPassword()
     return !stored.utf8.isEmpty();
 }
 
+QString Database::serverApplicationName()
+{
+    // The server keeps 63 bytes and turns anything but printable ASCII
+    // into '?': each part is percent-encoded and cut to its share.
+    auto part = [](const QString& text, int bytes) {
+        QByteArray encoded = QUrl::toPercentEncoding(text.isEmpty() ? QStringLiteral("-") : text, "-._~@");
+        encoded.replace('/', "%2F");
+        if (encoded.size() > bytes) {
+            encoded.truncate(bytes);
+            // never half of a %XX
+            const qsizetype percent = encoded.lastIndexOf('%');
+            if (percent >= 0 && percent > encoded.size() - 3)
+                encoded.truncate(percent);
+        }
+        return QString::fromLatin1(encoded);
+    };
+    QString user = qEnvironmentVariable("USER");
+    if (user.isEmpty())
+        user = qEnvironmentVariable("LOGNAME");
+    const QString program
+        = QCoreApplication::instance() ? QCoreApplication::applicationName() : QStringLiteral("mazurel");
+    const QString pid = QString::number(::getpid());
+    QString name = part(program, 16) + u'/' + part(QSysInfo::machineHostName(), 20) + u'/' + part(user, 16) + u'/'
+        + pid;
+    return name.left(63);
+}
+
 std::unique_ptr<ConnectionEngine> openPostgres(
     const QString& location, bool readOnly, int busyTimeoutMs, const QString* password)
 {
@@ -947,11 +1112,18 @@ std::unique_ptr<ConnectionEngine> openPostgres(
     }
     // The password goes as a keyword of its own after the location, so that
     // it is never part of a location's text; without one the library reads
-    // its password file itself.
-    const char* keywords[] = {"dbname", "client_encoding", "connect_timeout", "password", nullptr};
-    const char* values[] = {uri.constData(), "UTF8", "10", secret.constData(), nullptr};
+    // its password file itself. Encryption and the program's name come
+    // before the location, so that a location's own sslmode or
+    // application_name wins over them: prescriptions
+    // and records never cross the network in clear unless the location
+    // says so (over a Unix socket the library uses no encryption anyway).
+    const QByteArray application = Database::serverApplicationName().toLatin1();
+    const char* keywords[]
+        = {"sslmode", "application_name", "dbname", "client_encoding", "connect_timeout", "password", nullptr};
+    const char* values[]
+        = {"require", application.constData(), uri.constData(), "UTF8", "10", secret.constData(), nullptr};
     if (secret.isEmpty())
-        keywords[3] = values[3] = nullptr;
+        keywords[5] = values[5] = nullptr;
     PGconn* conn = PQconnectdbParams(keywords, values, 1);
     secret.fill('\0');
     if (!conn)

@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 
 using namespace clinic;
@@ -441,6 +442,72 @@ TEST_F(ServerBackupTest, ARestoreThatFailsOnTheWayLeavesTheServerAsItWas)
     EXPECT_EQ(db.scalar("select 药品名 from 药品表 where ID = 1").toString(), "改过的黄芪");
     EXPECT_EQ(db.scalar("select count(*) from 药方从表").toInt(), 1);
     EXPECT_EQ(db.scalar("select count(*) from 类别表").toInt(), 2);
+}
+
+// A restore that stops before its commit, however it stops, leaves the ID
+// counters where the server's own data had them: a setval inside the
+// restore's transaction would outlive its rollback, and every later save
+// of a prescription would then fail on a key already given out.
+TEST_F(ServerBackupTest, ARestoreStoppedBeforeItsCommitLeavesTheIdCountersAsTheyWere)
+{
+    const QString backup = dir.filePath("备份.db");
+    ASSERT_EQ(BackupDatabase(server->location(), backup, {}, kNow), QString());
+    const QString location = server->location();
+    struct Case
+    {
+        const char* name;
+        std::function<void(const QString&)> prepareBackup;
+        std::function<TransferProgress(Database&)> progress;
+    };
+    // The last table is copied last: stopping after it finds every
+    // counter already set by the copy.
+    const auto atTheEnd = [](std::function<bool()> stop) {
+        return [stop](const TransferStep& step) { return !(step.rows == step.total && step.tableRows == step.tableTotal
+                                                     && step.table == "药品库存下限" && !stop()); };
+    };
+    const Case cases[] = {
+        {"a fifth decimal in the last table",
+            [](const QString& path) {
+                Database file = Database::open(path);
+                file.execute("update 药品库存下限 set 最低库存 = 2.50001");
+            },
+            {}},
+        {"cancelled after the last table", {},
+            [&](Database&) -> TransferProgress { return atTheEnd([] { return false; }); }},
+        {"its connection killed after the last table", {},
+            [&](Database& killer) -> TransferProgress {
+                return atTheEnd([&killer] {
+                    killer.execute("select pg_terminate_backend(pid) from pg_stat_activity"
+                                   " where datname = current_database() and pid <> pg_backend_pid()");
+                    return true;
+                });
+            }},
+    };
+    Database db = Database::open(location);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The server's data has gone on since the backup.
+        const qint64 before = db.insertReturningId("insert into 药方主表 (单据号, 姓名) values ('新', '李四')");
+        const qint64 drugsBefore = db.insertReturningId("insert into 药品表 (药品名) values ('新药')");
+        const QString copy = dir.filePath(QStringLiteral("备份-%1.db").arg(c.name));
+        ASSERT_TRUE(QFile::copy(backup, copy));
+        if (c.prepareBackup)
+            c.prepareBackup(copy);
+        Database killer = Database::open(location);
+        const TransferResult result
+            = replaceServerClinic(copy, location, c.progress ? c.progress(killer) : TransferProgress());
+        EXPECT_FALSE(result.ok());
+        Database after = Database::open(location);
+        EXPECT_EQ(after.insertReturningId("insert into 药方主表 (单据号, 姓名) values ('再新', '王五')"), before + 1);
+        EXPECT_EQ(after.insertReturningId("insert into 药品表 (药品名) values ('再新药')"), drugsBefore + 1);
+        db = Database::open(location);
+    }
+    // A restore that commits brings the backup's counters back with its rows.
+    const TransferResult restored = replaceServerClinic(backup, location);
+    ASSERT_TRUE(restored.ok()) << restored.error.toStdString();
+    db = Database::open(location);
+    EXPECT_EQ(db.insertReturningId("insert into 药方主表 (单据号, 姓名) values ('后', '赵六')"), 5);
+    EXPECT_EQ(db.insertReturningId("insert into 药品表 (药品名) values ('后药')"), 10);
 }
 
 // A backup from before the stock ledger restores onto a server with the
