@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPdfWriter>
+#include <QSaveFile>
 #include <QTextLayout>
 #include <cmath>
 
@@ -250,25 +251,39 @@ void paintReportPage(QPainter& painter, const ReportPage& page, double dotsPerMm
 bool writeReportPdf(const ReportPage& page, const QString& path, const QString& title, QString* error)
 {
     constexpr int kDotsPerInch = 1200;
-    QPdfWriter writer(path);
-    writer.setResolution(kDotsPerInch);
-    writer.setTitle(title);
-    writer.setCreator(QStringLiteral("Mazurel"));
-    writer.setPageLayout(QPageLayout(QPageSize(page.paper, QPageSize::Millimeter),
-        page.paper.width() > page.paper.height() ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(),
-        QPageLayout::Millimeter));
-    QPainter painter;
-    if (!painter.begin(&writer)) {
+    const auto failed = [&] {
         if (error)
             *error = QStringLiteral("无法写入文件“%1”。").arg(QFileInfo(path).absoluteFilePath());
         return false;
+    };
+    // Only a regular file's name is written (a folder, a device, a FIFO or a
+    // link to one or to nothing keeps its name). A printout holds a
+    // patient's data: the unfinished file is made readable by its owner only
+    // before it takes the name.
+    const QFileInfo target(path);
+    if ((target.exists() || target.isSymLink()) && !target.isFile())
+        return failed();
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return failed();
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    {
+        QPdfWriter writer(&file);
+        writer.setResolution(kDotsPerInch);
+        writer.setTitle(title);
+        writer.setCreator(QStringLiteral("Mazurel"));
+        writer.setPageLayout(QPageLayout(QPageSize(page.paper, QPageSize::Millimeter),
+            page.paper.width() > page.paper.height() ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(),
+            QPageLayout::Millimeter));
+        QPainter painter;
+        if (!painter.begin(&writer))
+            return failed();
+        paintReportPage(painter, page, kDotsPerInch / 25.4);
+        if (!painter.end())
+            return failed();
     }
-    paintReportPage(painter, page, kDotsPerInch / 25.4);
-    if (!painter.end()) {
-        if (error)
-            *error = QStringLiteral("无法写入文件“%1”。").arg(QFileInfo(path).absoluteFilePath());
-        return false;
-    }
+    if (!file.commit())
+        return failed();
     return true;
 }
 

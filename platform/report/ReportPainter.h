@@ -32,7 +32,10 @@ QFont reportFont(const ReportFont& font);
 QString reportChineseFamily();
 
 // Writes the page as a one-page PDF of the page's paper size, fonts
-// embedded. False with a message naming the file when it cannot be written.
+// embedded, readable by its owner only; the file takes its name only when
+// it is complete (an existing one stays as it was on a failure). False with
+// a message naming the file when it cannot be written, or when the name is
+// one of something other than a regular file.
 bool writeReportPdf(const ReportPage& page, const QString& path, const QString& title, QString* error);
 
 // The page as a white image at the given resolution (dots per inch).
