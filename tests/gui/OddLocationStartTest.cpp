@@ -55,7 +55,7 @@ private slots:
         QTemporaryDir places;
         const QList<OddLocation> locations = makeOddLocations(places.path());
         const QString before = locationsState(places.path(), locations);
-        const QString workingBefore = locationState(m_folder->databasePath());
+        const QString workingBefore = locationState(m_folder->databasePath(), false);
         for (const bool fromSettings : {false, true}) {
             for (const OddLocation& location : locations) {
                 const QString label = location.kind + (fromSettings ? " (li.ini)" : " (MAZUREL_DATABASE)");
@@ -85,7 +85,7 @@ private slots:
             }
         }
         // The working folder's OK.db was never the one looked at.
-        QCOMPARE(locationState(m_folder->databasePath()), workingBefore);
+        QCOMPARE(locationState(m_folder->databasePath(), false), workingBefore);
     }
 
     void printPdfRefusesThemAndWritesOwnerOnly()
@@ -131,12 +131,16 @@ private slots:
             QVERIFY2(error.contains(location.path), qPrintable(error));
             QCOMPARE(locationsState(places.path(), locations), before);
         }
-        // Nor over the database or the engine's files beside it.
+        // Nor over the database or the engine's files beside it (whose
+        // times the engine's own reading may move; they are looked at by
+        // name only, as nothing but the engine may open them): their type,
+        // mode and size.
+        const auto kept = [](const QString& path) { return locationState(path, false).section(" mtime", 0, 0); };
         for (const QString& beside : {database, database + "-wal", database + "-shm", database + ".lock"}) {
             QString error;
-            const QString was = locationState(beside);
+            const QString was = kept(beside);
             QCOMPARE(run({"print-pdf", database, "3", beside}, &error), 1);
-            QCOMPARE(locationState(beside), was);
+            QCOMPARE(kept(beside), was);
         }
         // A new PDF.
         const QString fresh = places.filePath("处方.pdf");

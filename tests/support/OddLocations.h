@@ -85,8 +85,10 @@ inline QList<OddLocation> makeOddLocations(const QString& folder)
 }
 
 // One name's state, by lstat: a link is described, not followed; a folder
-// with what is inside it.
-inline QString locationState(const QString& path)
+// with what is inside it. readContents false: a regular file's bytes are not
+// read (a database's files, which nothing but the engine may open while a
+// connection to them is open in the process).
+inline QString locationState(const QString& path, bool readContents = true)
 {
     struct stat info;
     const QByteArray name = QFile::encodeName(path);
@@ -105,7 +107,7 @@ inline QString locationState(const QString& path)
         char target[4096];
         const ssize_t length = ::readlink(name.constData(), target, sizeof target);
         state += QStringLiteral(" -> ") + QString::fromUtf8(target, length > 0 ? length : 0);
-    } else if (S_ISREG(info.st_mode)) {
+    } else if (S_ISREG(info.st_mode) && readContents) {
         QFile file(path);
         if (file.open(QIODevice::ReadOnly))
             state += QStringLiteral(" sha256 ")
