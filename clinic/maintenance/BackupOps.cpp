@@ -178,10 +178,11 @@ RestorePreview InspectRestore(const QString& backupPath, const QString& database
 {
     RestorePreview preview;
     // What is restored onto is replaced by name: only a clinic file (a
-    // missing, empty or damaged one included) may be.
+    // missing, empty or damaged one included, even one that no longer opens
+    // at all, which is kept aside byte for byte) may be; not a folder, a
+    // device, a FIFO, a link to one, nor another program's database.
     switch (const ClinicFileCheck target = inspectClinicFile(databasePath); target.kind) {
     case ClinicFileKind::NotAFile:
-    case ClinicFileKind::NotADatabase:
     case ClinicFileKind::Foreign:
         preview.targetProblem = target.problem;
         return preview;

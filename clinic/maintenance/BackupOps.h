@@ -59,8 +59,8 @@ struct RestorePreview
     DatabaseSummary current;
     QString currentProblem; // when the current file cannot be read (then current is empty)
     // Why the location cannot be restored onto at all: a folder, a device,
-    // a FIFO, a link to one, a text or another program's database. A
-    // missing, empty or damaged clinic file can be. Nothing else is looked
+    // a FIFO, a link to one or to nothing, or another program's database. A
+    // missing, empty or damaged file (one that no longer opens included) can be. Nothing else is looked
     // at when it is set; a restore is refused.
     QString targetProblem;
 };

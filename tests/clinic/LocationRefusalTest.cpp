@@ -2,8 +2,8 @@
 // link to one or to nothing, an empty, text or foreign file) given to every
 // mazurel-admin command that takes one, as a source or a target: each is
 // refused with one message naming it, and nothing is changed (modes, names,
-// contents). Only what a command may write (an empty file restored onto)
-// is changed. The modes are set on regular files only, never through a link.
+// contents). Only what a command may write is changed: an empty file, or
+// one that no longer opens as a database (a damaged OK.db), restored onto. The modes are set on regular files only, never through a link.
 #include "clinic/admin/AdminCommands.h"
 #include "clinic/common/PrivateFiles.h"
 #include "clinic/db/ClinicSchema.h"
@@ -76,7 +76,7 @@ TEST(OddLocations, EveryCommandRefusesThemAndChangesNothing)
         {{"backup", "@", fresh}, {}},
         {{"backup", good, "@"}, {}},
         {{"restore", "@", good, "--yes"}, {}},
-        {{"restore", backup, "@", "--yes"}, {"空文件"}},
+        {{"restore", backup, "@", "--yes"}, {"空文件", "文本文件"}},
         {{"query", "drugs", "@"}, {}},
         {{"query", "records", "@"}, {}},
         {{"check-templates", "@"}, {}},
