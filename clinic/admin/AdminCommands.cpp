@@ -4,10 +4,12 @@
 #include "clinic/admin/SafetyCommands.h"
 #include "clinic/admin/StockCommands.h"
 #include "clinic/common/InputCode.h"
+#include "clinic/common/PrivateFiles.h"
 #include "clinic/db/ClinicSchema.h"
 #include "clinic/db/ParentRows.h"
 #include "clinic/maintenance/BackupOps.h"
 #include "clinic/maintenance/DatabaseUseLock.h"
+#include "clinic/maintenance/PlainPasswordCopies.h"
 #include "clinic/queries/QueryBuilders.h"
 #include "clinic/queries/QueryCsv.h"
 #include "platform/data/QueryRunner.h"
@@ -55,7 +57,9 @@ const char* const kUsage
       "                                      逐行读处方（每行一张，写法如“附子（炮）9g，干姜6g”），输出每个配伍禁忌、\n"
       "                                      用量、无法核对和（--pregnant 时）妊娠禁忌：行号、类别、药名、用量、说明\n"
       "  mazurel-admin check-names DB        列出药品表和药方库中含规则药名、却不在药名对照和本院药名中的写法\n"
-      "  mazurel-admin hash-passwords DB     把仍以明文保存的密码都换成散列值，并清空设置表中的默认密码\n"
+      "  mazurel-admin hash-passwords DB [--yes]\n"
+      "                                      把仍以明文保存的密码都换成散列值，并清空设置表中的默认密码；\n"
+      "                                      备份和恢复前保留的副本中仍有明文密码时列出它们，确认后一并改写\n"
       "  mazurel-admin set-password DB USER  为登陆名 USER 设置新密码（从终端输入两次，不显示）\n"
       "  mazurel-admin check-stock DB        核对每种药品的库存流水合计与库存量，输出不符的药品（只读）\n"
       "  mazurel-admin receive DB FILE.csv [--supplier 供应商] [--date yyyy-mm-dd] [--note 送货单号] [--again]\n"
@@ -73,6 +77,34 @@ int reportingFailures(QTextStream& err, const std::function<int()>& work)
         err << QString::fromUtf8(e.what()) << '\n';
     }
     return 1;
+}
+
+// A location a command reads or works on as a clinic database that is no
+// clinic file (a folder, a device, a FIFO, a link to one, an empty, text or
+// foreign file): its one sentence is written and true returned, before
+// anything is opened, made or changed. allowIncomplete lets a file that
+// lacks some of the clinic's tables through, for the check that lists them.
+bool refusedAsClinic(const QString& location, QTextStream& err, bool allowIncomplete = false)
+{
+    const QString problem = notAClinicFileText(location, allowIncomplete);
+    if (problem.isEmpty())
+        return false;
+    err << problem << '\n';
+    return true;
+}
+
+// A new file's name (a copy's, a backup's) that something other than a
+// regular file already has: a folder, a device, a FIFO, a link (a dangling
+// one included, which would make the file elsewhere).
+bool refusedAsNewFile(const QString& path, QTextStream& err)
+{
+    if (Database::isServerLocation(path) || !nameTaken(path))
+        return false;
+    const QString notAFile = notAFileText(path, QStringLiteral("可以写入的文件"));
+    if (notAFile.isEmpty())
+        return false; // a regular file: the command's own rule for an existing one
+    err << notAFile << '\n';
+    return true;
 }
 
 int initDb(const QStringList& args, QTextStream& out, QTextStream& err)
@@ -112,6 +144,8 @@ int checkDb(const QStringList& args, QTextStream& out, QTextStream& err)
         err << kUsage;
         return 2;
     }
+    if (refusedAsClinic(args[1], err, true))
+        return 1;
     return reportingFailures(err, [&] {
         // Only reads: works on a read-only file and changes nothing.
         Database db = Database::openReadOnly(args[1]);
@@ -171,6 +205,8 @@ int copyDb(const QStringList& args, QTextStream& out, QTextStream& err)
         err << kUsage;
         return 2;
     }
+    if (refusedAsClinic(args[1], err) || refusedAsNewFile(args[2], err))
+        return 1;
     QElapsedTimer timer;
     timer.start();
     ProgressLines lines(err);
@@ -192,6 +228,8 @@ int backup(const QStringList& args, QTextStream& out, QTextStream& err)
         err << kUsage;
         return 2;
     }
+    if (refusedAsClinic(args[1], err) || refusedAsNewFile(args[2], err))
+        return 1;
     if (QFileInfo::exists(args[2])) {
         err << "目标文件已存在，不会覆盖：" << args[2] << '\n';
         return 1;
@@ -223,6 +261,10 @@ int restore(const QStringList& args, QTextStream& in, QTextStream& out, QTextStr
     const QString backupPath = paths[0];
     const QString databasePath = paths[1];
     const clinic::RestorePreview preview = clinic::InspectRestore(backupPath, databasePath);
+    if (!preview.targetProblem.isEmpty()) {
+        err << preview.targetProblem << "\n没有恢复，什么都没有改动。\n";
+        return 1;
+    }
     if (!preview.problems.isEmpty()) {
         err << "备份文件不可用，数据库没有改动：\n" << preview.problems.join(QLatin1Char('\n')) << '\n';
         return 1;
@@ -341,6 +383,8 @@ int queryCommand(const QStringList& args, QTextStream& out, QTextStream& err)
         }
         criteria.insert(label, args[i].mid(eq + 1));
     }
+    if (refusedAsClinic(args[2], err))
+        return 1;
     const PreparedQuery prepared = PrepareQuery(*kind, criteria);
     if (!prepared.message.isEmpty()) {
         err << prepared.message << '\n';
@@ -365,17 +409,48 @@ int queryCommand(const QStringList& args, QTextStream& out, QTextStream& err)
     return 0;
 }
 
-int hashPasswords(const QStringList& args, QTextStream& out, QTextStream& err)
+int hashPasswords(const QStringList& args, QTextStream& in, QTextStream& out, QTextStream& err)
 {
-    if (args.size() != 2) {
+    const bool yes = args.contains(QStringLiteral("--yes"));
+    QStringList paths = args.mid(1);
+    paths.removeAll(QStringLiteral("--yes"));
+    if (paths.size() != 1) {
         err << kUsage;
         return 2;
     }
+    const QString location = paths[0];
+    if (refusedAsClinic(location, err))
+        return 1;
     return reportingFailures(err, [&] {
-        Database db = openClinicDatabase(args[1]);
-        const int hashed = clinic::HashPlainPasswords(db);
-        out << "已把 " << hashed << " 个明文密码换成散列值：" << args[1] << '\n';
-        return 0;
+        {
+            Database db = openClinicDatabase(location);
+            const int hashed = clinic::HashPlainPasswords(db);
+            out << "已把 " << hashed << " 个明文密码换成散列值：" << location << '\n';
+        }
+        // The older copies still hold what was hashed here.
+        const QStringList copies = clinic::copiesWithPlainPasswords(location);
+        if (copies.isEmpty())
+            return 0;
+        out << "以下备份和恢复前保留的副本中仍有明文密码：\n";
+        for (const QString& copy : copies)
+            out << "  " << copy << '\n';
+        if (!yes) {
+            out << "把这些文件中的明文密码也换成散列值（并清除残留的旧内容）？输入 y 确认：" << Qt::flush;
+            const QString answer = in.readLine().trimmed();
+            if (answer.compare(QLatin1String("y"), Qt::CaseInsensitive) != 0
+                && answer.compare(QLatin1String("yes"), Qt::CaseInsensitive) != 0) {
+                out << "这些文件没有改动，其中仍有明文密码：请妥善保管，或删除不再需要的。\n";
+                return 0;
+            }
+        }
+        const clinic::RewrittenCopies done = clinic::rewriteCopiesWithPlainPasswords(copies);
+        for (const QString& copy : done.rewritten)
+            out << "已重写：" << copy << '\n';
+        for (const QString& copy : done.readOnly)
+            out << "只读，没有改写（其中仍有明文密码）：" << copy << '\n';
+        for (const QString& failure : done.failed)
+            err << "没能重写：" << failure << '\n';
+        return done.failed.isEmpty() ? 0 : 1;
     });
 }
 
@@ -405,10 +480,12 @@ int setPassword(const QStringList& args, QTextStream& in, QTextStream& out, QTex
         err << kUsage;
         return 2;
     }
-    if (!Database::isServerLocation(args[1]) && !QFileInfo(args[1]).isFile()) {
+    if (!Database::isServerLocation(args[1]) && !QFileInfo(args[1]).isFile() && !nameTaken(args[1])) {
         err << "数据库文件不存在：" << args[1] << '\n';
         return 1;
     }
+    if (refusedAsClinic(args[1], err))
+        return 1;
     const QString first = readSecretLine(in, out, QStringLiteral("%1 的新密码：").arg(args[2]));
     const QString second = readSecretLine(in, out, QStringLiteral("再输入一次新密码："));
     if (first.isNull()) {
@@ -461,7 +538,7 @@ int runAdminCommand(const QStringList& args, QTextStream& in, QTextStream& out, 
     if (command == QLatin1String("check-names"))
         return runCheckNames(args, out, err);
     if (command == QLatin1String("hash-passwords"))
-        return hashPasswords(args, out, err);
+        return hashPasswords(args, in, out, err);
     if (command == QLatin1String("check-stock"))
         return runCheckStock(args, out, err);
     if (command == QLatin1String("receive"))

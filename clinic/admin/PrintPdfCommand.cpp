@@ -1,5 +1,7 @@
 #include "clinic/admin/PrintPdfCommand.h"
 
+#include "clinic/common/PrivateFiles.h"
+#include "clinic/db/ClinicSchema.h"
 #include "clinic/printing/PrintLayout.h"
 #include "clinic/printing/SavedPrintout.h"
 #include "platform/db/DatabaseError.h"
@@ -14,6 +16,30 @@ int runPrintPdf(const QStringList& args, QTextStream& out, QTextStream& err)
     const QString& databasePath = args[1];
     const QString& prescriptionId = args[2];
     const QString& pdfPath = args[3];
+    // The database is read only when it is a clinic file; the PDF goes only
+    // to a regular file's name (a folder, a device, a FIFO, a link to one is
+    // refused), and never over a database.
+    for (const QString& notUsable :
+        {notAClinicFileText(databasePath), notAFileText(pdfPath, QStringLiteral("可以写入的文件"))})
+        if (!notUsable.isEmpty()) {
+            err << notUsable << '\n';
+            return 1;
+        }
+    switch (inspectClinicFile(pdfPath).kind) {
+    case ClinicFileKind::Missing:
+    case ClinicFileKind::Empty:
+    case ClinicFileKind::NotADatabase:
+        break;
+    default:
+        err << pdfPath << " 是数据库文件，不会写成 PDF。\n";
+        return 1;
+    }
+    // Nor over the engine's files beside a database, or its lock.
+    for (const char* suffix : {"-wal", "-shm", "-journal", ".lock"})
+        if (pdfPath.endsWith(QLatin1String(suffix)) && nameTaken(pdfPath.chopped(qstrlen(suffix)))) {
+            err << pdfPath << " 是数据库旁的文件，不会写成 PDF。\n";
+            return 1;
+        }
     SavedPrintout printout;
     QString clinicName;
     QString error;

@@ -1,5 +1,7 @@
 #include "clinic/admin/SafetyCommands.h"
 
+#include "clinic/db/ClinicSchema.h"
+
 #include "clinic/library/LineText.h"
 #include "clinic/safety/SafetyCheck.h"
 #include "clinic/safety/TemplateCheck.h"
@@ -18,6 +20,17 @@ const char* const kSafetyUsage
       "  mazurel-admin check-doses DB\n"
       "  mazurel-admin check-lines DB [--pregnant] [FILE]\n"
       "  mazurel-admin check-names DB\n";
+
+// The clinic file or server to check, read only; a location that is no
+// clinic file (a folder, a device, a FIFO, an empty, text or foreign file)
+// is refused before anything is opened.
+Database openClinicReadOnly(const QString& location)
+{
+    const QString problem = notAClinicFileText(location);
+    if (!problem.isEmpty())
+        throw DatabaseError(problem);
+    return Database::openReadOnly(location);
+}
 
 int reporting(QTextStream& err, const std::function<int()>& work)
 {
@@ -66,7 +79,7 @@ int runCheckTemplates(const QStringList& arguments, QTextStream& out, QTextStrea
     return reporting(err, [&] {
         // The rules come from the file without the missing ones being
         // written to it (readIncompatibilityRules).
-        Database db = Database::openReadOnly(args[1]);
+        Database db = openClinicReadOnly(args[1]);
         const QList<clinic::IncompatibilityRule> rules = clinic::readIncompatibilityRules(db);
         for (const clinic::TemplateConflict& conflict :
             clinic::checkLibraryTemplates(db, rules, clinic::loadDrugNames(db), pregnant))
@@ -82,7 +95,7 @@ int runCheckDoses(const QStringList& args, QTextStream& out, QTextStream& err)
         return 2;
     }
     return reporting(err, [&] {
-        Database db = Database::openReadOnly(args[1]);
+        Database db = openClinicReadOnly(args[1]);
         for (const clinic::TemplateDoseFinding& found :
             clinic::checkLibraryTemplateDoses(db, clinic::loadDoseLimits(db), clinic::loadDrugNames(db)))
             out << clinic::templateDoseLine(found) << '\n';
@@ -111,7 +124,7 @@ int runCheckLines(const QStringList& arguments, QTextStream& in, QTextStream& ou
         input = &fileStream;
     }
     return reporting(err, [&] {
-        Database db = Database::openReadOnly(args[1]);
+        Database db = openClinicReadOnly(args[1]);
         const QList<clinic::IncompatibilityRule> rules = clinic::readIncompatibilityRules(db);
         const QList<clinic::DoseLimit> limits = clinic::loadDoseLimits(db);
         const clinic::DrugNameTable names = clinic::loadDrugNames(db);
@@ -161,7 +174,7 @@ int runCheckNames(const QStringList& args, QTextStream& out, QTextStream& err)
         return 2;
     }
     return reporting(err, [&] {
-        Database db = Database::openReadOnly(args[1]);
+        Database db = openClinicReadOnly(args[1]);
         const QList<clinic::UnknownWriting> unknown = clinic::findUnknownWritings(db);
         for (const clinic::UnknownWriting& u : unknown)
             out << tabSeparated({u.writing, u.mightMean.join(QStringLiteral("、")), u.where}) << '\n';

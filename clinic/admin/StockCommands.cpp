@@ -1,7 +1,9 @@
 #include "clinic/admin/StockCommands.h"
 
+#include "clinic/common/PrivateFiles.h"
 #include "clinic/db/ClinicSchema.h"
 #include "clinic/stock/ReceivingOps.h"
+#include "platform/text/SpreadsheetText.h"
 
 #include <QDate>
 #include <QFile>
@@ -12,6 +14,10 @@ int runCheckStock(const QStringList& args, QTextStream& out, QTextStream& err)
         err << "用法：mazurel-admin check-stock DB\n";
         return 2;
     }
+    if (const QString notClinic = notAClinicFileText(args[1]); !notClinic.isEmpty()) {
+        err << notClinic << '\n';
+        return 1;
+    }
     try {
         Database db = Database::openReadOnly(args[1]);
         if (db.tableColumns(QStringLiteral("库存流水")).isEmpty()) {
@@ -20,7 +26,7 @@ int runCheckStock(const QStringList& args, QTextStream& out, QTextStream& err)
         }
         const QList<StockMismatch> mismatches = findStockMismatches(db);
         for (const StockMismatch& m : mismatches)
-            out << m.drugId << '\t' << m.name << '\t' << m.grade << '\t' << "库存量 " << m.stock.toString() << '\t'
+            out << m.drugId << '\t' << spreadsheetSafeText(m.name) << '\t' << spreadsheetSafeText(m.grade) << '\t' << "库存量 " << m.stock.toString() << '\t'
                 << "流水合计 " << m.ledgerSum.toString() << '\n';
         if (!mismatches.isEmpty()) {
             err << mismatches.size() << " 种药品的库存流水与库存量不符。\n";
@@ -70,6 +76,13 @@ int runReceive(const QStringList& args, const QDate& today, QTextStream& out, QT
         err << "日期必须写成 yyyy-mm-dd：" << receipt.date << '\n';
         return 2;
     }
+    // Neither is opened when it is no clinic file or no file at all: a FIFO
+    // given for the list would be read until some other program wrote to it.
+    for (const QString& notUsable : {notAClinicFileText(args[1]), notAFileText(args[2], QStringLiteral("CSV 文件"))})
+        if (!notUsable.isEmpty()) {
+            err << notUsable << "\n没有入库任何药品。\n";
+            return 1;
+        }
     QFile file(args[2]);
     if (!file.open(QIODevice::ReadOnly)) {
         err << "读不了文件 " << args[2] << "：" << file.errorString() << '\n';

@@ -27,7 +27,7 @@ QString databaseProblemText(const QString& file, const QString& engineMessage)
     if (Database::isServerLocation(file))
         return QStringLiteral("%1\n\n程序将退出。").arg(engineMessage);
     const QString folder = QDir::toNativeSeparators(QDir::currentPath());
-    if (!QFileInfo::exists(file))
+    if (!QFileInfo::exists(file) && !QFileInfo(file).isSymLink())
         return QStringLiteral("找不到数据库文件 %1。\n文件夹：%2\n\n程序将退出。").arg(file, folder);
     // The engine's message mostly names the file already ("文件 OK.db 不是可用的数据库。").
     if (engineMessage.contains(file))
@@ -96,6 +96,14 @@ int runClinicProgram(QApplication& app)
         qEnvironmentVariable(qPrintable(clinic::kDatabaseEnvironmentVariable)), databaseLocationSetting());
     if (!where.problem.isEmpty()) {
         Messages::showError(nullptr, where.problem + QStringLiteral("\n\n程序将退出。"));
+        return 1;
+    }
+    // A file location that is no clinic database (a folder, a device, a
+    // FIFO, a link to one, an empty or foreign file) ends the program before
+    // anything is made or changed beside it (the use lock's file, a mode).
+    const QString notClinic = notAClinicFileText(where.location);
+    if (!notClinic.isEmpty()) {
+        Messages::showError(nullptr, databaseProblemText(where.location, notClinic));
         return 1;
     }
 

@@ -5,6 +5,8 @@
 #include "ClinicSchemaText.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace {
@@ -80,6 +82,65 @@ void addStockLedger(Database& db)
 }
 
 } // namespace
+
+namespace {
+// The engine's code for a file that is no database (SQLITE_NOTADB).
+constexpr int kNotADatabase = 26;
+} // namespace
+
+ClinicFileCheck inspectClinicFile(const QString& location)
+{
+    if (Database::isServerLocation(location))
+        return {};
+    const QString shown = QDir::toNativeSeparators(location);
+    const QString what = QStringLiteral("诊所数据库文件");
+    if (!nameTaken(location))
+        return {ClinicFileKind::Missing,
+            QStringLiteral("数据库文件不存在：%1").arg(QDir::toNativeSeparators(QFileInfo(location).absoluteFilePath()))};
+    const QString notAFile = notAFileText(location, what);
+    if (!notAFile.isEmpty())
+        return {ClinicFileKind::NotAFile, notAFile};
+    if (QFileInfo(location).size() == 0)
+        return {ClinicFileKind::Empty, QStringLiteral("文件 %1 是空的，不是可用的数据库。").arg(shown), kNotADatabase};
+    try {
+        Database db = Database::openReadOnly(location);
+        QStringList missing;
+        int originalTables = 0;
+        for (const SchemaTable& table : clinicSchemaTables(Database::Engine::SQLite)) {
+            if (table.madeOnOpen)
+                continue;
+            ++originalTables;
+            if (db.tableColumns(table.name).isEmpty())
+                missing << table.name;
+        }
+        if (missing.isEmpty())
+            return {};
+        if (missing.size() == originalTables)
+            return {ClinicFileKind::Foreign,
+                QStringLiteral("%1 是别的程序的数据库，不是%2（没有诊所的数据表）。").arg(shown, what)};
+        return {ClinicFileKind::Incomplete,
+            QStringLiteral("%1 不是完整的%2，缺少表：%3。").arg(shown, what, missing.join(QStringLiteral("、")))};
+    } catch (const DatabaseError& e) {
+        if (e.primaryCode() == kNotADatabase)
+            return {ClinicFileKind::NotADatabase, e.message(), e.code()};
+        return {ClinicFileKind::Unreadable, e.message(), e.code()};
+    }
+}
+
+QString notAClinicFileText(const QString& location, bool allowIncomplete)
+{
+    const ClinicFileCheck found = inspectClinicFile(location);
+    switch (found.kind) {
+    case ClinicFileKind::Clinic:
+    case ClinicFileKind::Missing:
+    case ClinicFileKind::Unreadable:
+        return QString();
+    case ClinicFileKind::Incomplete:
+        return allowIncomplete ? QString() : found.problem;
+    default:
+        return found.problem;
+    }
+}
 
 void createClinicSchema(Database& db)
 {
@@ -158,8 +219,20 @@ void upgradeClinicSchema(Database& db)
 
 Database openClinicDatabase(const QString& path)
 {
-    // Before the engine opens it: the -wal and -shm it creates take the file's mode.
-    makeDatabaseOwnerOnly(path);
+    if (!Database::isServerLocation(path)) {
+        const ClinicFileCheck found = inspectClinicFile(path);
+        switch (found.kind) {
+        case ClinicFileKind::Clinic:
+            break;
+        case ClinicFileKind::Missing:
+            break; // the engine's own message
+        default:
+            throw DatabaseError(found.problem, found.code);
+        }
+        // Recognised: its files are made owner-only by name, before the
+        // engine opens it for writing.
+        makeDatabaseOwnerOnly(path);
+    }
     Database db = Database::open(path);
     if (db.isServer()) {
         // A database in another collation, or without citext, would sort
@@ -196,6 +269,12 @@ Database openClinicDatabase(const QString& path)
 
 Database createClinicDatabase(const QString& path)
 {
+    if (!Database::isServerLocation(path) && nameTaken(path)) {
+        const QString notAFile = notAFileText(path, QStringLiteral("诊所数据库文件"));
+        throw DatabaseError(notAFile.isEmpty()
+                ? QStringLiteral("文件已存在，不会覆盖：%1").arg(path)
+                : notAFile + QStringLiteral("没有新建数据库。"));
+    }
     Database db = Database::create(path);
     if (!db.isServer()) {
         makeOwnerOnly(path); // before the engine creates its -wal and -shm beside it

@@ -12,11 +12,44 @@ inline const QString kInitialPassword = QStringLiteral("123");
 // The name of the clinic database in the working folder.
 inline const QString kClinicDatabaseFile = QStringLiteral("OK.db");
 
+// What stands at a location given as a clinic database file. Found by name
+// (lstat/stat) and then through a read-only connection of the engine, with
+// the journal mode untouched: nothing is written, no mode is changed, and no
+// descriptor of the file is opened outside the engine (closing one would
+// drop the engine's locks in a process that holds a connection to it). A
+// clinic file is recognised by the tables of the original schema, so that a
+// file from before the tables that opening adds is still one.
+enum class ClinicFileKind {
+    Missing,      // nothing has the name
+    NotAFile,     // a folder, a device, a FIFO, a socket, a link to one or to nothing
+    Empty,        // a file of no bytes
+    NotADatabase, // a file the engine does not take for a database (a text …)
+    Unreadable,   // a database whose tables cannot be read: damaged, locked, not permitted
+    Foreign,      // a database with none of the clinic's tables
+    Incomplete,   // a database with some of them only
+    Clinic,       // every table of the original schema is there (also any server location)
+};
+struct ClinicFileCheck
+{
+    ClinicFileKind kind = ClinicFileKind::Clinic;
+    QString problem; // one sentence naming the location; empty for Clinic
+    int code = 0;    // the engine's code: SQLITE_NOTADB for Empty and NotADatabase, as open() gives
+};
+ClinicFileCheck inspectClinicFile(const QString& location);
+// The sentence why a location is surely no clinic database to work on:
+// NotAFile, Empty, NotADatabase, Foreign, Incomplete (unless allowIncomplete:
+// a check that lists what is missing). Empty otherwise: for a clinic file, a
+// server location, a missing or unreadable file (the engine says why when
+// it is opened).
+QString notAClinicFileText(const QString& location, bool allowIncomplete = false);
+
 // Opens the clinic database file (never creates it) with write-ahead
 // logging, so that a window reading on its own connection never makes a
 // save fail with "database is locked". A server database (a location naming
 // one) is opened as it is, with the schema's missing tables and indexes
-// added. Throws DatabaseError.
+// added. A location that is no clinic file (inspectClinicFile) is refused
+// before anything is changed; the modes are made owner-only once the file is
+// recognised. Throws DatabaseError.
 Database openClinicDatabase(const QString& path);
 
 // Creates the tables and indexes of the clinic database in an empty database
@@ -51,7 +84,8 @@ QList<SchemaTable> clinicSchemaTables(Database::Engine engine);
 void upgradeClinicSchema(Database& db);
 // Creates a new database file, in write-ahead-log mode, with the tables and
 // the initial content (one settings row, one user). Refuses to overwrite an
-// existing file. On a server: the tables and the initial content go into the
+// existing file, and a name that a folder, a device or a symbolic link
+// (even a dangling one) has. On a server: the tables and the initial content go into the
 // empty database the location names, in one transaction.
 Database createClinicDatabase(const QString& path);
 // Problems of an existing database: the engine's integrity check (a file's)

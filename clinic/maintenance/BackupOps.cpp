@@ -110,6 +110,11 @@ DatabaseSummary SummarizeDatabase(Database& db)
 
 QStringList CheckDatabaseFile(const QString& path, IntegrityCheck depth)
 {
+    // A folder, a FIFO, a text or another program's database: one sentence.
+    // A clinic file lacking tables is listed below, table by table.
+    const QString notClinic = notAClinicFileText(path, true);
+    if (!notClinic.isEmpty())
+        return {notClinic};
     try {
         // Read-only, so that a backup on write-protected media can be checked.
         Database db = Database::openReadOnly(path);
@@ -141,6 +146,12 @@ QString BackupDatabase(
     }
     if (QFileInfo(destinationPath).absoluteFilePath() == QFileInfo(databasePath).absoluteFilePath())
         return QStringLiteral("备份文件不能是数据库文件本身。");
+    const QString notClinic = notAClinicFileText(databasePath);
+    if (!notClinic.isEmpty())
+        return QStringLiteral("备份失败：%1").arg(notClinic);
+    const QString notAFile = notAFileText(destinationPath, QStringLiteral("可以写入的文件"));
+    if (!notAFile.isEmpty())
+        return QStringLiteral("备份失败：%1").arg(notAFile);
     const QString temporary = destinationPath + QStringLiteral(".part");
     removeDatabaseFile(temporary);
     try {
@@ -166,6 +177,18 @@ QString BackupDatabase(
 RestorePreview InspectRestore(const QString& backupPath, const QString& databasePath)
 {
     RestorePreview preview;
+    // What is restored onto is replaced by name: only a clinic file (a
+    // missing, empty or damaged one included, even one that no longer opens
+    // at all, which is kept aside byte for byte) may be; not a folder, a
+    // device, a FIFO, a link to one, nor another program's database.
+    switch (const ClinicFileCheck target = inspectClinicFile(databasePath); target.kind) {
+    case ClinicFileKind::NotAFile:
+    case ClinicFileKind::Foreign:
+        preview.targetProblem = target.problem;
+        return preview;
+    default:
+        break;
+    }
     if (!Database::isServerLocation(databasePath)
         && QFileInfo(backupPath).canonicalFilePath() == QFileInfo(databasePath).canonicalFilePath()
         && QFileInfo::exists(backupPath)) {
@@ -290,6 +313,10 @@ RestoreResult RestoreDatabase(
 {
     RestoreResult result;
     const RestorePreview preview = InspectRestore(backupPath, databasePath);
+    if (!preview.targetProblem.isEmpty()) {
+        result.error = QStringLiteral("%1\n没有恢复，什么都没有改动。").arg(preview.targetProblem);
+        return result;
+    }
     if (!preview.problems.isEmpty()) {
         result.error = QStringLiteral("备份文件不可用，当前数据库没有改动：\n%1").arg(joinProblems(preview.problems));
         return result;

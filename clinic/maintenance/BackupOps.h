@@ -21,8 +21,8 @@ struct DatabaseSummary
 };
 DatabaseSummary SummarizeDatabase(Database& db);
 
-// Why a file cannot serve as a clinic database: it does not open or is no
-// database, the engine's integrity check (full or quick) fails, or tables
+// Why a file cannot serve as a clinic database: it is no file (a folder, a
+// device, a FIFO: never read), it does not open or is no database, the engine's integrity check (full or quick) fails, or tables
 // or columns are missing. Empty when it is usable.
 QStringList CheckDatabaseFile(const QString& path, IntegrityCheck depth = IntegrityCheck::Full);
 
@@ -58,6 +58,11 @@ struct RestorePreview
     DatabaseSummary backup;
     DatabaseSummary current;
     QString currentProblem; // when the current file cannot be read (then current is empty)
+    // Why the location cannot be restored onto at all: a folder, a device,
+    // a FIFO, a link to one or to nothing, or another program's database. A
+    // missing, empty or damaged file (one that no longer opens included) can be. Nothing else is looked
+    // at when it is set; a restore is refused.
+    QString targetProblem;
 };
 // The current data is a file's or a server clinic's (location).
 RestorePreview InspectRestore(const QString& backupPath, const QString& location);
@@ -77,8 +82,8 @@ struct RestoreResult
     QString keptAs; // where the former database was kept (also on some failures)
 };
 
-// Replaces the content of the database at databasePath with the backup's.
-// The caller holds the database for itself alone (DatabaseUseLock
+// Replaces the content of the database at databasePath with the backup's
+// (refused when InspectRestore finds a targetProblem). The caller holds the database for itself alone (DatabaseUseLock
 // exclusive) and has closed its own connections. In order:
 //   1. the backup is checked (CheckDatabaseFile); a bad one is refused
 //      and nothing is touched;

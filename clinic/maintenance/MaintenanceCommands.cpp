@@ -208,6 +208,10 @@ bool RestoreDatabaseCommand(QWidget* parent, const QDateTime& now)
         return false;
 
     const RestorePreview preview = InspectRestore(backup, target);
+    if (!preview.targetProblem.isEmpty()) {
+        Messages::showError(parent, QStringLiteral("%1\n没有恢复，什么都没有改动。").arg(preview.targetProblem));
+        return false;
+    }
     if (!preview.problems.isEmpty()) {
         Messages::showError(parent,
             QStringLiteral("这个文件不能用来恢复，当前数据库没有改动：\n%1")

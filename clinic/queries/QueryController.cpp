@@ -266,7 +266,7 @@ void QueryController::exportCsv()
             fields << model->displayText(r, c);
         rows << fields;
     }
-    const QString message = WriteCsvFile(path, CsvText(header, rows));
+    const QString message = WriteCsvFile(path, CsvText(header, rows, NumberColumns(*model->dataSet(), header)));
     if (!message.isEmpty())
         Messages::showError(m_window, message);
 }

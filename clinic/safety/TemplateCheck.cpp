@@ -2,6 +2,8 @@
 
 #include "clinic/library/LineText.h"
 
+#include "platform/text/SpreadsheetText.h"
+
 #include <QHash>
 #include <QSet>
 #include <QRegularExpression>
@@ -62,11 +64,13 @@ QList<LibraryTemplate> readLibraryTemplates(Database& db)
 }
 
 // Fields of a tab-separated line: a tab or line break inside one would
-// split the line, so it is shown as a blank.
+// split the line, so it is shown as a blank; a spreadsheet opening the
+// lines takes none for a formula.
 QString tabSeparated(QStringList fields)
 {
     for (QString& field : fields)
-        field.replace(QRegularExpression(QStringLiteral("[\\t\\r\\n]")), QStringLiteral(" "));
+        field = spreadsheetSafeText(
+            field.replace(QRegularExpression(QStringLiteral("[\\t\\r\\n]")), QStringLiteral(" ")));
     return fields.join(QLatin1Char('\t'));
 }
 

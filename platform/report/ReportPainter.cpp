@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPdfWriter>
+#include <QSaveFile>
 #include <QRawFont>
 #include <QSet>
 #include <cmath>
@@ -341,11 +342,20 @@ bool writeReportPdf(const QList<ReportPage>& pages, const QString& path, const Q
     // not the radicals drawn with the same glyphs, and the characters that
     // were painted, not variants drawn alike (胶, not 㬵).
     const QByteArray pdf = unifyPdfRadicals(buffer.data(), paintedCharacterOf(pages));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(pdf) != pdf.size() || !file.flush())
+    // Only a regular file's name is written (a folder, a device, a FIFO or a
+    // link to one or to nothing keeps its name). A printout holds a
+    // patient's data: the unfinished file is made readable by its owner only
+    // before it takes the name.
+    const QFileInfo target(path);
+    if ((target.exists() || target.isSymLink()) && !target.isFile())
         return fail();
-    file.close();
-    return file.error() == QFileDevice::NoError || fail();
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return fail();
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (file.write(pdf) != pdf.size() || !file.commit())
+        return fail();
+    return true;
 }
 
 QImage renderReportPage(const ReportPage& page, double dotsPerInch)

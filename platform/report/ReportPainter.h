@@ -35,8 +35,11 @@ QString reportChineseFamily();
 ReportTextWidth reportTextWidth();
 
 // Writes the pages as a PDF, one page each of its paper size, fonts
-// embedded, its text layer reading ideographs (see PdfText.h). False with a
-// message naming the file when it cannot be written.
+// embedded, its text layer reading ideographs (see PdfText.h), readable by
+// its owner only; the file takes its name only when it is complete (an
+// existing one stays as it was on a failure). False with a message naming
+// the file when it cannot be written, or when the name is one of something
+// other than a regular file.
 bool writeReportPdf(const QList<ReportPage>& pages, const QString& path, const QString& title, QString* error);
 
 // The page as a white image at the given resolution (dots per inch).

@@ -6,6 +6,7 @@
 #include "clinic/db/ClinicSchema.h"
 #include "clinic/maintenance/AutoBackup.h"
 #include "clinic/maintenance/BackupOps.h"
+#include "clinic/maintenance/PlainPasswordCopies.h"
 #include "clinic/users/AccountOps.h"
 
 #include <QDir>
@@ -13,12 +14,14 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <iostream>
 
 #include <sys/stat.h>
+#include <unistd.h>
 #include <time.h>
 
 using namespace clinic;
@@ -210,6 +213,80 @@ TEST(Passwords, HashPasswordsLeavesNoPasswordAsTextInTheFile)
     std::tie(status, out, err) = runAdmin({"hash-passwords", path});
     EXPECT_EQ(status, 0);
     EXPECT_TRUE(out.contains(" 0 ")) << out.toStdString();
+}
+
+// hash-passwords names the backups and the copies kept by restores that
+// still hold plain passwords; told to, it rewrites them so that none of the
+// old texts is left in them (secure delete and vacuum). Not told to, they
+// stay as they were.
+TEST(Passwords, HashPasswordsOffersToRewriteOlderCopies)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("OK.db");
+    const QString secret = "Alte-Kopie-Passwort-5150";
+    const QString defaultSecret = "Alte-Vorgabe-8086";
+    {
+        Database db = createClinicDatabase(path);
+        db.execute("update 用户表 set 密码 = ?", {secret});
+        db.execute("update 设置表 set 默认密码 = ?", {defaultSecret});
+    }
+    const QDateTime when(QDate(2026, 3, 1), QTime(9, 0));
+    QDir().mkpath(automaticBackupFolder(path));
+    const QStringList copies{QDir(automaticBackupFolder(path)).filePath(automaticBackupName(path, when)),
+        QDir(automaticBackupFolder(path)).filePath(manualBackupName(path, when.addDays(1))),
+        keptCopyPath(path, when.addDays(2))};
+    for (const QString& copy : copies)
+        ASSERT_EQ(BackupDatabase(path, copy), QString());
+    const auto holdsSecrets = [&](const QString& file) {
+        const QByteArray bytes = bytesOf(file);
+        return bytes.contains(secret.toUtf8()) || bytes.contains(defaultSecret.toUtf8());
+    };
+    for (const QString& copy : copies)
+        ASSERT_TRUE(holdsSecrets(copy)) << copy.toStdString();
+
+    // Not confirmed: named, left alone.
+    QMap<QString, QByteArray> before;
+    for (const QString& copy : copies)
+        before.insert(copy, bytesOf(copy));
+    auto [status, out, err] = runAdmin({"hash-passwords", path}, "n\n");
+    ASSERT_EQ(status, 0) << err.toStdString();
+    for (const QString& copy : copies) {
+        EXPECT_TRUE(out.contains(copy)) << out.toStdString();
+        EXPECT_EQ(bytesOf(copy), before.value(copy)) << copy.toStdString();
+    }
+    EXPECT_FALSE(holdsSecrets(path));
+    EXPECT_EQ(copiesWithPlainPasswords(path).size(), copies.size());
+
+    // Confirmed: rewritten, nothing of the old texts left, still usable backups.
+    std::tie(status, out, err) = runAdmin({"hash-passwords", path}, "y\n");
+    ASSERT_EQ(status, 0) << err.toStdString();
+    for (const QString& copy : copies) {
+        EXPECT_TRUE(out.contains("已重写：" + copy)) << out.toStdString();
+        EXPECT_FALSE(holdsSecrets(copy)) << copy.toStdString();
+        EXPECT_EQ(CheckDatabaseFile(copy), QStringList()) << copy.toStdString();
+        Database db = Database::openReadOnly(copy);
+        EXPECT_TRUE(PasswordMatches(storedPassword(db, 1), secret.toLower()));
+    }
+    EXPECT_EQ(copiesWithPlainPasswords(path), QStringList());
+    // Nothing left to offer.
+    std::tie(status, out, err) = runAdmin({"hash-passwords", path});
+    EXPECT_FALSE(out.contains("明文密码：")) << out.toStdString();
+}
+
+// A copy that cannot be written is named, not failed on.
+TEST(Passwords, AReadOnlyCopyIsNamedNotFailedOn)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "a read-only file is writable for root";
+    QTemporaryDir dir;
+    const QString path = dir.filePath("OK.db");
+    createClinicDatabase(path);
+    const QString kept = keptCopyPath(path, QDateTime(QDate(2026, 3, 1), QTime(9, 0)));
+    ASSERT_EQ(BackupDatabase(path, kept), QString());
+    ::chmod(QFile::encodeName(kept).constData(), 0400);
+    auto [status, out, err] = runAdmin({"hash-passwords", path, "--yes"});
+    EXPECT_EQ(status, 0) << err.toStdString();
+    EXPECT_TRUE(out.contains("只读，没有改写（其中仍有明文密码）：" + kept)) << out.toStdString();
 }
 
 // init-db and demo-db write hashes; set-password takes the new password
