@@ -11,6 +11,7 @@
 #include "platform/data/DataSet.h"
 
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QTableView>
 
@@ -52,7 +53,7 @@ private slots:
     {
         TfrmUserinfo window;
         QCOMPARE(window.windowTitle(), QString("用户列表维护"));
-        QCOMPARE(child<QGroupBox>(&window, "bsSkinGroupBox1")->title(), QString("物品列表"));
+        QCOMPARE(child<QGroupBox>(&window, "bsSkinGroupBox1")->title(), QString("用户列表"));
         auto* grid = child<QTableView>(&window, "DBGridEh1");
         QAbstractItemModel* model = grid->model();
         QCOMPARE(model->columnCount(), 2);
@@ -60,8 +61,13 @@ private slots:
         QCOMPARE(model->headerData(1, Qt::Horizontal).toString(), QString("用户名"));
         QCOMPARE(model->index(0, 0).data().toString(), QString("ADMIN"));  // 用户名: the login
         QCOMPARE(model->index(0, 1).data().toString(), QString("管理员")); // 登陆名: the display name
-        QCOMPARE(grid->columnWidth(0), 57);
-        QCOMPARE(grid->columnWidth(1), 122);
+        // No title and no name is cut; never narrower than of old.
+        QVERIFY(grid->columnWidth(0) >= 57);
+        QVERIFY(grid->columnWidth(1) >= 122);
+        for (int column = 0; column < 2; ++column) {
+            QVERIFY(grid->columnWidth(column) >= grid->horizontalHeader()->sectionSizeHint(column));
+            QVERIFY(grid->columnWidth(column) >= grid->sizeHintForColumn(column));
+        }
         // The boxes: login name and display name; no password anywhere.
         QCOMPARE(lineText(&window, "bsSkinDBEdit1"), QString("ADMIN"));
         QCOMPARE(lineText(&window, "bsSkinDBEdit2"), QString("管理员"));
