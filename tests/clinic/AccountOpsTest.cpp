@@ -330,8 +330,10 @@ TEST(Accounts, TheLoggedInUserIsNotDeleted)
     createClinicSchema(db);
     db.execute("insert into 用户表 (ID, 用户名) values (1, 'ADMIN'), (2, 'doc')");
     EXPECT_TRUE(CheckDeleteUser(db, "1", "1").contains("不能删除管理员"));
-    db.execute("delete from 用户表 where ID = 1"); // an older file without ADMIN
-    EXPECT_TRUE(CheckDeleteUser(db, "2", "2").contains("不能删除正在使用本程序的用户"));
+    // An older file without ADMIN: the first user by ID is the administrator,
+    // and is not deleted either.
+    db.execute("delete from 用户表 where ID = 1");
+    EXPECT_TRUE(CheckDeleteUser(db, "2", "2").contains("不能删除管理员"));
 }
 
 // The database, its -wal and -shm, backups (also while they are written),

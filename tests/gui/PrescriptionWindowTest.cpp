@@ -250,9 +250,10 @@ private slots:
         const QStringList names{"黄芪", "当归", "白术", "茯苓", "川芎", "白芍", "熟地黄", "人参", "陈皮", "枳壳",
             "柴胡", "桂枝", "大枣", "生姜", "甘草"};
 
-        // Opened as the record window's 开药方 opens it, linked to the record.
+        // Opened as the record window's 开药方 opens it, linked to the record
+        // (a man's: no herb here asks about pregnancy).
         RecordListStandIn list;
-        QVERIFY(OpenPrescriptionWriting("12", &list));
+        QVERIFY(OpenPrescriptionWriting("13", &list));
         TfrmOpenPaper* w = openedWindow<TfrmOpenPaper>();
         activate();
         child(w, "bsSkinEdit4")->setFocus();
@@ -981,9 +982,11 @@ private slots:
 
         // Meanwhile another workstation deducts the same prescription.
         Database other = m_folder->open();
-        QVERIFY(DeductStock(other, {PrescriptionLine{"当归", "", "克", Decimal4::fromInteger(2)}}, 1,
-            lineText(w, "bsSkinEdit6"), {}, {1, 0})
-                    .ok);
+        PrescriptionLine danggui;
+        danggui.name = "当归";
+        danggui.unit = "克";
+        danggui.quantity = Decimal4::fromInteger(2);
+        QVERIFY(DeductStock(other, {danggui}, 1, lineText(w, "bsSkinEdit6"), {}, {1, 0}).ok);
         Messages::clearShown();
         Messages::setNextAnswer(QMessageBox::Yes);
         press(w, "bsSkinButton15");

@@ -66,7 +66,9 @@ private slots:
         QVERIFY(grid->columnWidth(1) >= 122);
         for (int column = 0; column < 2; ++column) {
             QVERIFY(grid->columnWidth(column) >= grid->horizontalHeader()->sectionSizeHint(column));
-            QVERIFY(grid->columnWidth(column) >= grid->sizeHintForColumn(column));
+            for (int row = 0; row < model->rowCount(); ++row)
+                QVERIFY(grid->columnWidth(column)
+                    > grid->fontMetrics().horizontalAdvance(model->index(row, column).data().toString()));
         }
         // The boxes: login name and display name; no password anywhere.
         QCOMPARE(lineText(&window, "bsSkinDBEdit1"), QString("ADMIN"));
@@ -144,12 +146,13 @@ private slots:
         QCOMPARE(lastMessage(), QString("删除完成"));
         QCOMPARE(stored().size(), 1);
 
-        // In a file without ADMIN everyone has the rights, but not over himself.
+        // In a file without ADMIN the first user by ID is the administrator,
+        // and is not deleted either.
         m_folder->open().execute("update 用户表 set 用户名 = 'chief' where ID = 1");
         click(&window, "bsSkinButton6");
         Messages::clearShown();
         click(&window, "bsSkinButton2");
-        QVERIFY2(lastMessage().contains("不能删除正在使用本程序的用户"), qPrintable(lastMessage()));
+        QVERIFY2(lastMessage().contains("不能删除管理员"), qPrintable(lastMessage()));
         QCOMPARE(stored().size(), 1);
     }
 
