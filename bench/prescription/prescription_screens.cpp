@@ -1,7 +1,7 @@
 // Shows a prescription window with ten lines on a small sample database,
 // dressed in the default skin, for looking at it (screenshots under Xvfb):
 //
-//   prescription_screens open|lines|choices|old|deducted|conflict|refused|warning OUT.png
+//   prescription_screens open|lines|choices|old|deducted|again|conflict|refused|warning OUT.png
 //
 // open: 开药方 priced, header tab in front; lines: the same with the line
 // tab in front and a line being edited; choices: the line tab with a new
@@ -10,7 +10,8 @@
 // refused: 剂数 typed as "1,5" and 处方计价 pressed a second after the window
 // shows, so that the message naming the box is on the screen (a real box);
 // warning: conflict with 附子 over its dose, and the box 处方计价 asks
-// (take it with `import -window root`).
+// (take it with `import -window root`); again: deducted, then 扣减库存
+// pressed a second time, so that its question (default 否) is on the screen.
 // The window is grabbed into OUT.png after it
 // has been laid out and stays on the screen two more seconds (for
 // `import -window root`).
@@ -90,7 +91,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     loadQtTranslations(app);
     const auto args = readScreenArguments(
-        app, "prescription_screens open|lines|choices|old|deducted|conflict|refused|warning OUT.png");
+        app, "prescription_screens open|lines|choices|old|deducted|again|conflict|refused|warning OUT.png");
     if (!args)
         return 2;
     const QString which = args->which;
@@ -109,7 +110,7 @@ int main(int argc, char* argv[])
         old->loadPrescription(QStringLiteral("1"));
         window.reset(old);
     } else {
-        window.reset(writingWindow(which == "deducted"));
+        window.reset(writingWindow(which == "deducted" || which == "again"));
     }
     if (which == "conflict" || which == "warning") // 海藻 against the 炙甘草 of the sample: a 十八反 pair, shown in red
         appendPrescriptionLines(window->lineSet().rows(), {{"海藻", "", "10", "克"}});
@@ -117,6 +118,12 @@ int main(int argc, char* argv[])
         appendPrescriptionLines(window->lineSet().rows(), {{"附子", "", "30", "克"}});
         Messages::setTestMode(false); // the real question box
         QTimer::singleShot(300, window.get(), [w = window.get()] { w->bsSkinButton5Click(); });
+    }
+    if (which == "again") {
+        QTimer::singleShot(300, window.get(), [w = window.get()] {
+            Messages::setTestMode(false); // the real question box
+            w->bsSkinButton15Click();
+        });
     }
     if (which == "lines") {
         window->findChild<QTabWidget*>("PageControl1")->setCurrentIndex(1);

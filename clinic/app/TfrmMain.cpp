@@ -6,6 +6,7 @@
 #include "clinic/app/RelatedPrograms.h"
 #include "clinic/app/SettingsCommands.h"
 #include "clinic/db/TDM.h"
+#include "clinic/lines/DrugChoiceTable.h"
 #include "clinic/app/Tfrmabout.h"
 #include "clinic/app/ToolBarIcons.h"
 #include "clinic/app/U_dbconnect.h"
@@ -168,6 +169,8 @@ void TfrmMain::buildMenu()
         &TfrmMain::mnuDatabaseConnectionClick);
     addCommand(maintenance, QStringLiteral("由本机每日备份"), QStringLiteral("mnuDailyBackupHere"),
         &TfrmMain::mnuDailyBackupHereClick);
+    addCommand(maintenance, QStringLiteral("首选规格…"), QStringLiteral("mnuPreferredGrade"),
+        &TfrmMain::mnuPreferredGradeClick);
 
     QMenu* related = bar->addMenu(QStringLiteral("相关软件"));
     addCommand(related, QStringLiteral("Tamsor（电脑版）"), QStringLiteral("mnuTamsor"), &TfrmMain::mnuTamsorClick);
@@ -435,6 +438,11 @@ void TfrmMain::mnuCheckDatabaseClick()
 void TfrmMain::mnuDailyBackupHereClick()
 {
     TakeDailyBackupHereCommand(this);
+}
+
+void TfrmMain::mnuPreferredGradeClick()
+{
+    EditPreferredGrade(this);
 }
 
 void TfrmMain::mnuDatabaseConnectionClick()

@@ -92,6 +92,7 @@ private:
     void mnuCheckDatabaseClick();
     void mnuDatabaseConnectionClick();
     void mnuDailyBackupHereClick();
+    void mnuPreferredGradeClick();
     void mnuTamsorClick();
     void mnuMeridorClick();
     void mnuTamsorWebClick();

@@ -185,7 +185,7 @@ void MaintenanceController::remove()
     QString question = QStringLiteral("是否删除当前记录？");
     if (const QString detail = removalDetail ? removalDetail(*m_dataSet) : QString(); !detail.isEmpty())
         question += QLatin1Char('\n') + detail;
-    if (!Messages::askOkCancel(m_window, QStringLiteral("删除确认"), question))
+    if (!Messages::askOkCancelDestructive(m_window, QStringLiteral("删除确认"), question))
         return;
     const int row = m_dataSet->currentRow();
     if (!runShowingErrors(m_window, [&] {

@@ -2,6 +2,7 @@
 
 #include "clinic/catalog/CategoryOps.h"
 #include "clinic/catalog/U_selectzgoods.h"
+#include "clinic/common/InputCode.h"
 #include "clinic/common/ItemLoaders.h"
 #include "clinic/common/Openers.h"
 #include "clinic/common/Skins.h"
@@ -25,8 +26,14 @@ GoodsList TFrmSelectPaper::selectTemplates(Database& db, const QString& category
 {
     setWindowTitle(QStringLiteral("选择") + categoryClass);
     GoodsList templates;
+    QHash<int, QString> codes; // the pinyin initials of each template's name
+    setFilter(QStringLiteral("输入药方名或拼音首字母筛选"), [&](int key, const QString& text) {
+        return drugMatchesFilter(templates.value(key).Name, codes.value(key), text);
+    });
     const QList<Picked> picked = pick([&] {
         templates = LoadRecipesByClass(db, categoryClass);
+        for (int key = 0; key < templates.size(); ++key)
+            codes.insert(key, InputCodeOf(templates[key].Name));
         fillPickerByCategory(*this, templates, [](const TGoodsObj& recipe) {
             // A description of several lines shows on one.
             return QStringList{recipe.Name, recipe.Kind.simplified()};

@@ -9,6 +9,8 @@ class Database;
 // grouped by category; the user ticks the templates whose lines he wants.
 //
 //   vGridTree  columns 一级科目名/药方名 and 说明, neither editable
+//   filterEdit narrows the tree to the templates whose name holds the typed
+//              text or whose pinyin initials start with it
 //   BtnOk      确认;  BtnCancel  取消
 class TFrmSelectPaper : public CheckTreePicker
 {

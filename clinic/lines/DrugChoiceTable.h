@@ -24,5 +24,11 @@ public:
 
 // Asks which form a template line without 规格 takes, in a modal list of the
 // forms its drug has (the first chosen; Enter or a double click takes the
-// chosen one). No value on 取消.
+// chosen one). No value on 取消. With "以后总是用这个规格" (alwaysUseGrade)
+// ticked the chosen 规格 becomes the clinic's 首选规格, so that the next
+// drugs that have it are not asked about.
 std::optional<int> askTemplateGrade(QWidget* parent, const LineFields& line, const QList<InputCodeMatch>& forms);
+
+// 数据维护 → 首选规格: shows the clinic's 首选规格 in an input box and saves
+// what is typed (empty: ask each time). False when cancelled or not saved.
+bool EditPreferredGrade(QWidget* parent);

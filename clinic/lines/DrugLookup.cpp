@@ -6,8 +6,12 @@
 #include "clinic/lines/LineTypes.h"
 #include "platform/data/DataSet.h"
 #include "platform/db/SqlText.h"
+#include "platform/text/Pinyin.h"
+
+#include <QSet>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -84,26 +88,56 @@ QString inputCodeOfTyped(const QString& typed)
 
 void rankInputCodeMatches(QList<InputCodeMatch>& matches, const QString& code, const DrugUseCounts& uses)
 {
+    // Each drug, and the drug name it belongs to: a name's grades stand
+    // together, the name ranked by the best of them.
     struct Key
     {
-        bool exact;
-        int uses;
+        bool exact = false;
+        int uses = 0;
+        bool inStock = false;
+        QString code;
     };
-    QHash<QString, Key> keys;
-    for (const InputCodeMatch& match : std::as_const(matches))
-        keys.insert(match.id,
-            {match.inputCode.compare(code, Qt::CaseInsensitive) == 0,
-                uses.countOf(match.name, match.grade, match.unit)});
+    QHash<QString, Key> drugs;
+    QHash<QString, Key> names;
+    for (const InputCodeMatch& match : std::as_const(matches)) {
+        const Key drug{match.inputCode.compare(code, Qt::CaseInsensitive) == 0,
+            uses.countOf(match.name, match.grade, match.unit), match.stock > Decimal4(), match.inputCode.toUpper()};
+        drugs.insert(match.id, drug);
+        auto name = names.find(match.name);
+        if (name == names.end()) {
+            names.insert(match.name, drug);
+            continue;
+        }
+        name->exact = name->exact || drug.exact;
+        name->uses = std::max(name->uses, drug.uses);
+        name->inStock = name->inStock || drug.inStock;
+        name->code = std::min(name->code, drug.code);
+    }
+    // Exact code first, then more use, then what is in stock, then pinyin order.
+    auto before = [](const Key& a, const Key& b) -> std::optional<bool> {
+        if (a.exact != b.exact)
+            return a.exact;
+        if (a.uses != b.uses)
+            return a.uses > b.uses;
+        if (a.inStock != b.inStock)
+            return a.inStock;
+        return std::nullopt;
+    };
     std::stable_sort(matches.begin(), matches.end(), [&](const InputCodeMatch& a, const InputCodeMatch& b) {
-        const Key& ka = keys[a.id];
-        const Key& kb = keys[b.id];
-        if (ka.exact != kb.exact)
-            return ka.exact;
-        if (ka.uses != kb.uses)
-            return ka.uses > kb.uses;
-        if (const int byCode = a.inputCode.compare(b.inputCode, Qt::CaseInsensitive); byCode != 0)
-            return byCode < 0;
-        return a.name < b.name;
+        if (a.name != b.name) {
+            const Key& na = names[a.name];
+            const Key& nb = names[b.name];
+            if (const std::optional<bool> first = before(na, nb))
+                return *first;
+            if (na.code != nb.code)
+                return na.code < nb.code;
+            return a.name < b.name;
+        }
+        const Key& da = drugs[a.id];
+        const Key& db = drugs[b.id];
+        if (const std::optional<bool> first = before(da, db))
+            return *first;
+        return da.code < db.code;
     });
 }
 
@@ -117,6 +151,39 @@ bool hasMissingInputCodes(Database& db)
         .isValid();
 }
 
+bool readsAsFullPinyin(const QString& name, const QString& code)
+{
+    return code.size() >= 2 && PinyinFull(name).startsWith(code, Qt::CaseInsensitive);
+}
+
+void addFullPinyinMatches(Database& db, const QString& code, QList<InputCodeMatch>& matches)
+{
+    // Only letters can be a reading; a name's reading begins with the first
+    // letter of its input code, so the index on 输入码 narrows the search.
+    if (code.size() < 2
+        || !std::all_of(code.cbegin(), code.cend(), [](QChar c) { return c >= u'A' && c <= u'Z'; }))
+        return;
+    QSet<QString> found;
+    for (const InputCodeMatch& match : std::as_const(matches))
+        found.insert(match.id);
+    const RowSet rows = db.query(QStringLiteral("select * from 药品表 where 输入码 like ")
+        + likePattern(QString(), code.left(1), QStringLiteral("%")) + QStringLiteral(" order by 药品名, ID"));
+    bool added = false;
+    for (const Row& row : rows.rows)
+        if (!found.contains(row.text(QStringLiteral("ID"))) && readsAsFullPinyin(row.text(QStringLiteral("药品名")), code)) {
+            matches << matchOf(row, 1);
+            added = true;
+        }
+    if (!added)
+        return;
+    // How many of the found drugs share each name, over the whole list now.
+    QHash<QString, int> sameName;
+    for (const InputCodeMatch& match : std::as_const(matches))
+        ++sameName[match.name];
+    for (InputCodeMatch& match : matches)
+        match.sameNameCount = sameName.value(match.name);
+}
+
 QList<InputCodeMatch> LookupInputCode(Database& db, const QString& typed, const DrugUseCounts& uses)
 {
     if (hasMissingInputCodes(db))
@@ -127,6 +194,7 @@ QList<InputCodeMatch> LookupInputCode(Database& db, const QString& typed, const 
     matches.reserve(rows.size());
     for (const Row& row : rows.rows)
         matches << matchOf(row, int(row.integer(QStringLiteral("c"))));
+    addFullPinyinMatches(db, code, matches);
     rankInputCodeMatches(matches, code, uses);
     return matches;
 }

@@ -61,13 +61,23 @@ QString BuildInputCodeQuery(const QString& code);
 // The code as looked up: the typed text trimmed and in capitals.
 QString inputCodeOfTyped(const QString& typed);
 
-// The order of a choice list: drugs whose input code equals the code first,
-// then the drugs dispensed most, then by input code and name (pinyin order);
-// drugs equal in all of these keep the engine's order.
+// The order of a choice list. The grades of one drug name stand together,
+// the name ranked by the best of them: an input code equal to the code
+// first, then the most dispensed, then one in stock, then by input code and
+// name (pinyin order). Within a name its grades rank the same way. Drugs
+// equal in all of these keep the engine's order.
 void rankInputCodeMatches(QList<InputCodeMatch>& matches, const QString& code, const DrugUseCounts& uses);
 
+// Whether a drug name's full pinyin reading (PinyinFull) begins with the
+// typed letters, at least two of them: "dangs" reads 党参 (dangshen).
+bool readsAsFullPinyin(const QString& name, const QString& code);
+// Adds to `matches` the drugs not in it whose name reads as the code in full
+// pinyin, and counts again how many found drugs share each name.
+void addFullPinyinMatches(Database& db, const QString& code, QList<InputCodeMatch>& matches);
+
 // Fills the missing input codes first (cheap when none is missing), then
-// finds the drugs for the typed code, ranked (rankInputCodeMatches). One
+// finds the drugs for the typed code, by input code or by a prefix of the
+// name's full pinyin, ranked (rankInputCodeMatches). One
 // match fills the line, several are offered in the choice list, none leaves
 // the typed text.
 QList<InputCodeMatch> LookupInputCode(Database& db, const QString& typed, const DrugUseCounts& uses = {});

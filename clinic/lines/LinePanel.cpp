@@ -58,6 +58,11 @@ QString moneyCell(const QVariant& value)
     return value.isNull() ? QString() : yuanText(valueDecimal(value));
 }
 
+QString priceCell(const QVariant& value)
+{
+    return value.isNull() ? QString() : fullYuanText(valueDecimal(value));
+}
+
 QString quantityCell(const QVariant& value)
 {
     return value.isNull() ? QString() : valueDecimal(value).toString();
@@ -183,9 +188,8 @@ void LinePanel::buildWidgets()
     addLabelledRow(fields, 0, QStringLiteral("单位："), bsSkinDBEdit4, 2);
     addLabelledRow(fields, 1, QStringLiteral("数量："), bsSkinDBNumericEdit1, 0);
     if (m_kind.pricing == LinePricing::Priced) {
-        // 单价 is shown with two decimals while the box is not being typed
-        // into; the stored value keeps its four.
-        bsSkinDBNumericEdit2 = named(new NumberBox(NumberBox::Format::Money, this), "bsSkinDBNumericEdit2");
+        // 单价 shows every decimal it holds: a price of 0.078 is not 0.08.
+        bsSkinDBNumericEdit2 = named(new NumberBox(NumberBox::Format::Price, this), "bsSkinDBNumericEdit2");
         bsSkinDBNumericEdit2->setRange(clinic::priceRange());
         addLabelledRow(fields, 1, QStringLiteral("单价："), bsSkinDBNumericEdit2, 1);
     }
@@ -239,7 +243,7 @@ void LinePanel::buildGrid()
         editable(fieldColumn(LineColumn::Remark, 24), cells),
     };
     if (m_kind.pricing == LinePricing::Priced)
-        columns << editable(numberColumn(LineColumn::Price, 10, moneyCell), cells)
+        columns << editable(numberColumn(LineColumn::Price, 10, priceCell), cells)
                 << numberColumn(LineColumn::Subtotal, 10, moneyCell);
     DBGridEhD = named(new DataGrid(this), "DBGridEhD");
     DBGridEhD->setDataSet(m_rows, columns);
@@ -546,6 +550,9 @@ bool LinePanel::eventFilter(QObject* watched, QEvent* event)
             quantityEntered();
             return true;
         }
+        // Escape drops a new line nobody typed into.
+        if (key == Qt::Key_Escape && dropUntouchedNewLine())
+            return true;
     }
     return QWidget::eventFilter(watched, event);
 }

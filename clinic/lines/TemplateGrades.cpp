@@ -47,7 +47,7 @@ QString preferredGrade(Database& db)
 std::optional<QList<LineFields>> ChooseTemplateGrades(
     Database& db, const QList<LineFields>& lines, const GradeChooser& choose)
 {
-    const QString preferred = preferredGrade(db);
+    QString preferred = preferredGrade(db);
     QHash<QString, InputCodeMatch> chosen; // by drug name and unit: one question per drug
     QList<LineFields> result;
     for (LineFields line : lines) {
@@ -64,8 +64,10 @@ std::optional<QList<LineFields>> ChooseTemplateGrades(
                     pick = i;
             if (!pick && choices.size() == 1)
                 pick = 0;
-            if (!pick)
+            if (!pick) {
                 pick = choose(line, choices);
+                preferred = preferredGrade(db); // the question may have set it
+            }
             if (!pick || *pick < 0 || *pick >= choices.size())
                 return std::nullopt;
             chosen.insert(key, choices[*pick]);

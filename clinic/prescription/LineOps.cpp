@@ -1,5 +1,7 @@
 #include "clinic/prescription/LineOps.h"
 
+#include "platform/text/NumberText.h"
+
 #include "clinic/common/TextUtil.h"
 
 #include <stdexcept>
@@ -101,4 +103,14 @@ PrescriptionPrice PricePrescription(
         sum += line.subtotal;
     const double total = otherFee.toDouble() + registrationFee.toDouble() + sum.toDouble() * double(doses);
     return {sum, roundToCents(Decimal4::fromDouble(total))};
+}
+
+QString priceWorking(const PrescriptionPrice& price, int doses, Decimal4 registrationFee, Decimal4 otherFee)
+{
+    QString text = QStringLiteral("单剂合计 %1 × %2剂").arg(fullYuanText(price.amount)).arg(doses);
+    if (!registrationFee.isZero())
+        text += QStringLiteral(" + 挂号费 ") + yuanText(registrationFee);
+    if (!otherFee.isZero())
+        text += QStringLiteral(" + 其它费 ") + yuanText(otherFee);
+    return text + QStringLiteral(" = ") + yuanText(price.totalAmount);
 }

@@ -43,3 +43,10 @@ struct PrescriptionPrice
 };
 PrescriptionPrice PricePrescription(
     const QList<PrescriptionLine>& lines, int doses, Decimal4 registrationFee, Decimal4 otherFee);
+
+// How the total is worked out, as the line grid's footer shows it, so that a
+// reader can multiply it out: the lines' sum for one dose with every decimal
+// it holds, × 剂数, the fees when there are any, = 处方总金额:
+//   "单剂合计 ￥25.641 × 7剂 = ￥179.49"
+//   "单剂合计 ￥25.641 × 7剂 + 挂号费 ￥5.00 = ￥184.49"
+QString priceWorking(const PrescriptionPrice& price, int doses, Decimal4 registrationFee, Decimal4 otherFee);

@@ -26,9 +26,14 @@
 #include <QColor>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTabWidget>
 #include <algorithm>
+#include <stdexcept>
+#include <tuple>
 
 PrescriptionFormKind writingFormKind()
 {
@@ -129,6 +134,7 @@ std::optional<QList<PrescriptionLine>> PrescriptionForm::linesForAction(Incompat
         Messages::show(this, problem);
         return std::nullopt;
     }
+    offerDoseAdjustment(); // a 剂数 typed but not yet left
     m_linePanel->dropUntouchedNewLine(); // a line started but never typed into is no line
     const QList<PrescriptionLine> lines = m_lines->linesForPass();
     if (!m_kind.writing)
@@ -239,8 +245,9 @@ void PrescriptionForm::bsSkinButton4Click()
 
 void PrescriptionForm::bsSkinNumericEdit1Change()
 {
-    m_lines->setDoses(doses());
-    showDosesTotal();
+    if (m_kind.writing)
+        m_lines->setDoses(doses());
+    priceAgain();
 }
 
 void PrescriptionForm::DBGridEhDCellClick()
@@ -267,13 +274,70 @@ void PrescriptionForm::bsSkinButton5Click()
         return;
     const PrescriptionPrice price
         = PricePrescription(*lines, doses(), bsSkinCurrencyEdit2->value(), bsSkinCurrencyEdit3->value());
+    m_priced = price;
     bsSkinCurrencyEdit1->setValue(price.amount);
     bsSkinCurrencyEdit4->setValue(price.totalAmount);
+    showDosesTotal();
+}
+
+std::optional<PrescriptionPrice> PrescriptionForm::currentPrice() const
+{
+    try {
+        return PricePrescription(
+            m_lines->lines(), doses(), bsSkinCurrencyEdit2->value(), bsSkinCurrencyEdit3->value());
+    } catch (const std::out_of_range&) {
+        return std::nullopt; // a sum beyond what an amount holds: the boxes keep what they show
+    }
+}
+
+void PrescriptionForm::priceAgain()
+{
+    if (m_holdPricing)
+        return;
+    if (const std::optional<PrescriptionPrice> price = currentPrice()) {
+        m_priced = *price;
+        bsSkinCurrencyEdit1->setValue(price->amount);
+        bsSkinCurrencyEdit4->setValue(price->totalAmount);
+    }
+    showDosesTotal();
+}
+
+void PrescriptionForm::notePriceAsShown()
+{
+    if (const std::optional<PrescriptionPrice> price = currentPrice())
+        m_priced = *price;
+    showDosesTotal();
+}
+
+bool PrescriptionForm::settleTypedAmounts()
+{
+    const std::tuple<MoneyBox*, QString, Decimal4> amounts[] = {
+        {bsSkinCurrencyEdit1, QStringLiteral("处方金额"), roundToCents(m_priced.amount)},
+        {bsSkinCurrencyEdit4, QStringLiteral("处方总金额"), roundToCents(m_priced.totalAmount)},
+    };
+    QStringList differing;
+    for (const auto& [box, caption, priced] : amounts)
+        if (box->value() != priced)
+            differing << QStringLiteral("%1：输入的是 %2，计价是 %3").arg(caption, yuanText(box->value()), yuanText(priced));
+    if (differing.isEmpty())
+        return true;
+    const QMessageBox::StandardButton answer = Messages::ask(this, QStringLiteral("金额与计价不同"),
+        QStringLiteral("以下金额是输入的，与按药品计价的不同：\n") + differing.join(QLatin1Char('\n'))
+            + QStringLiteral("\n\n按输入的金额请选“是”，按计价的金额请选“否”。"),
+        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+    if (answer == QMessageBox::Cancel)
+        return false;
+    if (answer == QMessageBox::No) {
+        for (const auto& [box, caption, priced] : amounts)
+            box->setValue(priced);
+    }
+    return true;
 }
 
 void PrescriptionForm::bsSkinButton6Click()
 {
-    if (const std::optional<QList<PrescriptionLine>> lines = linesForAction(IncompatibilityCheck::Ask))
+    const std::optional<QList<PrescriptionLine>> lines = linesForAction(IncompatibilityCheck::Ask);
+    if (lines && settleTypedAmounts())
         ShowPrintPreview(this, header(), *lines);
 }
 
@@ -292,7 +356,8 @@ void PrescriptionForm::bsSkinButton14Click()
         saveBackOverHistoryPrescription();
         return;
     }
-    if (const std::optional<QList<PrescriptionLine>> lines = linesForAction(IncompatibilityCheck::Ask))
+    const std::optional<QList<PrescriptionLine>> lines = linesForAction(IncompatibilityCheck::Ask);
+    if (lines && settleTypedAmounts())
         saveAsNewHistoryPrescription(*lines);
 }
 
@@ -300,10 +365,23 @@ void PrescriptionForm::saveAsNewHistoryPrescription(const QList<PrescriptionLine
 {
     const SaveResult result
         = saveOfferingUnlinked([&](const PrescriptionHeader& header) { return SaveToHistory(db(), header, lines); });
-    Messages::show(this, result.message);
-    if (!result.ok)
+    if (!result.ok) {
+        Messages::show(this, result.message);
         return;
+    }
     m_savedToHistory = true;
+    // A prescription saved without a deduction: the window closes now, so
+    // this is the last moment to deduct it from here.
+    if (bsSkinNumericEdit2->value() == 0
+        && Messages::ask(this, QStringLiteral("保存到旧药方"),
+               result.message + QStringLiteral("\n此处方还没有扣减库存，是否现在扣减库存？"),
+               QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+            == QMessageBox::Yes) {
+        if (const std::optional<SaveResult> deducted = deductAsking(lines, result.id))
+            Messages::show(this, deducted->message);
+    } else if (bsSkinNumericEdit2->value() != 0) {
+        Messages::show(this, result.message);
+    }
     if (auto* listener = dynamic_cast<PrescriptionSavedListener*>(m_savedListener.data()))
         runShowingErrors(nullptr, [&] { listener->prescriptionSaved(); });
     closeMdiChild(this);
@@ -317,6 +395,9 @@ void PrescriptionForm::saveBackOverHistoryPrescription()
         Messages::show(this, problem);
         return;
     }
+    offerDoseAdjustment();
+    if (!settleTypedAmounts())
+        return;
     const SaveResult result = saveOfferingUnlinked([&](const PrescriptionHeader& header) {
         return SaveBackToHistory(db(), header, m_prescriptionId, m_storedHeader);
     });
@@ -348,14 +429,56 @@ void PrescriptionForm::bsSkinButton15Click()
     const std::optional<QList<PrescriptionLine>> lines = linesForAction(IncompatibilityCheck::Ask);
     if (!lines)
         return;
+    if (const std::optional<SaveResult> result = deductAsking(*lines, 0))
+        Messages::show(this, result->message);
+}
+
+std::optional<SaveResult> PrescriptionForm::deductAsking(const QList<PrescriptionLine>& lines, qint64 savedId)
+{
     const bool wasFrozen = m_linesFrozen;
-    setLinesFrozen(m_kind.writing); // before any stock is touched
-    const SaveResult result
-        = DeductStock(db(), *lines, doses(), bsSkinEdit6->text().trimmed(), {programValues().CurrentUserName, {}});
-    if (result.ok)
-        bsSkinNumericEdit2->setValue(bsSkinNumericEdit2->value() + 1);
-    else
+    DeductionTerms terms{0, savedId};
+    for (;;) {
+        setLinesFrozen(m_kind.writing); // before any stock is touched
+        const SaveResult result = DeductStock(
+            db(), lines, doses(), bsSkinEdit6->text().trimmed(), {programValues().CurrentUserName, {}}, terms);
+        if (result.ok) {
+            bsSkinNumericEdit2->setValue(bsSkinNumericEdit2->value() + 1);
+            m_dosesDeducted = doses();
+            m_dosesDeclined = 0;
+            return result;
+        }
         setLinesFrozen(wasFrozen);
+        if (!result.needsConfirmation)
+            return result;
+        // The count comes from the database, read where the deduction is
+        // made: another window or workstation may have deducted it too.
+        if (!Messages::askYesNoDestructive(this, QStringLiteral("扣减库存"),
+                QStringLiteral("此处方已扣减库存 %1 次，是否再次扣减？").arg(result.deductedBefore)))
+            return std::nullopt;
+        terms.agreedDeductions = result.deductedBefore;
+    }
+}
+
+void PrescriptionForm::offerDoseAdjustment()
+{
+    const int now = doses();
+    if (m_dosesDeducted <= 0 || now == m_dosesDeducted || now == m_dosesDeclined
+        || !bsSkinNumericEdit1->typedValue())
+        return;
+    const int difference = now - m_dosesDeducted;
+    const QString question = QStringLiteral("此处方已扣减库存，剂数由%1剂改为%2剂。\n").arg(m_dosesDeducted).arg(now)
+        + (difference > 0 ? QStringLiteral("是否再扣减多出的%1剂的库存？").arg(difference)
+                          : QStringLiteral("是否退回少了的%1剂的库存？").arg(-difference));
+    if (!Messages::askYesNo(this, QStringLiteral("调整库存"), question)) {
+        m_dosesDeclined = now;
+        return;
+    }
+    const SaveResult result = AdjustDeductedDoses(
+        db(), m_lines->lines(), now, bsSkinEdit6->text().trimmed(), {programValues().CurrentUserName, {}});
+    if (result.ok) {
+        m_dosesDeducted = now;
+        m_dosesDeclined = 0;
+    }
     Messages::show(this, result.message);
 }
 
@@ -386,6 +509,13 @@ void PrescriptionForm::linkRecord(const QString& recordId)
         if (const std::optional<RecordPatient> patient = loadRecordPatient(db(), recordId))
             showPatient(*patient);
     });
+    // The window that asked comes back to the front with the cursor, before
+    // the record query closes (closing it would bring forward whichever
+    // tab came next).
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()); frame && frame->mdiArea())
+        frame->mdiArea()->setActiveSubWindow(frame);
+    PageControl1->setCurrentWidget(TabSheet1);
+    bsSkinEdit4->setFocus();
 }
 
 void PrescriptionForm::bsSkinButton17Click()
@@ -408,10 +538,42 @@ void PrescriptionForm::setUpHeaderKeys()
     for (int i = 1; i < readingOrder.size(); ++i)
         setTabOrder(readingOrder[i - 1], readingOrder[i]);
 
-    addButtonShortcut(bsSkinButton5, QKeySequence(Qt::Key_F9), this);
-    addButtonShortcut(bsSkinButton6, QKeySequence(Qt::CTRL | Qt::Key_P), this);
-    addButtonShortcut(bsSkinButton14, QKeySequence(Qt::CTRL | Qt::Key_S), this);
-    addButtonShortcut(bsSkinButton16, QKeySequence(Qt::CTRL | Qt::Key_L), this);
+    // The keys work wherever the cursor is in the window, the line tab in
+    // front included, where the header's buttons are out of sight.
+    const std::pair<QPushButton*, QKeySequence> keys[] = {
+        {bsSkinButton5, QKeySequence(Qt::Key_F9)},
+        {bsSkinButton6, QKeySequence(Qt::CTRL | Qt::Key_P)},
+        {bsSkinButton14, QKeySequence(Qt::CTRL | Qt::Key_S)},
+        {bsSkinButton16, QKeySequence(Qt::CTRL | Qt::Key_L)},
+    };
+    for (const auto& [button, key] : keys) {
+        auto* shortcut = new QShortcut(key, this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, button, [button = button] { button->click(); });
+        button->setToolTip(QStringLiteral("快捷键：") + key.toString(QKeySequence::NativeText));
+    }
+    if (m_kind.writing) {
+        auto* newLine = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_N), this);
+        newLine->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(newLine, &QShortcut::activated, this, &PrescriptionForm::startNewLine);
+        m_linePanel->bsSkinButton8->setToolTip(QStringLiteral("快捷键：")
+            + QKeySequence(Qt::CTRL | Qt::Key_N).toString(QKeySequence::NativeText));
+    }
+}
+
+void PrescriptionForm::startNewLine()
+{
+    if (m_linesFrozen) {
+        Messages::show(this, QStringLiteral("此处方已扣减库存，药品项不能再修改；要改药品，请另开一张药方。"));
+        return;
+    }
+    PageControl1->setCurrentWidget(TabSheet2);
+    // A line being typed stays; the cursor goes back to it.
+    if (m_lines->rows().isEditing()) {
+        m_linePanel->bsSkinDBEdit2->setFocus();
+        return;
+    }
+    m_linePanel->bsSkinButton8Click();
 }
 
 bool PrescriptionForm::hasUnsavedWork() const

@@ -3,6 +3,7 @@
 #include "clinic/safety/SafetyCheck.h"
 
 #include "clinic/common/MdiWindows.h"
+#include "clinic/prescription/LineOps.h"
 #include "clinic/prescription/PrescriptionTypes.h"
 #include "clinic/prescription/SaveOps.h"
 
@@ -101,6 +102,10 @@ public:
     void bsSkinNumericEdit1Change();
     void DBGridEhDCellClick();
     void PopupMenu1Popup(); // fills the description menu for the current line
+    // Ctrl+N from anywhere in the writing window: the line tab comes to the
+    // front with a new line started (or the line being typed); after a
+    // deduction it only says why not.
+    void startNewLine();
     LinePanel* linePanel() const { return m_linePanel; }
 
 protected:
@@ -116,7 +121,16 @@ protected:
 
     void closeEvent(QCloseEvent* event) override;
 
+    // The amounts as the lines, 剂数 and fees price them now; none when they
+    // do not fit an amount.
+    std::optional<PrescriptionPrice> currentPrice() const;
+    // Takes the price of what the window shows as the priced one without
+    // writing the amount boxes (a saved prescription keeps its amounts).
+    void notePriceAsShown();
+
     QString m_prescriptionId;          // the old prescription's 药方主表.ID
+    bool m_holdPricing = false;        // while a saved prescription is put into the boxes
+    int m_dosesDeducted = 0;           // the 剂数 the stock was deducted for; 0 when it was not
     StoredHeader m_storedHeader;       // its header as read (or as last saved)
     QPointer<QWidget> m_savedListener; // told of a save to the history
     bool m_savedToHistory = false;     // the new prescription's lines are in the history
@@ -184,6 +198,21 @@ private:
     void watchIncompatibilities();
     void markIncompatibleLines();
     void setLinesFrozen(bool frozen);
+    // Prices again at once after a change of the lines, 剂数 or the fees:
+    // both amount boxes take the new price, a typed amount included.
+    void priceAgain();
+    // Before printing or saving: when an amount box holds a typed amount
+    // other than the priced one, asks which to use naming both; false when
+    // the user cancels.
+    bool settleTypedAmounts();
+    // Deducts the lines (DeductStock). When the database says the
+    // prescription was deducted already, asks first (default 否) and
+    // deducts nothing on 否. `savedId` is a saved row whose 扣减库存次数
+    // goes up with it. No value when the user declined.
+    std::optional<SaveResult> deductAsking(const QList<PrescriptionLine>& lines, qint64 savedId);
+    // After 剂数 changed on a deducted prescription: asks whether to deduct
+    // or give back the difference (AdjustDeductedDoses).
+    void offerDoseAdjustment();
     void linkRecord(const QString& recordId);
 
     PrescriptionFormKind m_kind;
@@ -194,6 +223,8 @@ private:
     QList<clinic::IncompatibilityRule> m_rules; // read once when the window opens
     QList<clinic::DoseLimit> m_doseLimits;      // read once when the window opens
     clinic::DrugNameTable m_drugNames = clinic::builtInDrugNames(); // with the clinic's own writings
+    PrescriptionPrice m_priced;  // the last price worked out (see priceAgain)
+    int m_dosesDeclined = 0;     // a 剂数 whose stock adjustment the user declined
     QList<int> m_incompatibleRows;
     QList<int> m_uncheckedRows; // a toxic drug whose dose could not be checked
     clinic::SafetyReport m_findings; // of the lines as they stand

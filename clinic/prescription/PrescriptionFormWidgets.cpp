@@ -176,28 +176,26 @@ QWidget* PrescriptionForm::buildLineTab()
     DBGridEhD->setFooterLabel(LineColumn::Name, QStringLiteral("合计："));
     DBGridEhD->setFooterSums({LineColumn::Subtotal});
     DBGridEhD->setReadOnly(!m_kind.writing);
-    // The sum for all doses (without fees) stands beside the grid's footer.
+    // How the total is worked out stands beside the grid's footer. Every
+    // change of the lines prices again at once.
     dosesTotal = named(new QLabel(this), "dosesTotal");
     dosesTotal->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     DataSet& rows = m_lines->rows();
-    connect(&rows, &DataSet::rowsReset, this, &PrescriptionForm::showDosesTotal);
-    connect(&rows, &DataSet::rowChanged, this, &PrescriptionForm::showDosesTotal);
-    connect(&rows, &DataSet::rowsInserted, this, &PrescriptionForm::showDosesTotal);
-    connect(&rows, &DataSet::rowsRemoved, this, &PrescriptionForm::showDosesTotal);
-    connect(&rows, &DataSet::fieldChanged, this, &PrescriptionForm::showDosesTotal);
+    connect(&rows, &DataSet::rowsReset, this, &PrescriptionForm::priceAgain);
+    connect(&rows, &DataSet::rowChanged, this, &PrescriptionForm::priceAgain);
+    connect(&rows, &DataSet::rowsInserted, this, &PrescriptionForm::priceAgain);
+    connect(&rows, &DataSet::rowsRemoved, this, &PrescriptionForm::priceAgain);
+    connect(&rows, &DataSet::fieldChanged, this, &PrescriptionForm::priceAgain);
     return tab;
 }
 
 void PrescriptionForm::showDosesTotal()
 {
-    Decimal4 sum;
-    const DataSet& rows = m_lines->rows();
-    for (int row = 0; row < rows.rowCount(); ++row)
-        sum = sum + valueDecimal(rows.valueAt(row, LineColumn::Subtotal));
-    dosesTotal->setText(QStringLiteral("单剂合计：%1    × %2剂 = %3")
-                            .arg(yuanText(sum))
-                            .arg(doses())
-                            .arg(yuanText(sum * Decimal4::fromInteger(doses()))));
+    if (const std::optional<PrescriptionPrice> price = currentPrice())
+        dosesTotal->setText(
+            priceWorking(*price, doses(), bsSkinCurrencyEdit2->value(), bsSkinCurrencyEdit3->value()));
+    else
+        dosesTotal->setText(QString());
 }
 
 void PrescriptionForm::connectHandlers()
@@ -217,8 +215,11 @@ void PrescriptionForm::connectHandlers()
     };
     for (const auto& [widget, handler] : buttons)
         connect(widget, &QPushButton::clicked, this, handler);
-    if (m_kind.writing) {
-        connect(bsSkinNumericEdit1, &QSpinBox::valueChanged, this, &PrescriptionForm::bsSkinNumericEdit1Change);
+    // 剂数 and the fees price again at once, in both windows.
+    connect(bsSkinNumericEdit1, &QSpinBox::valueChanged, this, &PrescriptionForm::bsSkinNumericEdit1Change);
+    connect(bsSkinNumericEdit1, &QAbstractSpinBox::editingFinished, this, &PrescriptionForm::offerDoseAdjustment);
+    for (MoneyBox* fee : {bsSkinCurrencyEdit2, bsSkinCurrencyEdit3})
+        connect(fee, &QLineEdit::textEdited, this, &PrescriptionForm::priceAgain);
+    if (m_kind.writing)
         connect(DBGridEhD, &DataGrid::cellClicked, this, &PrescriptionForm::DBGridEhDCellClick);
-    }
 }

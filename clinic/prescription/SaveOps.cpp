@@ -6,12 +6,14 @@
 #include "clinic/prescription/LineOps.h"
 #include "clinic/stock/StockLedger.h"
 
+#include <algorithm>
 #include <functional>
 #include <stdexcept>
 
 namespace {
 
-const QString kDeductDone = QStringLiteral("完成扣减库存，但如果有库存不足的，将不扣减的。");
+const QString kDeductDone = QStringLiteral("完成扣减库存");
+const QString kAdjustDone = QStringLiteral("完成调整库存");
 const QString kDeductFailed = QStringLiteral("扣减库存出错！");
 const QString kHistoryDone = QStringLiteral("保存到历史药方完成");
 const QString kHistoryFailed = QStringLiteral("保存到历史药方失败");
@@ -115,27 +117,156 @@ QString lineWidthProblem(const QList<PrescriptionLine>& lines, bool trimTexts)
     return QString();
 }
 
-SaveResult DeductStock(
-    Database& db, const QList<PrescriptionLine>& lines, int doses, const QString& document, const StockActor& actor)
+int deductionsOf(Database& db, const QString& document)
 {
+    if (document.trimmed().isEmpty())
+        return 0;
+    const QVariant ledger = db.scalar(
+        QStringLiteral("select max(n) from (select count(*) as n from 库存流水 where 单据号 = ? and 类型 = ?"
+                       " group by 药品ID) t"),
+        {document.trimmed(), stockChangeKindName(StockChangeKind::Deduction)});
+    const QVariant saved = db.scalar(
+        QStringLiteral("select max(扣减库存次数) from 药方主表 where 单据号 = ?"), {document.trimmed()});
+    return std::max(ledger.isNull() ? 0 : ledger.toInt(), saved.isNull() ? 0 : saved.toInt());
+}
+
+QString deductionMessage(const QString& done, const QList<SkippedLine>& skipped)
+{
+    if (skipped.isEmpty())
+        return done + QStringLiteral("。");
+    QStringList text{done + QStringLiteral("，以下药品没有扣减：")};
+    for (const SkippedLine& line : skipped)
+        text << line.line + QStringLiteral("：") + line.reason;
+    return text.join(QLatin1Char('\n'));
+}
+
+namespace {
+
+// The deduction found more earlier deductions than the caller agreed to.
+struct NeedsConfirmation
+{
+    int deductedBefore;
+};
+
+QString lineCaption(const PrescriptionLine& line, Decimal4 quantity)
+{
+    if (quantity < Decimal4())
+        quantity = -quantity;
+    QString caption = line.name.trimmed();
+    if (!line.grade.trimmed().isEmpty())
+        caption += QStringLiteral("（%1）").arg(line.grade.trimmed());
+    return caption + QLatin1Char(' ') + quantity.toString() + line.unit.trimmed();
+}
+
+QString shortOf(const StockRow& drug, const PrescriptionLine& line)
+{
+    return QStringLiteral("库存不足，现有%1%2").arg(drug.stock.toString(), line.unit.trimmed());
+}
+
+const QString kNoDrug = QStringLiteral("药品表中没有这个药品（名称、规格、单位相同）");
+
+// The deduction's writes; the lines it skipped come back in `skipped`.
+void deductLines(Database& db, const QList<PrescriptionLine>& lines, int doses, const QString& document,
+    const StockActor& actor, QList<SkippedLine>& skipped)
+{
+    for (const PrescriptionLine& line : lines) {
+        const Decimal4 quantity = line.quantity * Decimal4::fromInteger(doses);
+        const std::optional<StockRow> drug = findStockRow(db, line);
+        if (!drug) {
+            skipped.append({lineCaption(line, quantity), kNoDrug});
+            continue;
+        }
+        // Deducted whole or not at all; the test and the decrement are one
+        // step, and a line skipped writes no ledger row.
+        if (!changeStock(db, drug->id, -quantity, StockChangeKind::Deduction, document, actor, quantity))
+            skipped.append({lineCaption(line, quantity), shortOf(*drug, line)});
+    }
+}
+
+} // namespace
+
+SaveResult DeductStock(Database& db, const QList<PrescriptionLine>& lines, int doses, const QString& document,
+    const StockActor& actor, const DeductionTerms& terms)
+{
+    QList<SkippedLine> skipped;
+    int deductedBefore = 0;
     try {
-        return inTransaction(db, kDeductDone, kDeductFailed, [&] {
-            for (const PrescriptionLine& line : lines) {
-                const std::optional<StockRow> drug = findStockRow(db, line);
-                if (!drug)
-                    continue;
-                const Decimal4 quantity = line.quantity * Decimal4::fromInteger(doses);
-                // Deducted whole or not at all; the test and the decrement
-                // are one step, and a line skipped writes no ledger row.
-                changeStock(db, drug->id, -quantity, StockChangeKind::Deduction, document, actor, quantity);
-            }
-            return qint64(0);
-        });
+        Transaction transaction(db);
+        // Read where the deduction is made: another window or workstation
+        // may have deducted this prescription since the user was asked.
+        deductedBefore = deductionsOf(db, document);
+        if (deductedBefore > terms.agreedDeductions)
+            throw NeedsConfirmation{deductedBefore};
+        deductLines(db, lines, doses, document, actor, skipped);
+        if (terms.savedPrescriptionId > 0
+            && db.execute(QStringLiteral("update 药方主表 set 扣减库存次数 = coalesce(扣减库存次数, 0) + 1 where ID = ?"),
+                   {terms.savedPrescriptionId})
+                == 0)
+            throw DatabaseError(staleRowMessage());
+        transaction.commit();
+    } catch (const NeedsConfirmation& asked) {
+        SaveResult result;
+        result.deductedBefore = asked.deductedBefore;
+        result.needsConfirmation = true;
+        return result;
+    } catch (const DatabaseError& error) {
+        return failed(kDeductFailed, error.displayText());
     } catch (const std::out_of_range&) {
         // 数量 × 剂数 beyond what an amount holds: a failed deduction, and the
         // transaction has rolled back whatever it had deducted.
         return failed(kDeductFailed, QString());
     }
+    SaveResult result{true, deductionMessage(kDeductDone, skipped), 0};
+    result.deductedBefore = deductedBefore;
+    return result;
+}
+
+SaveResult AdjustDeductedDoses(
+    Database& db, const QList<PrescriptionLine>& lines, int doses, const QString& document, const StockActor& actor)
+{
+    QList<SkippedLine> skipped;
+    const QString deduction = stockChangeKindName(StockChangeKind::Deduction);
+    const QString adjustment = stockChangeKindName(StockChangeKind::Adjustment);
+    try {
+        Transaction transaction(db);
+        for (const PrescriptionLine& line : lines) {
+            const std::optional<StockRow> drug = findStockRow(db, line);
+            if (!drug) {
+                skipped.append({lineCaption(line, line.quantity), kNoDrug});
+                continue;
+            }
+            // What the ledger holds for the drug under this prescription:
+            // its deductions and the adjustments since, summed exactly.
+            int times = 0;
+            Decimal4 taken;
+            const RowSet rows = db.query(
+                QStringLiteral("select 类型, 变动量 from 库存流水 where 单据号 = ? and 药品ID = ? and 类型 in (?, ?)"),
+                {document.trimmed(), drug->id, deduction, adjustment});
+            for (const Row& row : rows.rows) {
+                if (row.text(QStringLiteral("类型")) == deduction)
+                    ++times;
+                taken -= row.decimal(QStringLiteral("变动量"));
+            }
+            if (times == 0) {
+                skipped.append({lineCaption(line, line.quantity), QStringLiteral("没有扣减过")});
+                continue;
+            }
+            const Decimal4 more
+                = line.quantity * Decimal4::fromInteger(doses) * Decimal4::fromInteger(times) - taken;
+            if (more.isZero())
+                continue;
+            // More 剂 take stock and are refused when it is short; fewer give it back.
+            const std::optional<Decimal4> least = more > Decimal4() ? std::optional<Decimal4>(more) : std::nullopt;
+            if (!changeStock(db, drug->id, -more, StockChangeKind::Adjustment, document, actor, least))
+                skipped.append({lineCaption(line, more), shortOf(*drug, line)});
+        }
+        transaction.commit();
+    } catch (const DatabaseError& error) {
+        return failed(kDeductFailed, error.displayText());
+    } catch (const std::out_of_range&) {
+        return failed(kDeductFailed, QString());
+    }
+    return {true, deductionMessage(kAdjustDone, skipped), 0};
 }
 
 SaveResult SaveToHistory(Database& db, const PrescriptionHeader& header, const QList<PrescriptionLine>& lines)

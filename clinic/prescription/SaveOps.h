@@ -20,15 +20,59 @@ struct SaveResult
     // The save was refused only because the linked medical record is no
     // longer there; the window may offer to save without the link.
     bool recordMissing = false;
+    // DeductStock: how many times the database says the prescription was
+    // deducted before; with needsConfirmation nothing was deducted because
+    // that is more than the caller agreed to deduct again over.
+    int deductedBefore = 0;
+    bool needsConfirmation = false;
 };
 
+// How many times the prescription with this 单据号 had its stock deducted,
+// as the database tells it: the most 扣减 rows one drug has under the number
+// in the stock ledger (a deduction writes one per drug it lowers), or the
+// saved prescription's 扣减库存次数 when that says more. 0 for an empty number.
+int deductionsOf(Database& db, const QString& document);
+
+// What the caller of DeductStock agreed to.
+struct DeductionTerms
+{
+    // The deductions the user was told of and agreed to deduct again over.
+    // When the database holds more (another window or workstation deducted
+    // meanwhile), nothing is deducted and the result asks again.
+    int agreedDeductions = 0;
+    // A saved 药方主表 row whose 扣减库存次数 goes up by one with the deduction.
+    qint64 savedPrescriptionId = 0;
+};
+
+// A line a deduction or an adjustment left alone, and why.
+struct SkippedLine
+{
+    QString line;   // "黄芪 30克"
+    QString reason; // "库存不足，现有25克", "药品表中没有这个药品（名称、规格、单位相同）"
+};
+// The completion message naming the skipped lines, one a line.
+QString deductionMessage(const QString& done, const QList<SkippedLine>& skipped);
+
 // Lowers 药品表.库存量 by 数量 × doses for each line whose first matching drug
-// has that much in stock; other lines are skipped. The test and the decrement
-// are one statement, so two programs deducting at once never overdraw a drug
-// or lose a deduction. Each deduction writes its 扣减 row in the stock
-// ledger, naming the prescription's 单据号 (`document`) and the user.
+// has that much in stock; other lines are skipped and named in the message.
+// The test and the decrement are one statement, so two programs deducting at
+// once never overdraw a drug or lose a deduction. Each deduction writes its
+// 扣减 row in the stock ledger, naming the prescription's 单据号 (`document`)
+// and the user. The count of earlier deductions is read inside the same
+// transaction (deductionsOf); when it exceeds terms.agreedDeductions nothing
+// is written and the result says needsConfirmation with that count.
 SaveResult DeductStock(Database& db, const QList<PrescriptionLine>& lines, int doses,
-    const QString& document = QString(), const StockActor& actor = {});
+    const QString& document = QString(), const StockActor& actor = {}, const DeductionTerms& terms = {});
+
+// After a deducted prescription's 剂数 changed: brings what its ledger rows
+// under `document` took of each line's drug to 数量 × doses for each
+// deduction the line had, deducting the difference (more 剂) or giving it
+// back (fewer) as 调整 rows under the document. A deduction skips a line
+// whose drug has too little, as DeductStock does, and a later change makes
+// up for it; a line never deducted, or whose drug is gone, is skipped too;
+// all are named in the message.
+SaveResult AdjustDeductedDoses(Database& db, const QList<PrescriptionLine>& lines, int doses,
+    const QString& document, const StockActor& actor = {});
 
 // A new history prescription: one 药方主表 row with the header and one
 // 药方从表 row per line, its texts trimmed. An over-long text is refused

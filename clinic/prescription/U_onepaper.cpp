@@ -20,10 +20,16 @@ void TfrmOnePaper::loadPrescription(const QString& prescriptionId)
                                      .arg(prescriptionId.trimmed())
                                      .toStdString());
     m_prescriptionId = prescriptionId.trimmed();
+    // The saved amounts are shown as they were saved, not priced again.
+    m_holdPricing = true;
     showHeader(saved->header);
     // What the boxes read back before any change is the header as read.
     m_storedHeader = StoredHeader{header(), saved->storedHeaderValues};
     lineSet().rows().assign(std::move(saved->lines), saved->linesSql);
+    m_holdPricing = false;
+    notePriceAsShown();
+    // A deducted prescription was deducted for its saved 剂数.
+    m_dosesDeducted = saved->header.deductionCount > 0 ? saved->header.doses : 0;
 }
 
 bool OpenHistoricalPrescription(const QString& prescriptionId)

@@ -101,7 +101,7 @@ void TfrmillQuery::bsSkinButton4Click()
 {
     if (!m_query->requireCurrentRow())
         return;
-    if (!Messages::askYesNo(this, QStringLiteral("是否真的要删除？"), QStringLiteral("是否继续")))
+    if (!Messages::askYesNoDestructive(this, QStringLiteral("是否真的要删除？"), QStringLiteral("是否继续")))
         return;
     const qint64 id = m_query->result().integer(QStringLiteral("ID"));
     runShowingErrors(this, [&] {

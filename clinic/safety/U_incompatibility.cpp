@@ -328,7 +328,7 @@ void TfrmIncompatibility::btnDeleteClick()
     const qint64 id = currentRuleId();
     if (id <= 0)
         return Messages::show(this, QStringLiteral("没有相关记录"));
-    if (!Messages::askOkCancel(this, QStringLiteral("删除确认"), QStringLiteral("是否删除当前记录？")))
+    if (!Messages::askOkCancelDestructive(this, QStringLiteral("删除确认"), QStringLiteral("是否删除当前记录？")))
         return;
     runShowingErrors(this, [&] {
         const QString refusal = deleteIncompatibilityRule(TDM::instance().ADOmain(), id);

@@ -46,7 +46,7 @@ void ReceiptQueryWindow::reverseCurrentReceipt()
     const qint64 id = m_query->currentText(QStringLiteral("进货单ID")).toLongLong();
     const QString date = m_query->currentText(QStringLiteral("日期"));
     const QString supplier = m_query->currentText(QStringLiteral("供应商"));
-    if (!Messages::askYesNo(this, QStringLiteral("作废进货单"),
+    if (!Messages::askYesNoDestructive(this, QStringLiteral("作废进货单"),
             QStringLiteral("作废 %1 %2 的这张进货单吗？\n它入库的药品将从库存中减去。").arg(date, supplier)))
         return;
     const StockResult result = ReverseReceipt(TDM::instance().ADOmain(), id, {programValues().CurrentUserName, {}});

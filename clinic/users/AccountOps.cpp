@@ -145,7 +145,9 @@ QString passwordsDifferText()
 QString AdministratorID(Database& db)
 {
     // 用户名 compares without regard to Latin case.
-    const QVariant id = db.scalar(QStringLiteral("select min(ID) from 用户表 where 用户名 = ?"), {kAdministratorLogin});
+    QVariant id = db.scalar(QStringLiteral("select min(ID) from 用户表 where 用户名 = ?"), {kAdministratorLogin});
+    if (id.isNull())
+        id = db.scalar(QStringLiteral("select min(ID) from 用户表"));
     return id.isNull() ? QString() : id.toString();
 }
 
@@ -171,15 +173,19 @@ QString CheckSaveUser(Database& db, const QString& currentUserId, const QString&
         ? QString()
         : db.scalar(QStringLiteral("select 用户名 from 用户表 where ID = ?"), {rowIdOfText(rowId).value_or(0)})
               .toString();
+    const bool administratorRow = !rowId.isEmpty() && rowId == AdministratorID(db);
     if (rowId.isEmpty()) {
         const QString refused = CheckAddUser(db, currentUserId);
         if (!refused.isEmpty())
             return refused;
+    } else if (administratorRow && !HasAdministratorRights(db, currentUserId)) {
+        return administratorOnlyText(QStringLiteral("修改管理员的资料"));
     } else if (newName == oldName) {
         return QString();
     } else if (!HasAdministratorRights(db, currentUserId)) {
         return administratorOnlyText(QStringLiteral("修改登陆名"));
-    } else if (rowId == AdministratorID(db) && upperLatin(newName) != upperLatin(oldName)) {
+    } else if (administratorRow && upperLatin(oldName) == kAdministratorLogin
+        && upperLatin(newName) != upperLatin(oldName)) {
         return QStringLiteral("不能修改管理员的登陆名（%1）。").arg(kAdministratorLogin);
     }
     // Another user: any but the row being saved (every user for a new row,

@@ -13,12 +13,12 @@ class Database;
 // plain text: it is accepted once at login and replaced by its hash then.
 //
 // The administrator is the user whose 用户名 is ADMIN in any case (the lowest
-// ID when several are). Only the administrator adds and deletes users,
-// changes a 用户名, sets another user's password, restores a backup and
-// changes the settings. Nobody deletes the administrator or the user logged
-// in, nor changes the administrator's 用户名. A file without any ADMIN row
-// gives every user the administrator's rights, so that its clinic can still
-// name one.
+// ID when several are); in a file without any ADMIN row, the first user by
+// ID (who may then take the name ADMIN). Only the administrator adds and
+// deletes users, changes a 用户名, changes the administrator's row, sets
+// another user's password, restores a backup and changes the settings.
+// Nobody deletes the administrator or the user logged in, nor changes the
+// 用户名 of an administrator named ADMIN.
 namespace clinic {
 
 inline const QString kAdministratorLogin = QStringLiteral("ADMIN");
@@ -51,7 +51,8 @@ QString SetPasswordOfLogin(Database& db, const QString& userName, const QString&
 // The message when the two typings of a new password differ.
 QString passwordsDifferText();
 
-// The ID of the administrator as text; empty when no user is named ADMIN.
+// The ID of the administrator as text: the first user named ADMIN, else the
+// first user by ID; empty when there are no users.
 QString AdministratorID(Database& db);
 // Whether the user may do what only the administrator does.
 bool HasAdministratorRights(Database& db, const QString& userId);

@@ -15,6 +15,7 @@
 
 #include <QGridLayout>
 #include <QGroupBox>
+#include <algorithm>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
@@ -46,7 +47,7 @@ TfrmUserinfo::TfrmUserinfo(QWidget* parent)
     for (QLineEdit* edit : {bsSkinDBEdit1, bsSkinDBEdit2})
         edit->setMinimumWidth(240);
 
-    auto* listBox = new QGroupBox(QStringLiteral("物品列表"), this);
+    auto* listBox = new QGroupBox(QStringLiteral("用户列表"), this);
     listBox->setObjectName(QStringLiteral("bsSkinGroupBox1"));
     auto* listLayout = new QVBoxLayout(listBox);
     listLayout->addWidget(DBGridEh1);
@@ -63,8 +64,10 @@ TfrmUserinfo::TfrmUserinfo(QWidget* parent)
         {fieldColumn(QStringLiteral("用户名"), 0, QStringLiteral("登陆名")),
             fieldColumn(QStringLiteral("登陆名"), 0, QStringLiteral("用户名"))});
     DBGridEh1->setReadOnly(true);
-    DBGridEh1->setColumnWidth(0, 57);
-    DBGridEh1->setColumnWidth(1, 122);
+    // At least the widths of old, and never narrower than a title or a name.
+    DBGridEh1->resizeColumnsToContents();
+    DBGridEh1->setColumnWidth(0, std::max(DBGridEh1->columnWidth(0), 57));
+    DBGridEh1->setColumnWidth(1, std::max(DBGridEh1->columnWidth(1), 122));
 
     m_fields = new FieldBinder(ADOQuery1, this);
     m_fields->bindText(bsSkinDBEdit1, QStringLiteral("用户名"));

@@ -12,7 +12,7 @@ class QPushButton;
 // The user accounts window "用户列表维护" (modal): the rows of 用户表.
 //
 //   ADOQuery1          the users, shown in the read-only grid DBGridEh1
-//                      (group box "物品列表"), titled by role: 登陆名 over
+//                      (group box "用户列表"), titled by role: 登陆名 over
 //                      the column 用户名, 用户名 over the column 登陆名
 //   bsSkinDBEdit1      "登陆名：" the login name (column 用户名), always writable
 //   bsSkinDBEdit2      "用户名：" the display name (column 登陆名), writable

@@ -199,6 +199,8 @@ CREATE TABLE IF NOT EXISTS 库存流水 (
   操作员 citext
 );
 CREATE INDEX IF NOT EXISTS 库存流水_药品ID ON 库存流水(药品ID, 时间);
+-- A prescription's deductions are counted by its 单据号 before it is deducted again.
+CREATE INDEX IF NOT EXISTS 库存流水_单据号 ON 库存流水(单据号, 类型);
 
 -- Deliveries. A posted delivery is never edited. A reversal is a delivery
 -- row of its own whose 作废单ID names the delivery it takes back (at most one).

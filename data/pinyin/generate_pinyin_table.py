@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Generates platform/text/PinyinTable.cpp, the data behind PinyinInitials().
+"""Generates platform/text/PinyinTable.cpp, the data behind PinyinInitials() and PinyinFull().
 
 Inputs:
   * Unicode's Unihan readings (Debian package unicode-data):
@@ -13,7 +13,10 @@ Inputs:
     mislead in drug names (参 shen, not can), and the few GBK characters
     Unihan gives no reading at all.
   * drug_phrases.txt: words whose characters are read differently together
-    (白术 BZ, 阿胶 EJ); the longest word wins over single characters.
+    (白术 BZ, 阿胶 EJ); the longest word wins over single characters. The
+    full reading of a word is its characters' readings, each character
+    taking the reading that begins with its letter of the code; a third
+    column gives it where that is not enough (厚朴 HP hou po).
 
 Checks before writing (the script stops with a message if one fails):
   * every Chinese character of the GBK code space has an initial;
@@ -72,6 +75,39 @@ def first_reading(field, value):
         return value.split()[0].split('(')[0]
     # kTGHZ2013, kXHC1983, kHanyuPinyin: "page.pos:read1,read2 page.pos:read3".
     return value.split()[0].split(':', 1)[1].split(',')[0]
+
+
+def toneless(reading):
+    """A pinyin syllable in plain lower-case letters, ü as v: "lǜ" -> "lv"."""
+    out = []
+    for ch in unicodedata.normalize('NFD', reading.lower()):
+        if ch == '\u0308':  # the diaeresis of ü
+            out[-1] = 'v'
+        elif 'a' <= ch <= 'z':
+            out.append(ch)
+    if not out:
+        raise ValueError('no Latin letter in reading %r' % reading)
+    return ''.join(out)
+
+
+def all_readings(fields):
+    """Every syllable the Unihan fields give a character, most customary first."""
+    found = []
+    for field in ['kMandarin', 'kTGHZ2013', 'kXHC1983', 'kHanyuPinlu', 'kHanyuPinyin']:
+        value = fields.get(field)
+        if not value:
+            continue
+        if field == 'kMandarin':
+            parts = value.split()
+        elif field == 'kHanyuPinlu':
+            parts = [x.split('(')[0] for x in value.split()]
+        else:
+            parts = [r for item in value.split() for r in item.split(':', 1)[1].split(',')]
+        for part in parts:
+            syllable = toneless(part)
+            if syllable not in found:
+                found.append(syllable)
+    return found
 
 
 def initial_of(reading):
@@ -175,27 +211,55 @@ def build_letters(unihan_dir):
         return None
 
     letters = {}
+    syllables = {}
+    alternatives = {}
     for first, last in BLOCKS:
         for cp in range(first, last + 1):
             found = reading(cp)
             if found:
                 letters[cp] = initial_of(found)
+                syllables[cp] = toneless(found)
+                alternatives[cp] = all_readings(readings.get(cp, {}))
     print('characters read as the standard dictionary instead of kMandarin: %d'
           % len(replaced_by_standard))
-    return letters
+    return letters, syllables, alternatives
 
 
-def apply_overrides(letters, path):
+def apply_overrides(letters, syllables, path):
     for number, (char, reading, *_) in read_tsv(path, 2):
         if len(char) != 1 or not any(f <= ord(char) <= l for f, l in BLOCKS):
             sys.exit('%s:%d: %r is not a single character of the table'
                      % (path, number, char))
         letters[ord(char)] = initial_of(reading)
+        syllables[ord(char)] = toneless(reading)
 
 
-def read_phrases(path, letters):
+def phrase_reading(word, code, given, syllables, alternatives, where):
+    """The full reading of a phrase, one syllable per character."""
+    if given:
+        parts = given.split()
+        if len(parts) != len(word) or any(p[0].upper() != c for p, c in zip(parts, code)):
+            sys.exit('%s: reading %r must be one syllable per character of %r, '
+                     'each beginning with its letter of %s' % (where, given, word, code))
+        return ''.join(toneless(p) for p in parts)
+    parts = []
+    for ch, letter in zip(word, code):
+        own = syllables[ord(ch)]
+        if own[0].upper() == letter:
+            parts.append(own)
+            continue
+        other = [r for r in alternatives.get(ord(ch), []) if r[0].upper() == letter]
+        if not other:
+            sys.exit('%s: %r has no reading beginning with %s; give the reading in a third column'
+                     % (where, ch, letter))
+        parts.append(other[0])
+    return ''.join(parts)
+
+
+def read_phrases(path, letters, syllables, alternatives):
     phrases = {}
-    for number, (word, code, *_) in read_tsv(path, 2):
+    readings = {}
+    for number, (word, code, *rest) in read_tsv(path, 2):
         where = '%s:%d' % (path, number)
         if not re.fullmatch('[A-Z]+', code) or len(code) != len(word):
             sys.exit('%s: code %r must be one upper-case letter per character of %r'
@@ -209,7 +273,9 @@ def read_phrases(path, letters):
         if word in phrases and phrases[word] != code:
             sys.exit('%s: %r given twice with different codes' % (where, word))
         phrases[word] = code
-    return phrases
+        readings[word] = phrase_reading(word, code, rest[0] if rest else '',
+                                        syllables, alternatives, where)
+    return phrases, readings
 
 
 def initials(text, letters, phrases, longest):
@@ -236,11 +302,35 @@ def initials(text, letters, phrases, longest):
     return ''.join(out)
 
 
+def full(text, syllables, readings, longest):
+    """Python twin of PinyinFull() in platform/text/Pinyin.cpp."""
+    out = []
+    i = 0
+    while i < len(text):
+        ch = text[i]
+        for length in range(min(longest, len(text) - i), 1, -1):
+            reading = readings.get(text[i:i + length])
+            if reading:
+                out.append(reading)
+                i += length
+                break
+        else:
+            if ord(ch) in syllables:
+                out.append(syllables[ord(ch)])
+            else:
+                folded = unicodedata.normalize('NFKD', ch)
+                folded = ''.join(c for c in folded if not unicodedata.combining(c))
+                if folded and all(c.isascii() and c.isalnum() for c in folded):
+                    out.append(folded.lower())
+            i += 1
+    return ''.join(out)
+
+
 def cpp_string(chars):
     return '"' + ''.join(chars) + '"'
 
 
-def write_table(path, letters, phrases, sources):
+def write_table(path, letters, phrases, sources, syllables, readings):
     starts = {ord(word[0]) for word in phrases}
     lines = []
     emit = lines.append
@@ -275,7 +365,38 @@ def write_table(path, letters, phrases, sources):
                 row = []
         lines[-1] = lines[-1].replace('"  //', '";  //', 1)
         emit('')
+    syllable_list = sorted(set(syllables.values()))
+    index = {syllable: i + 1 for i, syllable in enumerate(syllable_list)}
+    emit('// The syllables of the full readings; index 0 stands for none.')
+    emit('const char* const syllableTexts[] = {')
+    emit('    "",')
+    for k in range(0, len(syllable_list), 12):
+        emit('    ' + ' '.join('"%s",' % x for x in syllable_list[k:k + 12]))
+    emit('};')
+    emit('')
+    syllable_names = []
+    for first, last in BLOCKS:
+        name = 'syllables%04X' % first
+        syllable_names.append(name)
+        emit('// U+%04X..U+%04X: the index of each character\'s syllable.' % (first, last))
+        emit('const unsigned short %s[] = {' % name)
+        row = []
+        for cp in range(first, last + 1):
+            row.append(str(index.get(syllables.get(cp), 0)))
+            if len(row) == 32 or cp == last:
+                emit('    ' + ','.join(row) + ',')
+                row = []
+        emit('};')
+        emit('')
     emit('} // namespace')
+    emit('')
+    emit('const SyllableBlock syllableBlocks[] = {')
+    for (first, last), name in zip(BLOCKS, syllable_names):
+        emit('    {0x%04X, 0x%04X, %s},' % (first, last, name))
+    emit('};')
+    emit('const std::size_t syllableBlockCount = std::size(syllableBlocks);')
+    emit('const char* const* const syllables = syllableTexts;')
+    emit('const std::size_t syllableCount = std::size(syllableTexts);')
     emit('')
     emit('const Block blocks[] = {')
     for (first, last), name in zip(BLOCKS, names):
@@ -287,7 +408,7 @@ def write_table(path, letters, phrases, sources):
     emit('// Sorted by first character, longer words first.')
     emit('const Phrase phrases[] = {')
     for word, code in ordered:
-        emit('    {u"%s", "%s"},' % (word, code))
+        emit('    {u"%s", "%s", "%s"},' % (word, code, readings[word]))
     emit('};')
     emit('const std::size_t phraseCount = std::size(phrases);')
     emit('')
@@ -302,9 +423,10 @@ def main():
     parser.add_argument('--output', default=os.path.join(REPO, 'platform', 'text', 'PinyinTable.cpp'))
     args = parser.parse_args()
 
-    letters = build_letters(args.unihan_dir)
-    apply_overrides(letters, os.path.join(HERE, 'char_overrides.txt'))
-    phrases = read_phrases(os.path.join(HERE, 'drug_phrases.txt'), letters)
+    letters, syllables, alternatives = build_letters(args.unihan_dir)
+    apply_overrides(letters, syllables, os.path.join(HERE, 'char_overrides.txt'))
+    phrases, readings = read_phrases(os.path.join(HERE, 'drug_phrases.txt'), letters,
+                                     syllables, alternatives)
     longest = max(len(w) for w in phrases)
 
     gbk = gbk_chinese_characters()
@@ -329,8 +451,12 @@ def main():
     for name, want, got in wrong:
         print('  %s: expected %s, got %s' % (name, want, got))
 
+    for name in ['党参', '白术', '厚朴', '绿豆', '阿胶']:
+        print('full reading: %s %s' % (name, full(name, syllables, readings, longest)))
+
     write_table(args.output, letters, phrases,
-                ['data/pinyin/char_overrides.txt', 'data/pinyin/drug_phrases.txt'])
+                ['data/pinyin/char_overrides.txt', 'data/pinyin/drug_phrases.txt'],
+                syllables, readings)
     print('wrote', os.path.relpath(args.output, REPO))
 
 

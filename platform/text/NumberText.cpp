@@ -61,6 +61,16 @@ QString yuanText(Decimal4 value)
     return negative ? QLatin1Char('-') + text : text;
 }
 
+QString fullYuanText(Decimal4 value)
+{
+    const QString number = quantityText(value); // "-25.641", "3.00"
+    const bool negative = number.startsWith(QLatin1Char('-'));
+    const QString magnitude = negative ? number.mid(1) : number;
+    const qsizetype point = magnitude.indexOf(QLatin1Char('.'));
+    const QString text = QStringLiteral("￥") + withThousandsSeparators(magnitude.left(point)) + magnitude.mid(point);
+    return negative ? QLatin1Char('-') + text : text;
+}
+
 QString quantityText(Decimal4 value)
 {
     const QString text = value.toString();

@@ -9,6 +9,9 @@
 //   yuanText(1234.5)  -> "￥1,234.50"   yuanText(-3) -> "-￥3.00"
 //   (the display format "￥,0.00;-￥,0.00")
 QString yuanText(Decimal4 value);
+//   fullYuanText(25.641) -> "￥25.641"   fullYuanText(3) -> "￥3.00": every
+//   decimal the amount holds, at least two (a price, a sum of 小计)
+QString fullYuanText(Decimal4 value);
 //   quantityText(12) -> "12.00"   quantityText(0.125) -> "0.125"
 QString quantityText(Decimal4 value);
 // The range a number box accepts: its least and greatest value, and whether

@@ -36,6 +36,19 @@ const Phrase* longestPhraseAt(std::u16string_view rest)
     return nullptr;
 }
 
+// The full reading of a character, nullptr when it has none.
+const char* tableSyllable(char16_t c)
+{
+    for (std::size_t i = 0; i < pinyin_table::syllableBlockCount; ++i) {
+        const pinyin_table::SyllableBlock& block = pinyin_table::syllableBlocks[i];
+        if (c >= block.first && c <= block.last) {
+            const unsigned short index = block.indexes[c - block.first];
+            return index == 0 || index >= pinyin_table::syllableCount ? nullptr : pinyin_table::syllables[index];
+        }
+    }
+    return nullptr;
+}
+
 bool isAsciiLetterOrDigit(char16_t c)
 {
     return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
@@ -100,4 +113,34 @@ QString PinyinInitials(const QString& text)
         ++i;
     }
     return code;
+}
+
+QString PinyinFull(const QString& text)
+{
+    const std::u16string_view view(reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size()));
+    QString reading;
+    reading.reserve(text.size() * 4);
+    std::size_t i = 0;
+    while (i < view.size()) {
+        const char16_t c = view[i];
+        if (isAsciiLetterOrDigit(c)) {
+            reading += QChar(c).toLower();
+            ++i;
+            continue;
+        }
+        const char letter = tableLetter(c);
+        if (letter >= 'a' && letter <= 'z') {
+            if (const Phrase* phrase = longestPhraseAt(view.substr(i))) {
+                reading += QLatin1String(phrase->reading.data(), qsizetype(phrase->reading.size()));
+                i += phrase->text.size();
+                continue;
+            }
+        }
+        if (const char* syllable = tableSyllable(c))
+            reading += QLatin1String(syllable);
+        else
+            reading += foldedLatin(c).toLower();
+        ++i;
+    }
+    return reading;
 }

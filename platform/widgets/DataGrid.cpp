@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QPainter>
 #include <QScrollBar>
+#include <algorithm>
 
 // The footer row: one text under each column, kept aligned with the columns
 // while they are resized or scrolled.
@@ -130,8 +131,9 @@ void DataGrid::applyDisplayWidths()
     const int charWidth = fontMetrics().averageCharWidth();
     for (int c = 0; c < m_model->columnCount(); ++c) {
         const int chars = m_model->column(c).displayWidth;
+        // Never narrower than its title: a title is not cut ("处方总金额").
         if (chars > 0)
-            setColumnWidth(c, chars * charWidth + 12);
+            setColumnWidth(c, std::max(chars * charWidth + 12, horizontalHeader()->sectionSizeHint(c)));
     }
 }
 

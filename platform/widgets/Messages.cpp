@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QQueue>
 #include <functional>
@@ -98,6 +99,13 @@ QMessageBox::StandardButton runBox(QMessageBox::Icon icon, QWidget* parent, cons
     QMessageBox box(icon, titleOrProgramName(title), text, buttons, boxParent(parent));
     if (defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(defaultButton);
+    // A box sized for a short text would cut a long title ("没有相关记录，
+    // 是否继续查找相关记录？" over "是否继续"): it is made wide enough for the
+    // whole title and the title bar's buttons.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(box.fontMetrics().horizontalAdvance(box.windowTitle()) + 160, 0,
+                          QSizePolicy::Minimum, QSizePolicy::Fixed),
+            grid->rowCount(), 0, 1, grid->columnCount());
     const int result = box.exec();
     return result == 0 ? escapeButton(buttons) : QMessageBox::StandardButton(result);
 }
@@ -140,6 +148,16 @@ bool Messages::askOkCancel(QWidget* parent, const QString& title, const QString&
 bool Messages::askYesNo(QWidget* parent, const QString& title, const QString& text)
 {
     return ask(parent, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes;
+}
+
+bool Messages::askOkCancelDestructive(QWidget* parent, const QString& title, const QString& text)
+{
+    return ask(parent, title, text, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel) == QMessageBox::Ok;
+}
+
+bool Messages::askYesNoDestructive(QWidget* parent, const QString& title, const QString& text)
+{
+    return ask(parent, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }
 
 std::optional<QString> Messages::inputText(

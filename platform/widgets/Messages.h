@@ -36,6 +36,11 @@ public:
     static bool askOkCancel(QWidget* parent, const QString& title, const QString& text);
     // Yes/No box: true for Yes.
     static bool askYesNo(QWidget* parent, const QString& title, const QString& text);
+    // The same questions before something that cannot be taken back (a
+    // delete, a reversal, a second deduction): Enter and Escape both answer
+    // Cancel/No, so a stray key never destroys anything.
+    static bool askOkCancelDestructive(QWidget* parent, const QString& title, const QString& text);
+    static bool askYesNoDestructive(QWidget* parent, const QString& title, const QString& text);
 
     // A one-line input box prefilled with value; no value when cancelled.
     // The typed text comes back as typed (not trimmed).

@@ -39,10 +39,18 @@ NumberBox::NumberBox(Format format, QWidget* parent)
 
 QString NumberBox::formatted(const QVariant& value) const
 {
-    if (value.isNull() && m_format == Format::Money)
+    if (value.isNull() && m_format != Format::Quantity)
         return QString();
     const Decimal4 number = valueDecimal(value);
-    return m_format == Format::Money ? yuanText(number) : quantityText(number);
+    switch (m_format) {
+    case Format::Money:
+        return yuanText(number);
+    case Format::Price:
+        return fullYuanText(number);
+    case Format::Quantity:
+        break;
+    }
+    return quantityText(number);
 }
 
 void NumberBox::showFormatted(const QString& text, const QVariant& value)

@@ -18,7 +18,8 @@ class NumberBox : public QLineEdit
     Q_OBJECT
 
 public:
-    enum class Format { Money, Quantity };
+    // Money shows two decimals, Price every decimal it holds (at least two).
+    enum class Format { Money, Price, Quantity };
 
     explicit NumberBox(Format format, QWidget* parent = nullptr);
 

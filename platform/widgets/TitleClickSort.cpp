@@ -55,6 +55,10 @@ void SortByTitleClick(QTableView* grid, int column)
             newTitle = replaceFirst(title, kAscendingMark, kDescendingMark);
         }
         model->dataSet()->sortBy(field, ascending);
+        // The sorted list is read from its top: the first row is current and shown.
+        if (!model->dataSet()->isEmpty())
+            model->dataSet()->first();
+        grid->scrollToTop();
 
         for (int c = 0; c < model->columnCount(); ++c) {
             if (grid->isColumnHidden(c))

@@ -384,10 +384,21 @@ TEST(Accounts, TheAdministratorsRights)
     EXPECT_TRUE(CheckSaveUser(db, "5", "", "Nurse").contains("已有其他用户使用"));
     EXPECT_EQ(CheckSaveUser(db, "5", "", "护士长"), QString());
 
-    // A file without any ADMIN gives everyone the rights, so that one can be named.
+    // Nor changes the administrator's row (its display name) unless he is it.
+    EXPECT_TRUE(CheckSaveUser(db, "3", "5", "Admin").startsWith(onlyAdmin + "修改管理员的资料"));
+    EXPECT_EQ(CheckSaveUser(db, "5", "5", "Admin"), QString());
+
+    // A file without any ADMIN gives the rights to the first user by ID
+    // only, who may take the name ADMIN; the others may not.
     db.execute("update 用户表 set 用户名 = 'chief' where ID = 5");
-    EXPECT_EQ(AdministratorID(db), QString());
+    EXPECT_EQ(AdministratorID(db), QString("3"));
     EXPECT_TRUE(HasAdministratorRights(db, "3"));
+    EXPECT_FALSE(HasAdministratorRights(db, "5"));
+    EXPECT_FALSE(HasAdministratorRights(db, "7"));
+    EXPECT_TRUE(CheckSaveUser(db, "7", "3", "ADMIN").startsWith(onlyAdmin));
+    EXPECT_EQ(CheckSaveUser(db, "3", "3", "ADMIN"), QString());
+    db.execute("delete from 用户表");
+    EXPECT_EQ(AdministratorID(db), QString());
 }
 
 TEST(Accounts, TheLoggedInUserIsNotDeleted)
@@ -396,8 +407,10 @@ TEST(Accounts, TheLoggedInUserIsNotDeleted)
     createClinicSchema(db);
     db.execute("insert into 用户表 (ID, 用户名) values (1, 'ADMIN'), (2, 'doc')");
     EXPECT_TRUE(CheckDeleteUser(db, "1", "1").contains("不能删除管理员"));
-    db.execute("delete from 用户表 where ID = 1"); // an older file without ADMIN
-    EXPECT_TRUE(CheckDeleteUser(db, "2", "2").contains("不能删除正在使用本程序的用户"));
+    // An older file without ADMIN: the first user by ID is the administrator,
+    // and is not deleted either.
+    db.execute("delete from 用户表 where ID = 1");
+    EXPECT_TRUE(CheckDeleteUser(db, "2", "2").contains("不能删除管理员"));
 }
 
 // The database, its -wal and -shm, backups (also while they are written),

@@ -57,11 +57,12 @@ TEST_F(DrugLookup, ExactCodeFirstThenTheYearsUseThenPinyinOrder)
     const Case cases[] = {
         // 地骨皮 twice in the year, 丁公藤 once (on its first day); 独根 only
         // the day before the year began, 大高良姜 only in a template.
-        {"dg", QDate(2026, 6, 1), {"当归", "地骨皮", "丁公藤", "独根", "大高良姜"}},
+        {"dg", QDate(2026, 6, 1), {"当归", "地骨皮", "丁公藤", "大高良姜", "独根"}},
         // A day later 丁公藤's use has left the year.
-        {"DG", QDate(2026, 6, 2), {"当归", "地骨皮", "独根", "大高良姜", "丁公藤"}},
-        // Nothing used: exact code, then pinyin order of the codes.
-        {"DG", QDate(2030, 1, 1), {"当归", "独根", "大高良姜", "地骨皮", "丁公藤"}},
+        // Among equal use what is in stock comes first (独根 has none).
+        {"DG", QDate(2026, 6, 2), {"当归", "地骨皮", "大高良姜", "丁公藤", "独根"}},
+        // Nothing used: exact code, then in stock, then pinyin order of the codes.
+        {"DG", QDate(2030, 1, 1), {"当归", "大高良姜", "地骨皮", "丁公藤", "独根"}},
         // An exact code stands first even against more use.
         {"DGP", QDate(2026, 6, 1), {"地骨皮"}},
         {"dgt ", QDate(2026, 6, 1), {"丁公藤"}},
@@ -74,6 +75,61 @@ TEST_F(DrugLookup, ExactCodeFirstThenTheYearsUseThenPinyinOrder)
         EXPECT_EQ(namesFor(QString::fromUtf8(c.code), c.day), expected)
             << c.code << " " << c.day.toString().toStdString();
     }
+}
+
+// A drug's grades stand together, the name ranked by its best grade; within
+// it the most used grade first, then one in stock.
+TEST_F(DrugLookup, GradesOfADrugStandTogether)
+{
+    db.execScript("insert into 药品表 (ID, 类别ID, 药品名, 规格, 单位, 卖出单价, 库存量, 输入码) values"
+                  " (20, '1', '甘草', '片', '克', 0.2, 0, 'GC'), (21, '1', '广陈皮', '', '克', 0.2, 20, 'GCP'),"
+                  " (22, '1', '甘草', '粉', '克', 0.2, 10, 'GC'), (23, '1', '甘草', '蜜炙', '克', 0.2, 5, 'GC'),"
+                  " (24, '1', '钩藤', '', '克', 0.2, 9, 'GT');"
+                  "insert into 药方从表 (药方主表ID, 药品名, 规格, 单位, 数量) values"
+                  " ('10', '甘草', '蜜炙', '克', 1), ('10', '甘草', '蜜炙', '克', 1), ('10', '广陈皮', '', '克', 1),"
+                  " ('10', '钩藤', '', '克', 1), ('10', '钩藤', '', '克', 1), ('10', '钩藤', '', '克', 1);");
+    const auto ranked = [&](const char* code) {
+        QStringList found;
+        for (const InputCodeMatch& match : LookupInputCode(db, QString::fromUtf8(code), LoadDrugUseCounts(db, QDate(2026, 6, 1))))
+            found << match.name + match.grade;
+        return found;
+    };
+    EXPECT_EQ(ranked("GC"), QStringList({"甘草蜜炙", "甘草粉", "甘草片", "广陈皮"}));
+    // 钩藤 used most; 甘草's best grade (2) before 广陈皮 (1), its grades together.
+    EXPECT_EQ(ranked("G"), QStringList({"钩藤", "甘草蜜炙", "甘草粉", "甘草片", "广陈皮"}));
+}
+
+// A prefix of the full reading finds as the initials do; fewer than two
+// letters, or anything but letters, reads only as a code.
+TEST_F(DrugLookup, FullPinyinFindsAsInitialsDo)
+{
+    db.execScript("insert into 药品表 (ID, 类别ID, 药品名, 规格, 单位, 卖出单价, 库存量, 输入码) values"
+                  " (30, '1', '党参', '', '克', 0.2, 10, 'DS'), (31, '1', '白术', '', '克', 0.2, 10, 'BZ'),"
+                  " (32, '1', '厚朴', '', '克', 0.2, 10, 'HP'), (33, '1', '白术', '炒', '克', 0.2, 10, 'BZ');");
+    struct Case
+    {
+        const char* typed;
+        QStringList names;
+    };
+    const Case cases[] = {
+        {"dangs", {"党参"}},
+        {"DANGSHEN", {"党参"}},
+        {"dang", {"当归", "党参"}},
+        {"baizhu", {"白术", "白术"}},
+        {"baiz", {"白术", "白术"}},
+        {"houpo", {"厚朴"}},
+        {"houpu", {}},
+        {"ds", {"党参"}}, // the code; no reading begins with "ds"
+    };
+    for (const Case& c : cases) {
+        const QList<InputCodeMatch> found = LookupInputCode(db, QString::fromUtf8(c.typed));
+        QStringList names;
+        for (const InputCodeMatch& match : found)
+            names << match.name;
+        EXPECT_EQ(names, c.names) << c.typed;
+    }
+    // Two grades of one name found by reading are captioned with 规格.
+    EXPECT_EQ(LookupInputCode(db, QStringLiteral("baizhu")).value(0).sameNameCount, 2);
 }
 
 TEST_F(DrugLookup, EntriesCarryPriceAndStock)

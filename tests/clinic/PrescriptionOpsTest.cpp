@@ -226,7 +226,11 @@ TEST_P(PrescriptionDatabase, DeductionTakesWholeLinesFromTheFirstMatchingDrug)
             line("干姜", "", "克", "-5")},
         3);
     EXPECT_TRUE(result.ok);
-    EXPECT_EQ(result.message, QStringLiteral("完成扣减库存，但如果有库存不足的，将不扣减的。"));
+    // The skipped lines are named, each with its reason.
+    EXPECT_EQ(result.message,
+        QStringLiteral("完成扣减库存，以下药品没有扣减：\n"
+                       "黄芪 30克：库存不足，现有25克\n"
+                       "无此药 3克：药品表中没有这个药品（名称、规格、单位相同）"));
     EXPECT_EQ(stockOf(1), 25);  // 30 wanted: skipped
     EXPECT_EQ(stockOf(2), 0);   // 30 of 30
     EXPECT_EQ(stockOf(5), 115); // a negative quantity raises the stock
@@ -236,6 +240,106 @@ TEST_P(PrescriptionDatabase, DeductionTakesWholeLinesFromTheFirstMatchingDrug)
     EXPECT_TRUE(DeductStock(db, {line("甘草", "粉", "克", "2.5")}, 2).ok);
     EXPECT_EQ(stockOf(4), 90);
     EXPECT_EQ(stockOf(3), 100);
+}
+
+TEST_P(PrescriptionDatabase, DeductionWithNothingSkippedSaysSo)
+{
+    EXPECT_EQ(DeductStock(db, {line("当归", "", "克", "1")}, 2).message, QStringLiteral("完成扣减库存。"));
+}
+
+// A prescription deducted before (by its 单据号, in the ledger or on its
+// saved row) is deducted again only over the count the caller agreed to;
+// the count is what the database holds, whoever deducted.
+TEST_P(PrescriptionDatabase, ASecondDeductionNeedsTheCountAgreedTo)
+{
+    const QString number = QStringLiteral("C20261213080000");
+    const QList<PrescriptionLine> lines{line("当归", "", "克", "2"), line("黄芪", "", "克", "1")};
+    SaveResult first = DeductStock(db, lines, 3, number);
+    ASSERT_TRUE(first.ok);
+    EXPECT_EQ(first.deductedBefore, 0);
+    EXPECT_EQ(deductionsOf(db, number), 1);
+    EXPECT_EQ(stockOf(2), 24);
+
+    // Asked without agreeing: nothing deducted, the count comes back.
+    const SaveResult asked = DeductStock(db, lines, 3, number);
+    EXPECT_FALSE(asked.ok);
+    EXPECT_TRUE(asked.needsConfirmation);
+    EXPECT_EQ(asked.deductedBefore, 1);
+    EXPECT_EQ(stockOf(2), 24);
+    EXPECT_FALSE(db.inTransaction());
+
+    // Agreed to one: deducted again. Another window deducting meanwhile
+    // makes the count 3, over the 2 agreed to, and asks again.
+    ASSERT_TRUE(DeductStock(db, lines, 3, number, {}, {1, 0}).ok);
+    EXPECT_EQ(deductionsOf(db, number), 2);
+    ASSERT_TRUE(DeductStock(db, lines, 1, number, {}, {2, 0}).ok); // the other window
+    const SaveResult stale = DeductStock(db, lines, 3, number, {}, {2, 0});
+    EXPECT_TRUE(stale.needsConfirmation);
+    EXPECT_EQ(stale.deductedBefore, 3);
+    EXPECT_EQ(stockOf(2), 30 - 6 - 6 - 2);
+
+    // A line skipped every time still leaves the count of the others; a
+    // saved prescription's 扣减库存次数 counts when the ledger has less.
+    EXPECT_EQ(deductionsOf(db, QStringLiteral("C1")), 0);
+    db.execute("insert into 药方主表 (单据号, 扣减库存次数) values ('C1', 2)");
+    EXPECT_EQ(deductionsOf(db, QStringLiteral("C1")), 2);
+    EXPECT_EQ(deductionsOf(db, QString()), 0);
+}
+
+// The deduction offered with a save raises the saved row's 扣减库存次数 in
+// its own transaction; a row deleted meanwhile fails it and deducts nothing.
+TEST_P(PrescriptionDatabase, DeductionRaisesTheSavedRowsCount)
+{
+    PrescriptionHeader header;
+    header.documentNumber = QStringLiteral("C20261213090000");
+    const SaveResult saved = SaveToHistory(db, header, {line("当归", "", "克", "1")});
+    ASSERT_TRUE(saved.ok);
+    ASSERT_TRUE(DeductStock(db, {line("当归", "", "克", "1")}, 1, header.documentNumber, {}, {0, saved.id}).ok);
+    EXPECT_EQ(db.scalar("select 扣减库存次数 from 药方主表 where ID=?", {saved.id}).toInt(), 1);
+    EXPECT_EQ(stockOf(2), 29);
+
+    db.execute("delete from 药方主表 where ID=?", {saved.id});
+    const SaveResult gone = DeductStock(db, {line("当归", "", "克", "1")}, 1, QStringLiteral("C2"), {}, {0, saved.id});
+    EXPECT_FALSE(gone.ok);
+    EXPECT_EQ(stockOf(2), 29);
+}
+
+// 剂数 changed after a deduction: what the ledger took under the
+// prescription's number is brought to the new 剂数 with 调整 rows; more 剂
+// skip what is short (made up later), fewer give back; lines never deducted
+// are named and left alone.
+TEST_P(PrescriptionDatabase, ChangedDosesAdjustTheDeductedStock)
+{
+    const QString number = QStringLiteral("C20261213100000");
+    db.execute("update 药品表 set 库存量=12 where ID=1");
+    const QList<PrescriptionLine> lines{
+        line("当归", "", "克", "2"), line("黄芪", "", "克", "5"), line("人参", "", "g", "1")};
+    ASSERT_TRUE(DeductStock(db, lines, 2, number).ok); // 当归 30→26, 黄芪 12→2, 人参 3→1
+
+    struct Case
+    {
+        int doses;
+        double danggui, huangqi, renshen;
+        const char* message;
+    };
+    const Case cases[] = {
+        {3, 24, 2, 0, "完成调整库存，以下药品没有扣减：\n黄芪 5克：库存不足，现有2克"},
+        // 黄芪 kept the 2 剂 it had: 1 剂 gives back one.
+        {1, 28, 7, 2, "完成调整库存。"},
+    };
+    for (const Case& c : cases) {
+        const SaveResult result = AdjustDeductedDoses(db, lines, c.doses, number);
+        EXPECT_TRUE(result.ok);
+        EXPECT_EQ(result.message, QString::fromUtf8(c.message));
+        EXPECT_EQ(stockOf(2), c.danggui) << c.doses;
+        EXPECT_EQ(stockOf(1), c.huangqi) << c.doses;
+        EXPECT_EQ(stockOf(6), c.renshen) << c.doses;
+    }
+    EXPECT_EQ(db.scalar("select count(*) from 库存流水 where 单据号=? and 类型='调整'", {number}).toInt(), 5);
+    EXPECT_EQ(deductionsOf(db, number), 1); // adjustments are no deductions
+    const SaveResult never = AdjustDeductedDoses(db, {line("干姜", "", "克", "1")}, 2, number);
+    EXPECT_EQ(never.message, QStringLiteral("完成调整库存，以下药品没有扣减：\n干姜 1克：没有扣减过"));
+    EXPECT_EQ(stockOf(5), 100);
 }
 
 TEST_P(PrescriptionDatabase, FailedDeductionLeavesStockAsItWas)

@@ -509,7 +509,7 @@ private slots:
                 for (const Messages::Shown& box : boxes)
                     QVERIFY2(!isSqlFailure(box), qPrintable(what + QStringLiteral(": ") + box.text));
                 QVERIFY2(!boxes.isEmpty(), qPrintable(what));
-                if (boxes.last().text == QStringLiteral("保存到历史药方完成")) {
+                if (boxes.last().text.startsWith(QStringLiteral("保存到历史药方完成"))) {
                     QTRY_VERIFY(window.isNull());
                     const Row master = m_folder->open()
                                            .query(QStringLiteral("select * from 药方主表 order by ID desc limit 1"))
@@ -595,7 +595,7 @@ private slots:
                 QVERIFY2(!boxes.isEmpty(), qPrintable(what));
                 for (const Messages::Shown& box : boxes)
                     QVERIFY2(!isSqlFailure(box), qPrintable(what + QStringLiteral(": ") + box.text));
-                if (boxes.last().text == QStringLiteral("保存到历史药方完成")) {
+                if (boxes.last().text.startsWith(QStringLiteral("保存到历史药方完成"))) {
                     QTRY_VERIFY(window.isNull());
                     const QString stored
                         = m_folder->open()

@@ -13,6 +13,7 @@
 #include "clinic/db/TDM.h"
 #include "clinic/lines/LinePanel.h"
 #include "clinic/prescription/PrescriptionLineSet.h"
+#include "clinic/prescription/SaveOps.h"
 #include "clinic/prescription/U_onepaper.h"
 #include "clinic/prescription/U_openpaper.h"
 #include "platform/data/DataSet.h"
@@ -198,7 +199,7 @@ private slots:
 
         // Deduction: stock lowered, lines frozen, counter 1.
         press(w, "bsSkinButton15");
-        QCOMPARE(lastMessage(), QString("完成扣减库存，但如果有库存不足的，将不扣减的。"));
+        QCOMPARE(lastMessage(), QString("完成扣减库存。"));
         QCOMPARE(stockOf("黄芪"), 22.0);
         QCOMPARE(child<QSpinBox>(w, "bsSkinNumericEdit2")->value(), 1);
         QVERIFY(w->linesFrozen());
@@ -249,11 +250,14 @@ private slots:
         const QStringList names{"黄芪", "当归", "白术", "茯苓", "川芎", "白芍", "熟地黄", "人参", "陈皮", "枳壳",
             "柴胡", "桂枝", "大枣", "生姜", "甘草"};
 
-        TfrmOpenPaper* w = openBlank();
+        // Opened as the record window's 开药方 opens it, linked to the record
+        // (a man's: no herb here asks about pregnancy).
+        RecordListStandIn list;
+        QVERIFY(OpenPrescriptionWriting("13", &list));
+        TfrmOpenPaper* w = openedWindow<TfrmOpenPaper>();
         activate();
-        child<QTabWidget>(w, "PageControl1")->setCurrentIndex(1);
-        press(w, "bsSkinButton8"); // 新增: the cursor is in 药品名
-        QCOMPARE(QApplication::focusWidget(), child(w, "bsSkinDBEdit2"));
+        child(w, "bsSkinEdit4")->setFocus();
+        QTRY_VERIFY(child(w, "bsSkinEdit4")->hasFocus());
         Messages::clearShown();
         int keys = 0;
         int expected = 0;
@@ -261,6 +265,10 @@ private slots:
             QTest::keyClick(QApplication::focusWidget(), k);
             ++keys;
         };
+        // Ctrl+N from the header: the line tab, a new line, the cursor in 药品名.
+        QTest::keySequence(QApplication::focusWidget(), QKeySequence(Qt::CTRL | Qt::Key_N));
+        ++keys;
+        QCOMPARE(QApplication::focusWidget(), child(w, "bsSkinDBEdit2"));
         auto typeKeys = [&](const char* text) {
             for (const char* c = text; *c; ++c) {
                 QTest::keyClick(QApplication::focusWidget(), *c);
@@ -274,8 +282,8 @@ private slots:
             key(Qt::Key_Return);
             expected += int(strlen(code) + strlen(quantity)) + 2;
         }
-        QCOMPARE(keys, expected);
-        QCOMPARE(keys, 81);
+        QCOMPARE(keys, expected + 1);
+        QCOMPARE(keys, 82);
         QVERIFY2(Messages::shown().isEmpty(), qPrintable(lastMessage()));
         QCOMPARE(lines(w).rowCount(), 16); // the 15 lines and the next one, started
         for (int row = 0; row < names.size(); ++row) {
@@ -296,6 +304,15 @@ private slots:
         QVERIFY2(Messages::shown().isEmpty(), qPrintable(lastMessage()));
         QCOMPARE(lines(w).rowCount(), 15);
         QCOMPARE(child<MoneyBox>(w, "bsSkinCurrencyEdit1")->value(), Decimal4::fromInteger(54));
+
+        // Saved with one more key, Ctrl+S, from the line editor; the
+        // deduction it then offers takes one key to answer.
+        press(w, "bsSkinButton8");
+        QPointer<TfrmOpenPaper> alive = w;
+        QTest::keySequence(QApplication::focusWidget(), QKeySequence(Qt::CTRL | Qt::Key_S));
+        QTRY_VERIFY(alive.isNull());
+        QCOMPARE(list.saves, 1);
+        QCOMPARE(m_folder->open().scalar("select count(*) from 药方从表").toInt(), 15);
     }
 
     // The list of a code: the exact code first, then what this clinic
@@ -378,7 +395,7 @@ private slots:
         }
     }
 
-    // 单价 shows two decimals; the line keeps its four when it is edited.
+    // 单价 shows every decimal it holds; the line keeps its four when it is edited.
     void editingALineKeepsItsFourDecimalPrice()
     {
         TfrmOpenPaper* w = openBlank();
@@ -386,7 +403,7 @@ private slots:
         AddLinesToOpenPrescription(nullptr, {{"黄芪", "", "10", "克"}});
         QCOMPARE(cell(w, 0, "单价"), QString("0.078"));
         child<QTabWidget>(w, "PageControl1")->setCurrentIndex(1);
-        QCOMPARE(lineText(w, "bsSkinDBNumericEdit2"), QString("￥0.08"));
+        QCOMPARE(lineText(w, "bsSkinDBNumericEdit2"), QString("￥0.078"));
         press(w, "bsSkinButton10"); // 修改
         retype(w, "bsSkinDBNumericEdit1", "12");
         press(w, "bsSkinButton11"); // 保存
@@ -394,8 +411,8 @@ private slots:
         QCOMPARE(cell(w, 0, "小计"), QString("0.936"));
     }
 
-    // The footer shows the sum for one dose whole, and beside it that sum
-    // for all doses, without fees.
+    // The footer shows the sum for one dose whole, and beside it how the
+    // total is worked out from it.
     void footerSumsStandWholeWithTheDosesTotal()
     {
         TfrmOpenPaper* w = openBlank();
@@ -405,7 +422,7 @@ private slots:
         QCOMPARE(grid->footerText("小计"), QString("￥113,178,423.63"));
         child<QSpinBox>(w, "bsSkinNumericEdit1")->setValue(2);
         QCOMPARE(
-            child<QLabel>(w, "dosesTotal")->text(), QString("单剂合计：￥113,178,423.63    × 2剂 = ￥226,356,847.26"));
+            child<QLabel>(w, "dosesTotal")->text(), QString("单剂合计 ￥113,178,423.63 × 2剂 = ￥226,356,847.26"));
         const int column = grid->dataModel()->columnOfField("小计");
         const QString shown = grid->footerText("小计");
         QVERIFY(grid->fontMetrics().horizontalAdvance(shown) < grid->columnWidth(column));
@@ -620,8 +637,12 @@ private slots:
         QVERIFY(second != first);
         SharedValues::instance().setValue(first, "-1"); // given up: nothing linked
         QCOMPARE(lineText(w, "bsSkinEdit1"), QString());
+        // Another tab in front meanwhile; the chosen record brings this window back.
+        TfrmOpenPaper* other = openBlank();
+        QCOMPARE(m_area->activeSubWindow()->widget(), static_cast<QWidget*>(other));
         SharedValues::instance().setValue(second, "13");
         QCOMPARE(lineText(w, "bsSkinEdit1"), QString("赵六"));
+        QCOMPARE(m_area->activeSubWindow()->widget(), static_cast<QWidget*>(w));
         QCOMPARE(child<QComboBox>(w, "bsSkinComboBox2")->currentText(), QString()); // 120岁 is no entry
         QCOMPARE(lineText(w, "bsSkinEditillID"), QString("13"));
 
@@ -758,11 +779,12 @@ private slots:
         QPointer<TfrmOpenPaper> alive = w;
         Messages::setNextAnswer(QMessageBox::Yes);
         press(w, "bsSkinButton14");
-        QCOMPARE(lastMessage(), QString("保存到历史药方完成"));
+        // Saved; the deduction it offers is declined.
+        QVERIFY(lastMessage().startsWith(QString("保存到历史药方完成\n此处方还没有扣减库存")));
         QTRY_VERIFY(alive.isNull());
-        // The window's tab goes with it, and closing asked nothing.
+        // The window's tab goes with it, and closing asked nothing more.
         QTRY_VERIFY(m_area->subWindowList().isEmpty());
-        QCOMPARE(Messages::lastShown()->kind, Messages::Kind::Message);
+        QVERIFY(lastMessage().startsWith(QString("保存到历史药方完成")));
         QCOMPARE(db.scalar("select count(*) from 药方主表 where 姓名='张三' and 病历ID is null").toInt(), 1);
     }
 
@@ -887,6 +909,188 @@ private slots:
         QCOMPARE(pages->currentIndex(), 0);
         QTest::keySequence(QApplication::focusWidget(), QKeySequence(Qt::CTRL | Qt::Key_PageUp));
         QCOMPARE(pages->currentIndex(), 1);
+    }
+
+    // Every change of the lines, 剂数 or the fees prices again at once; the
+    // footer shows how; a typed amount stays until what it depends on
+    // changes, and printing or saving with it asks, naming both.
+    void totalsAreNeverStale()
+    {
+        m_folder->open().execScript("update 药品表 set 卖出单价=0.078 where 药品名='黄芪'");
+        TfrmOpenPaper* w = openBlank();
+        auto* amount = child<MoneyBox>(w, "bsSkinCurrencyEdit1");
+        auto* total = child<MoneyBox>(w, "bsSkinCurrencyEdit4");
+        AddLinesToOpenPrescription(nullptr, {{"当归", "", "6", "克"}});
+        QCOMPARE(total->value(), *Decimal4::parse("3"));
+        AddLinesToOpenPrescription(nullptr, {{"黄芪", "", "7", "克"}});
+        QCOMPARE(amount->value(), *Decimal4::parse("3.55"));
+        QCOMPARE(total->value(), *Decimal4::parse("3.55"));
+        child<QSpinBox>(w, "bsSkinNumericEdit1")->setValue(3);
+        typeMoney(w, "bsSkinCurrencyEdit2", "5");
+        QCOMPARE(total->value(), *Decimal4::parse("15.64"));
+        QCOMPARE(child<QLabel>(w, "dosesTotal")->text(), QString("单剂合计 ￥3.546 × 3剂 + 挂号费 ￥5.00 = ￥15.64"));
+        // 单价 with every decimal it holds.
+        auto* grid = child<DataGrid>(w, "DBGridEhD");
+        const int price = grid->dataModel()->columnOfField("单价");
+        QCOMPARE(grid->model()->index(1, price).data().toString(), QString("￥0.078"));
+
+        // A typed total stays while nothing changes; saving asks, 取消 saves nothing.
+        typeMoney(w, "bsSkinCurrencyEdit4", "12");
+        child(w, "bsSkinEdit1")->setFocus();
+        QCOMPARE(total->value(), *Decimal4::parse("12"));
+        Messages::clearShown();
+        Messages::setNextAnswer(QMessageBox::Cancel);
+        press(w, "bsSkinButton14");
+        const Messages::Shown asked = Messages::shown().value(0);
+        QCOMPARE(asked.kind, Messages::Kind::Question);
+        QVERIFY2(asked.text.contains("处方总金额：输入的是 ￥12.00，计价是 ￥15.64"), qPrintable(asked.text));
+        QCOMPARE(m_folder->open().scalar("select count(*) from 药方主表").toInt(), 0);
+        // A change of what it depends on prices it again.
+        child<QSpinBox>(w, "bsSkinNumericEdit1")->setValue(2);
+        QCOMPARE(total->value(), *Decimal4::parse("12.09"));
+        // Typed again, then saved with the priced amount (否).
+        typeMoney(w, "bsSkinCurrencyEdit4", "10");
+        Messages::clearShown();
+        Messages::setNextAnswer(QMessageBox::No); // the priced amount
+        Messages::setNextAnswer(QMessageBox::No); // no deduction now
+        QPointer<TfrmOpenPaper> alive = w;
+        press(w, "bsSkinButton14");
+        QTRY_VERIFY(alive.isNull());
+        const Row saved = m_folder->open().query("select * from 药方主表").firstOrEmpty();
+        QCOMPARE(saved.decimal("处方金额"), *Decimal4::parse("3.55"));
+        QCOMPARE(saved.decimal("处方总金额"), *Decimal4::parse("12.09"));
+    }
+
+    // A second 扣减库存 asks with the count the database holds (another window
+    // or workstation may have deducted too), 否 being the default; the skipped
+    // lines are named.
+    void aSecondDeductionAsks()
+    {
+        TfrmOpenPaper* w = openBlank();
+        AddLinesToOpenPrescription(nullptr, {{"当归", "", "2", "克"}, {"黄芪", "", "30", "克"}});
+        press(w, "bsSkinButton15");
+        QCOMPARE(lastMessage(), QString("完成扣减库存，以下药品没有扣减：\n黄芪 30克：库存不足，现有25克"));
+        QCOMPARE(stockOf("当归"), 28.0);
+
+        Messages::clearShown();
+        press(w, "bsSkinButton15"); // unanswered: 否
+        QCOMPARE(Messages::shown().size(), 1);
+        QCOMPARE(Messages::shown()[0].text, QString("此处方已扣减库存 1 次，是否再次扣减？"));
+        QCOMPARE(Messages::shown()[0].defaultButton, QMessageBox::No);
+        QCOMPARE(stockOf("当归"), 28.0);
+        QCOMPARE(child<QSpinBox>(w, "bsSkinNumericEdit2")->value(), 1);
+
+        // Meanwhile another workstation deducts the same prescription.
+        Database other = m_folder->open();
+        PrescriptionLine danggui;
+        danggui.name = "当归";
+        danggui.unit = "克";
+        danggui.quantity = Decimal4::fromInteger(2);
+        QVERIFY(DeductStock(other, {danggui}, 1, lineText(w, "bsSkinEdit6"), {}, {1, 0}).ok);
+        Messages::clearShown();
+        Messages::setNextAnswer(QMessageBox::Yes);
+        press(w, "bsSkinButton15");
+        QCOMPARE(Messages::shown()[0].text, QString("此处方已扣减库存 2 次，是否再次扣减？"));
+        QCOMPARE(stockOf("当归"), 24.0);
+        QCOMPARE(child<QSpinBox>(w, "bsSkinNumericEdit2")->value(), 2);
+    }
+
+    // 剂数 changed after a deduction: the difference is deducted or given
+    // back as 调整 rows under the prescription's 单据号.
+    void changedDosesAfterADeductionAdjustTheStock()
+    {
+        TfrmOpenPaper* w = openBlank();
+        AddLinesToOpenPrescription(nullptr, {{"当归", "", "2", "克"}});
+        press(w, "bsSkinButton15");
+        QCOMPARE(stockOf("当归"), 28.0);
+        auto* doses = child<QSpinBox>(w, "bsSkinNumericEdit1");
+        struct Case
+        {
+            int doses;
+            QMessageBox::StandardButton answer;
+            const char* asked;
+            double stock;
+        };
+        const Case cases[] = {
+            {3, QMessageBox::No, "是否再扣减多出的2剂的库存？", 28},
+            {4, QMessageBox::Yes, "是否再扣减多出的3剂的库存？", 22},
+            {2, QMessageBox::Yes, "是否退回少了的2剂的库存？", 26},
+        };
+        for (const Case& c : cases) {
+            Messages::clearShown();
+            Messages::setNextAnswer(c.answer);
+            doses->setValue(c.doses);
+            emit doses->editingFinished();
+            QVERIFY2(Messages::shown().value(0).text.endsWith(QString::fromUtf8(c.asked)),
+                qPrintable(Messages::shown().value(0).text));
+            QCOMPARE(stockOf("当归"), c.stock);
+        }
+        // A 剂数 the stock already follows is not asked about again.
+        Messages::clearShown();
+        emit doses->editingFinished();
+        QVERIFY(Messages::shown().isEmpty());
+        QCOMPARE(m_folder->open()
+                     .scalar("select count(*) from 库存流水 where 类型='调整' and 单据号=?", {lineText(w, "bsSkinEdit6")})
+                     .toInt(),
+            2);
+    }
+
+    // Saving a prescription never deducted offers the deduction; it raises
+    // the saved row's count with it.
+    void savingOffersTheDeduction()
+    {
+        TfrmOpenPaper* w = openBlank();
+        AddLinesToOpenPrescription(nullptr, {{"当归", "", "2", "克"}});
+        Messages::clearShown();
+        Messages::setNextAnswer(QMessageBox::Yes);
+        QPointer<TfrmOpenPaper> alive = w;
+        press(w, "bsSkinButton14");
+        const QList<Messages::Shown> boxes = Messages::shown();
+        QCOMPARE(boxes.size(), 2);
+        QVERIFY(boxes[0].text.startsWith("保存到历史药方完成\n此处方还没有扣减库存"));
+        QCOMPARE(boxes[0].defaultButton, QMessageBox::No);
+        QCOMPARE(boxes[1].text, QString("完成扣减库存。"));
+        QTRY_VERIFY(alive.isNull());
+        QCOMPARE(m_folder->open().scalar("select 扣减库存次数 from 药方主表").toInt(), 1);
+        QCOMPARE(stockOf("当归"), 28.0);
+    }
+
+    // Ctrl+N from anywhere starts a line on the line tab; Escape drops it
+    // untouched; F9 drops it and prices; after a deduction Ctrl+N says why not.
+    void newLineKeysFromAnywhere()
+    {
+        TfrmOpenPaper* w = openBlank();
+        activate();
+        auto* pages = child<QTabWidget>(w, "PageControl1");
+        child(w, "bsSkinEdit1")->setFocus();
+        QTRY_VERIFY(child(w, "bsSkinEdit1")->hasFocus());
+        QTest::keySequence(QApplication::focusWidget(), QKeySequence(Qt::CTRL | Qt::Key_N));
+        QCOMPARE(pages->currentIndex(), 1);
+        QCOMPARE(lines(w).state(), DataSet::State::Insert);
+        QTRY_COMPARE(QApplication::focusWidget(), child(w, "bsSkinDBEdit2"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QCOMPARE(lines(w).state(), DataSet::State::Browse);
+        QCOMPARE(lines(w).rowCount(), 0);
+
+        QTest::keySequence(QApplication::focusWidget(), QKeySequence(Qt::CTRL | Qt::Key_N));
+        QTest::keyClicks(QApplication::focusWidget(), "dg");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTest::keyClicks(QApplication::focusWidget(), "4");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(lines(w).state(), DataSet::State::Insert); // the next line, untouched
+        Messages::clearShown();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F9);
+        QVERIFY2(Messages::shown().isEmpty(), qPrintable(lastMessage()));
+        QCOMPARE(lines(w).rowCount(), 1);
+        QCOMPARE(child<MoneyBox>(w, "bsSkinCurrencyEdit1")->value(), Decimal4::fromInteger(2));
+
+        press(w, "bsSkinButton15");
+        child(w, "bsSkinEdit1")->setFocus();
+        QTRY_VERIFY(child(w, "bsSkinEdit1")->hasFocus());
+        Messages::clearShown();
+        QTest::keySequence(QApplication::focusWidget(), QKeySequence(Qt::CTRL | Qt::Key_N));
+        QVERIFY2(lastMessage().startsWith("此处方已扣减库存"), qPrintable(lastMessage()));
+        QCOMPARE(lines(w).rowCount(), 1);
     }
 
     void openingAMissingPrescriptionFails()

@@ -170,7 +170,8 @@ private slots:
         QCOMPARE(lineText(paper, "bsSkinEdit1"), QString("张三"));
         QCOMPARE(AddLinesToOpenPrescription(paper, {LineFields{"黄芪", "", "30", "g"}}), QString("成功添加到[开药方]"));
         child<QAbstractButton>(paper, "bsSkinButton14")->click(); // 保存到旧药方
-        QCOMPARE(lastMessage(), QString("保存到历史药方完成"));
+        // Saved; the deduction it offers is declined.
+        QVERIFY(lastMessage().startsWith(QString("保存到历史药方完成\n")));
         QCOMPARE(prescriptions(window)->rowCount(), 1);
         QCOMPARE(child<QTableView>(window, "DBGridEh1")->model()->index(0, 0).data().toString().left(1), QString("C"));
         QCOMPARE(m_folder->open().scalar("select 病历ID from 药方主表").toString(), window->recordId());

@@ -11,6 +11,7 @@
 #include "platform/data/DataSet.h"
 
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QTableView>
 
@@ -52,7 +53,7 @@ private slots:
     {
         TfrmUserinfo window;
         QCOMPARE(window.windowTitle(), QString("用户列表维护"));
-        QCOMPARE(child<QGroupBox>(&window, "bsSkinGroupBox1")->title(), QString("物品列表"));
+        QCOMPARE(child<QGroupBox>(&window, "bsSkinGroupBox1")->title(), QString("用户列表"));
         auto* grid = child<QTableView>(&window, "DBGridEh1");
         QAbstractItemModel* model = grid->model();
         QCOMPARE(model->columnCount(), 2);
@@ -60,8 +61,15 @@ private slots:
         QCOMPARE(model->headerData(1, Qt::Horizontal).toString(), QString("用户名"));
         QCOMPARE(model->index(0, 0).data().toString(), QString("ADMIN"));  // 用户名: the login
         QCOMPARE(model->index(0, 1).data().toString(), QString("管理员")); // 登陆名: the display name
-        QCOMPARE(grid->columnWidth(0), 57);
-        QCOMPARE(grid->columnWidth(1), 122);
+        // No title and no name is cut; never narrower than of old.
+        QVERIFY(grid->columnWidth(0) >= 57);
+        QVERIFY(grid->columnWidth(1) >= 122);
+        for (int column = 0; column < 2; ++column) {
+            QVERIFY(grid->columnWidth(column) >= grid->horizontalHeader()->sectionSizeHint(column));
+            for (int row = 0; row < model->rowCount(); ++row)
+                QVERIFY(grid->columnWidth(column)
+                    > grid->fontMetrics().horizontalAdvance(model->index(row, column).data().toString()));
+        }
         // The boxes: login name and display name; no password anywhere.
         QCOMPARE(lineText(&window, "bsSkinDBEdit1"), QString("ADMIN"));
         QCOMPARE(lineText(&window, "bsSkinDBEdit2"), QString("管理员"));
@@ -138,12 +146,13 @@ private slots:
         QCOMPARE(lastMessage(), QString("删除完成"));
         QCOMPARE(stored().size(), 1);
 
-        // In a file without ADMIN everyone has the rights, but not over himself.
+        // In a file without ADMIN the first user by ID is the administrator,
+        // and is not deleted either.
         m_folder->open().execute("update 用户表 set 用户名 = 'chief' where ID = 1");
         click(&window, "bsSkinButton6");
         Messages::clearShown();
         click(&window, "bsSkinButton2");
-        QVERIFY2(lastMessage().contains("不能删除正在使用本程序的用户"), qPrintable(lastMessage()));
+        QVERIFY2(lastMessage().contains("不能删除管理员"), qPrintable(lastMessage()));
         QCOMPARE(stored().size(), 1);
     }
 

@@ -7,6 +7,7 @@
 #include "platform/widgets/TitleClickSort.h"
 
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QLineEdit>
 #include <QPointer>
 #include <QSignalSpy>
@@ -87,6 +88,31 @@ private slots:
         QCOMPARE(columnTexts(*m_set, "库存量"), QStringList({"5", "5.5", "30", "120"}));
         // The grid shows the sorted rows.
         QCOMPARE(m_grid->dataModel()->index(0, 1).data().toString(), QString("白术"));
+    }
+
+    // After a sort the list shows its first row, current and scrolled to,
+    // whichever row was current before.
+    void aSortShowsTheFirstRow()
+    {
+        m_grid->resize(600, 60); // room for about one row: the others scroll
+        m_set->setCurrentRow(3);
+        m_grid->scrollToBottom();
+        clickTitle(2);
+        QCOMPARE(m_set->currentRow(), 0);
+        QCOMPARE(m_grid->currentIndex().row(), 0);
+        QCOMPARE(m_grid->verticalScrollBar()->value(), 0);
+    }
+
+    // A column is never narrower than its title.
+    void aTitleIsNotCut()
+    {
+        GridColumn total;
+        total.field = "库存量";
+        total.title = "处方总金额";
+        total.displayWidth = 9;
+        m_grid->setDataSet(m_set, {total});
+        QVERIFY(m_grid->columnWidth(0) >= m_grid->horizontalHeader()->sectionSizeHint(0));
+        QVERIFY(m_grid->columnWidth(0) >= m_grid->fontMetrics().horizontalAdvance("处方总金额"));
     }
 
     void anotherColumnTakesTheArrow()

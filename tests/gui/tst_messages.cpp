@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QtTest>
+#include <functional>
 #include <stdexcept>
 
 class TestMessages : public QObject
@@ -78,6 +79,14 @@ private slots:
         });
         QVERIFY(!Messages::askYesNo(nullptr, "t", "q"));
 
+        // A long title over a short text is not cut: the box is as wide as it.
+        const QString longTitle = "没有相关记录，是否继续查找相关记录？";
+        whenModalShown([&](QWidget* w) {
+            QVERIFY(w->width() > w->fontMetrics().horizontalAdvance(longTitle));
+            qobject_cast<QMessageBox*>(w)->button(QMessageBox::No)->click();
+        });
+        QVERIFY(!Messages::askYesNo(nullptr, longTitle, "是否继续"));
+
         whenModalShown([](QWidget* w) {
             auto* dialog = qobject_cast<QInputDialog*>(w);
             QVERIFY(dialog);
@@ -86,6 +95,40 @@ private slots:
             dialog->accept();
         });
         QCOMPARE(Messages::inputText(nullptr, "c", "p", "old").value(), QString(" new "));
+        QCOMPARE(pendingModalHandlers(), 0);
+        Messages::setTestMode(true);
+    }
+
+    // A question before a delete answers Cancel/No to Enter; the ordinary
+    // questions keep OK/Yes as their default.
+    void destructiveQuestionsDefaultToCancel()
+    {
+        struct Case
+        {
+            const char* name;
+            std::function<bool()> ask;
+            QMessageBox::StandardButton defaultButton;
+            bool enterAnswers;
+        };
+        const Case cases[] = {
+            {"askOkCancelDestructive", [] { return Messages::askOkCancelDestructive(nullptr, "删除确认", "q"); },
+                QMessageBox::Cancel, false},
+            {"askYesNoDestructive", [] { return Messages::askYesNoDestructive(nullptr, "作废", "q"); },
+                QMessageBox::No, false},
+            {"askOkCancel", [] { return Messages::askOkCancel(nullptr, "t", "q"); }, QMessageBox::Ok, true},
+            {"askYesNo", [] { return Messages::askYesNo(nullptr, "t", "q"); }, QMessageBox::Yes, true},
+        };
+        Messages::setTestMode(false);
+        for (const Case& c : cases) {
+            whenModalShown([&](QWidget* w) {
+                auto* box = qobject_cast<QMessageBox*>(w);
+                QVERIFY(box);
+                QCOMPARE(box->defaultButton(), box->button(c.defaultButton));
+                QTest::keyClick(box, Qt::Key_Return);
+            });
+            QVERIFY2(c.ask() == c.enterAnswers, c.name);
+            QCOMPARE(Messages::lastShown()->defaultButton, c.defaultButton);
+        }
         QCOMPARE(pendingModalHandlers(), 0);
         Messages::setTestMode(true);
     }

@@ -141,6 +141,22 @@ TEST(PinyinTable, AgreesWithItsSourceLists)
     }
 }
 
+// Full readings: each character's reading, the pharmacy's reading of the
+// words, ü as v, Latin and digits kept; every full reading's initials are
+// the input code.
+TEST(PinyinFullReadings, ReadAsTyped)
+{
+    const std::pair<const char*, const char*> cases[] = {{"党参", "dangshen"}, {"白术", "baizhu"},
+        {"厚朴", "houpo"}, {"麸炒白术", "fuchaobaizhu"}, {"薄荷", "bohe"}, {"阿胶", "ejiao"}, {"人参", "renshen"},
+        {"绿豆", "lvdou"}, {"没药", "moyao"}, {"黄芪", "huangqi"}, {"维生素C 100mg", "weishengsuc100mg"},
+        {"（复方）甘草片！", "fufanggancaopian"}, {"", ""}};
+    for (const auto& [text, reading] : cases)
+        EXPECT_EQ(PinyinFull(QString::fromUtf8(text)), QString::fromLatin1(reading)) << text;
+    // The phrases' full readings stand for their codes.
+    for (const Row& row : readRows("drug_phrases.txt"))
+        EXPECT_TRUE(PinyinFull(row.first).toUpper().startsWith(row.second.left(1))) << row.first.toStdString();
+}
+
 TEST(PinyinDrugNames, AtLeast99PercentAsExpected)
 {
     const std::vector<Row> names = readRows("drug_names_check.tsv");
