@@ -62,6 +62,24 @@ if [ "$mode" = debs ]; then
   [[ "$(dpkg-deb -f "$source_dir"/mazurel_*.deb Suggests)" == *postgresql* ]] || fail "mazurel does not suggest postgresql"
   # The password hashes (found by dpkg-shlibdeps from the programs' links).
   [[ "$(dpkg-deb -f "$source_dir"/mazurel_*.deb Depends)" == *libsodium23* ]] || fail "mazurel does not depend on libsodium23"
+
+  # Debian's documents, as the package itself lists them: someone given only
+  # the two files finds the copyright, the changelog and the README there.
+  note "documents in the packages"
+  for name in mazurel tamsor; do
+    deb=$(ls "$source_dir"/${name}_*.deb 2>/dev/null | head -n 1)
+    [ -n "$deb" ] || continue
+    listing=$(dpkg-deb -c "$deb")
+    for doc in copyright changelog.Debian.gz README.md; do
+      grep -Eq "^-rw-r--r-- root/root .* \./usr/share/doc/$name/$doc\$" <<<"$listing" \
+        || fail "$name has no readable usr/share/doc/$name/$doc"
+    done
+    version=$(dpkg-deb -f "$deb" Version)
+    top=$(dpkg-deb --fsys-tarfile "$deb" | tar -xOf - ./usr/share/doc/$name/changelog.Debian.gz 2>/dev/null | gzip -dc | head -n 1)
+    [[ "$top" == *"($version)"* ]] || fail "$name's changelog begins with '$top', not version $version"
+  done
+  grep -q "/usr/share/doc/mazurel/README.md" <<<"$(dpkg-deb -f "$source_dir"/mazurel_*.deb Description)" \
+    || fail "mazurel's description does not name its README"
 fi
 
 # --- files ---
@@ -78,6 +96,11 @@ for f in lib/mazurel/user-folder lib/mazurel/user-folder.sh lib/tamsor/user-fold
   [ -s "$usr/$f" ] || fail "missing file usr/$f"
 done
 [ -e "$usr/lib/tamsor/user-folder" ] && fail "Tamsor needs no user-folder marker"
+for name in mazurel tamsor; do
+  [ -s "$usr/share/doc/$name/copyright" ] || fail "missing usr/share/doc/$name/copyright"
+  gzip -t "$usr/share/doc/$name/changelog.Debian.gz" 2>/dev/null || fail "usr/share/doc/$name/changelog.Debian.gz is no gzip file"
+  grep -q '^## Several PCs' "$usr/share/doc/$name/README.md" 2>/dev/null || fail "usr/share/doc/$name/README.md has no Several PCs"
+done
 
 # --- desktop entries ---
 note "desktop entries"
@@ -99,6 +122,20 @@ check_entry() {
 }
 check_entry mazurel Name=Mazurel Exec=mazurel Icon=mazurel Type=Application "Categories=Office;MedicalSoftware;"
 check_entry tamsor Name=Tamsor Exec=tamsor Icon=tamsor Type=Application "Categories=Education;Science;"
+# Tamsor's entry names the years the program serves, as tamsor-cli states them.
+range=$("$usr/lib/tamsor/tamsor-cli" --help | sed -n 's/.*（\([0-9]*\) 至 \([0-9]*\) 年）.*/\1 \2/p' | head -n 1)
+if [ -z "$range" ]; then
+  fail "tamsor-cli --help names no range of years"
+else
+  read -r first last <<<"$range"
+  entry=$usr/share/applications/tamsor.desktop
+  grep -q "^Comment=.* the years $first to $last[ ,]" "$entry" || fail "tamsor.desktop's Comment does not say the years $first to $last"
+  grep -q "^Comment\[zh_CN\]=$first 至 $last 年" "$entry" || fail "tamsor.desktop's Comment[zh_CN] does not say $first 至 $last 年"
+  if [ "$mode" = debs ]; then
+    description=$(dpkg-deb -f "$source_dir"/tamsor_*.deb Description | tr -s ' \n' '  ')
+    [[ "$description" == *"years $first to $last"* ]] || fail "tamsor's description does not say the years $first to $last"
+  fi
+fi
 
 # --- icons ---
 note "icons"
