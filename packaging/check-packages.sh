@@ -167,10 +167,29 @@ out=$("$usr/bin/tamsor-cli" 2024 2>&1) || fail "tamsor-cli 2024 through the laun
 [ -s "$calc/Tamsor.db" ] || fail "no Tamsor.db in $calc"
 [ -s "$calc/黄帝内经-素问.txt" ] || fail "no help texts in $calc"
 
-# Mazurel waits at its login: still running after a few seconds.
-rc=0
-timeout 3 "$usr/bin/mazurel" >"$work/mazurel.log" 2>&1 || rc=$?
-[ $rc -eq 124 ] || fail "mazurel ended with $rc instead of waiting at the login: $(cat "$work/mazurel.log")"
+# Mazurel waits at its login: still running a few seconds after the launcher
+# handed over to it (on a busy machine the launcher's own work takes a while).
+"$usr/bin/mazurel" >"$work/mazurel.log" 2>&1 &
+launched=$!
+program=$(readlink -f "$usr/lib/mazurel/mazurel")
+for _ in $(seq 300); do
+  [ "$(readlink -f /proc/$launched/exe 2>/dev/null)" = "$program" ] && break
+  kill -0 $launched 2>/dev/null || break
+  sleep 0.1
+done
+sleep 3
+if [ "$(readlink -f /proc/$launched/exe 2>/dev/null)" = "$program" ]; then
+  kill $launched
+  wait $launched 2>/dev/null || true
+else
+  rc=0
+  if kill -0 $launched 2>/dev/null; then
+    kill $launched
+    fail "the launcher did not start mazurel within 30 s"
+  fi
+  wait $launched || rc=$?
+  fail "mazurel ended with $rc instead of waiting at the login: $(cat "$work/mazurel.log")"
+fi
 [ -s "$clinic/OK.db" ] || fail "the first start made no OK.db"
 "$usr/bin/mazurel-admin" check-db "$clinic/OK.db" >/dev/null 2>&1 || fail "the new OK.db fails check-db"
 cmp -s "$clinic/使用说明.txt" "$usr/share/mazurel/help/使用说明.txt" || fail "使用说明.txt not copied"
