@@ -65,7 +65,8 @@ TEST_F(CliTest, WrongUsageShowsTheUsageAndExitsWithTwo)
     }
     const CliRun help = runCli({QStringLiteral("--help")}, dir.path());
     EXPECT_EQ(help.exitCode, 0);
-    EXPECT_TRUE(help.out.startsWith(QStringLiteral("用法：tamsor-cli [--db 文件] 年份 [日期]"))) << help.out.toStdString();
+    EXPECT_TRUE(help.out.startsWith(QStringLiteral("用法：tamsor-cli [--db 文件] 年份 [日期]")))
+        << help.out.toStdString();
     EXPECT_TRUE(help.out.contains(QStringLiteral("1900 至 2100 年"))) << help.out.toStdString();
 }
 
