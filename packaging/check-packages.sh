@@ -74,6 +74,10 @@ if [ "$mode" = debs ]; then
       grep -Eq "^-rw-r--r-- root/root .* \./usr/share/doc/$name/$doc\$" <<<"$listing" \
         || fail "$name has no readable usr/share/doc/$name/$doc"
     done
+    # A purge then leaves nothing behind outside the users' folders.
+    grep -q ' \./etc/' <<<"$listing" && fail "$name installs files in /etc"
+    scripts=$(dpkg-deb --ctrl-tarfile "$deb" | tar -tf - | grep -Ev '^\./$|^\./(control|md5sums)$' || true)
+    [ -n "$scripts" ] && fail "$name has maintainer files: $scripts"
     version=$(dpkg-deb -f "$deb" Version)
     top=$(dpkg-deb --fsys-tarfile "$deb" | tar -xOf - ./usr/share/doc/$name/changelog.Debian.gz 2>/dev/null | gzip -dc | head -n 1)
     [[ "$top" == *"($version)"* ]] || fail "$name's changelog begins with '$top', not version $version"
