@@ -62,6 +62,28 @@ if [ "$mode" = debs ]; then
   [[ "$(dpkg-deb -f "$source_dir"/mazurel_*.deb Suggests)" == *postgresql* ]] || fail "mazurel does not suggest postgresql"
   # The password hashes (found by dpkg-shlibdeps from the programs' links).
   [[ "$(dpkg-deb -f "$source_dir"/mazurel_*.deb Depends)" == *libsodium23* ]] || fail "mazurel does not depend on libsodium23"
+
+  # Debian's documents, as the package itself lists them: someone given only
+  # the two files finds the copyright, the changelog and the README there.
+  note "documents in the packages"
+  for name in mazurel tamsor; do
+    deb=$(ls "$source_dir"/${name}_*.deb 2>/dev/null | head -n 1)
+    [ -n "$deb" ] || continue
+    listing=$(dpkg-deb -c "$deb")
+    for doc in copyright changelog.Debian.gz README.md; do
+      grep -Eq "^-rw-r--r-- root/root .* \./usr/share/doc/$name/$doc\$" <<<"$listing" \
+        || fail "$name has no readable usr/share/doc/$name/$doc"
+    done
+    # A purge then leaves nothing behind outside the users' folders.
+    grep -q ' \./etc/' <<<"$listing" && fail "$name installs files in /etc"
+    scripts=$(dpkg-deb --ctrl-tarfile "$deb" | tar -tf - | grep -Ev '^\./$|^\./(control|md5sums)$' || true)
+    [ -n "$scripts" ] && fail "$name has maintainer files: $scripts"
+    version=$(dpkg-deb -f "$deb" Version)
+    top=$(dpkg-deb --fsys-tarfile "$deb" | tar -xOf - ./usr/share/doc/$name/changelog.Debian.gz 2>/dev/null | gzip -dc | head -n 1)
+    [[ "$top" == *"($version)"* ]] || fail "$name's changelog begins with '$top', not version $version"
+  done
+  grep -q "/usr/share/doc/mazurel/README.md" <<<"$(dpkg-deb -f "$source_dir"/mazurel_*.deb Description)" \
+    || fail "mazurel's description does not name its README"
 fi
 
 # --- files ---
@@ -78,6 +100,11 @@ for f in lib/mazurel/user-folder lib/mazurel/user-folder.sh lib/tamsor/user-fold
   [ -s "$usr/$f" ] || fail "missing file usr/$f"
 done
 [ -e "$usr/lib/tamsor/user-folder" ] && fail "Tamsor needs no user-folder marker"
+for name in mazurel tamsor; do
+  [ -s "$usr/share/doc/$name/copyright" ] || fail "missing usr/share/doc/$name/copyright"
+  gzip -t "$usr/share/doc/$name/changelog.Debian.gz" 2>/dev/null || fail "usr/share/doc/$name/changelog.Debian.gz is no gzip file"
+  grep -q '^## Several PCs' "$usr/share/doc/$name/README.md" 2>/dev/null || fail "usr/share/doc/$name/README.md has no Several PCs"
+done
 
 # --- desktop entries ---
 note "desktop entries"
@@ -99,6 +126,20 @@ check_entry() {
 }
 check_entry mazurel Name=Mazurel Exec=mazurel Icon=mazurel Type=Application "Categories=Office;MedicalSoftware;"
 check_entry tamsor Name=Tamsor Exec=tamsor Icon=tamsor Type=Application "Categories=Education;Science;"
+# Tamsor's entry names the years the program serves, as tamsor-cli states them.
+range=$("$usr/lib/tamsor/tamsor-cli" --help | sed -n 's/.*（\([0-9]*\) 至 \([0-9]*\) 年）.*/\1 \2/p' | head -n 1)
+if [ -z "$range" ]; then
+  fail "tamsor-cli --help names no range of years"
+else
+  read -r first last <<<"$range"
+  entry=$usr/share/applications/tamsor.desktop
+  grep -q "^Comment=.* the years $first to $last[ ,]" "$entry" || fail "tamsor.desktop's Comment does not say the years $first to $last"
+  grep -q "^Comment\[zh_CN\]=$first 至 $last 年" "$entry" || fail "tamsor.desktop's Comment[zh_CN] does not say $first 至 $last 年"
+  if [ "$mode" = debs ]; then
+    description=$(dpkg-deb -f "$source_dir"/tamsor_*.deb Description | tr -s ' \n' '  ')
+    [[ "$description" == *"years $first to $last"* ]] || fail "tamsor's description does not say the years $first to $last"
+  fi
+fi
 
 # --- icons ---
 note "icons"
@@ -130,10 +171,29 @@ out=$("$usr/bin/tamsor-cli" 2024 2>&1) || fail "tamsor-cli 2024 through the laun
 [ -s "$calc/Tamsor.db" ] || fail "no Tamsor.db in $calc"
 [ -s "$calc/黄帝内经-素问.txt" ] || fail "no help texts in $calc"
 
-# Mazurel waits at its login: still running after a few seconds.
-rc=0
-timeout 3 "$usr/bin/mazurel" >"$work/mazurel.log" 2>&1 || rc=$?
-[ $rc -eq 124 ] || fail "mazurel ended with $rc instead of waiting at the login: $(cat "$work/mazurel.log")"
+# Mazurel waits at its login: still running a few seconds after the launcher
+# handed over to it (on a busy machine the launcher's own work takes a while).
+"$usr/bin/mazurel" >"$work/mazurel.log" 2>&1 &
+launched=$!
+program=$(readlink -f "$usr/lib/mazurel/mazurel")
+for _ in $(seq 300); do
+  [ "$(readlink -f /proc/$launched/exe 2>/dev/null)" = "$program" ] && break
+  kill -0 $launched 2>/dev/null || break
+  sleep 0.1
+done
+sleep 3
+if [ "$(readlink -f /proc/$launched/exe 2>/dev/null)" = "$program" ]; then
+  kill $launched
+  wait $launched 2>/dev/null || true
+else
+  rc=0
+  if kill -0 $launched 2>/dev/null; then
+    kill $launched
+    fail "the launcher did not start mazurel within 30 s"
+  fi
+  wait $launched || rc=$?
+  fail "mazurel ended with $rc instead of waiting at the login: $(cat "$work/mazurel.log")"
+fi
 [ -s "$clinic/OK.db" ] || fail "the first start made no OK.db"
 "$usr/bin/mazurel-admin" check-db "$clinic/OK.db" >/dev/null 2>&1 || fail "the new OK.db fails check-db"
 cmp -s "$clinic/使用说明.txt" "$usr/share/mazurel/help/使用说明.txt" || fail "使用说明.txt not copied"

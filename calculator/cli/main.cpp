@@ -15,17 +15,16 @@ constexpr int kLoadError = 1;
 
 QString usage()
 {
-    return QStringLiteral("Usage: tamsor-cli [--db PATH] YEAR [DATE]\n"
+    return QStringLiteral("用法：tamsor-cli [--db 文件] 年份 [日期]\n"
                           "\n"
-                          "Loads the movement-and-qi year YEAR (%1 to %2) from Tamsor.db in the\n"
-                          "current folder, or from PATH, rewrites its 公历 rows as the calculator\n"
-                          "does, and prints the year summary (stem and branch, 岁运, 司天, 在泉),\n"
-                          "both 公历 rows and the whole-year analysis.\n"
+                          "从当前文件夹的 Tamsor.db（或 --db 指定的文件）载入一个运气年（%1 至 %2 年），\n"
+                          "像计算器一样重写它的公历行，然后打印这一年的概要（干支、岁运、司天、在泉）、\n"
+                          "五运和六气的公历行以及全年运气分析。\n"
                           "\n"
-                          "DATE, written year-month-day with an optional hh:mm (2013-6-1 or\n"
-                          "2013-06-01 08:30), also prints the movement and qi periods that hold it.\n"
+                          "日期写作 年-月-日，可以带 时:分（如 2013-6-1 或 2013-06-01 08:30），\n"
+                          "同时打印包含这一时刻的运和气。\n"
                           "\n"
-                          "Exit status: 0 on success, 1 when the year cannot be loaded, 2 on wrong usage.\n")
+                          "退出状态：0 成功，1 这一年无法载入，2 用法错误。\n")
         .arg(kFirstYear)
         .arg(kLastYear);
 }
@@ -63,14 +62,14 @@ int main(int argc, char* argv[])
         }
         if (arg == QLatin1String("--db")) {
             if (i + 1 >= args.size()) {
-                err << "tamsor-cli: --db needs a file path\n\n" << usage();
+                err << QStringLiteral("tamsor-cli：--db 后面要写数据库文件的路径\n\n") << usage();
                 return kUsageError;
             }
             dbPath = args[++i];
         } else if (arg.startsWith(QLatin1String("--db="))) {
             dbPath = arg.mid(5);
         } else if (arg.startsWith(QLatin1Char('-')) && arg.size() > 1) {
-            err << "tamsor-cli: unknown option " << arg << "\n\n" << usage();
+            err << QStringLiteral("tamsor-cli：没有 %1 这个选项\n\n").arg(arg) << usage();
             return kUsageError;
         } else {
             positional << arg;
@@ -84,15 +83,15 @@ int main(int argc, char* argv[])
     bool isNumber = false;
     const int year = positional[0].toInt(&isNumber);
     if (!isNumber || year < kFirstYear || year > kLastYear) {
-        err << "tamsor-cli: YEAR must be a year from " << kFirstYear << " to " << kLastYear << ", not '"
-            << positional[0] << "'\n";
+        err << QStringLiteral("tamsor-cli：年份“%1”不对，要写 %2 至 %3 之间的整数\n")
+                   .arg(positional[0], QString::number(kFirstYear), QString::number(kLastYear));
         return kUsageError;
     }
     std::optional<QDateTime> now;
     if (positional.size() == 2) {
         now = parseInstant(positional[1]);
         if (!now) {
-            err << "tamsor-cli: DATE must be written year-month-day, e.g. 2013-6-1, not '" << positional[1] << "'\n";
+            err << QStringLiteral("tamsor-cli：日期“%1”不对，要写作 年-月-日，如 2013-6-1\n").arg(positional[1]);
             return kUsageError;
         }
     }
@@ -103,9 +102,9 @@ int main(int argc, char* argv[])
         out.flush();
         return 0;
     } catch (const CalendarError& e) {
-        err << "tamsor-cli: " << e.message() << '\n';
+        err << QStringLiteral("tamsor-cli：") << e.message() << '\n';
     } catch (const DatabaseError& e) {
-        err << "tamsor-cli: " << e.message() << '\n';
+        err << QStringLiteral("tamsor-cli：") << e.message() << '\n';
     }
     return kLoadError;
 }

@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 namespace {
@@ -53,11 +54,20 @@ TEST_F(CliTest, WrongUsageShowsTheUsageAndExitsWithTwo)
         const CliRun run = runCli(args, dir.path());
         EXPECT_EQ(run.exitCode, 2) << args.join(' ').toStdString();
         EXPECT_TRUE(run.out.isEmpty()) << args.join(' ').toStdString();
-        EXPECT_FALSE(run.err.isEmpty()) << args.join(' ').toStdString();
+        // Every message is in Chinese, like the rest of the programs.
+        EXPECT_TRUE(run.err.contains(QRegularExpression(QStringLiteral("\\p{Han}")))) << run.err.toStdString();
+    }
+    // A bad year names the range the calculator serves.
+    for (const char* year : {"1899", "2101", "abc", "%2"}) {
+        const CliRun run = runCli({QString::fromUtf8(year)}, dir.path());
+        EXPECT_EQ(run.err,
+            QStringLiteral("tamsor-cli：年份“%1”不对，要写 1900 至 2100 之间的整数\n").arg(QString::fromUtf8(year)));
     }
     const CliRun help = runCli({QStringLiteral("--help")}, dir.path());
     EXPECT_EQ(help.exitCode, 0);
-    EXPECT_TRUE(help.out.startsWith(QStringLiteral("Usage: tamsor-cli [--db PATH] YEAR [DATE]")));
+    EXPECT_TRUE(help.out.startsWith(QStringLiteral("用法：tamsor-cli [--db 文件] 年份 [日期]")))
+        << help.out.toStdString();
+    EXPECT_TRUE(help.out.contains(QStringLiteral("1900 至 2100 年"))) << help.out.toStdString();
 }
 
 TEST_F(CliTest, MissingDatabaseFileIsAnErrorAndIsNotCreated)
