@@ -161,6 +161,15 @@ bool isDatabaseFile(const QString& path)
     return false;
 }
 
+QString notReadableAsFile(const QString& path)
+{
+    if (!QFileInfo(path).isFile())
+        return QStringLiteral("%1 不是普通文件，不能打开。").arg(path);
+    if (isDatabaseFile(path))
+        return QStringLiteral("%1 是本程序正在使用的数据库文件，不能这样打开。").arg(path);
+    return QString();
+}
+
 QString startPath(const QString& proposed, Purpose purpose)
 {
     const QFileInfo info(proposed);

@@ -37,6 +37,11 @@ QString startPath(const QString& proposed, Purpose purpose);
 // log, index, journal or lock file beside it: a save must never replace one.
 bool isDatabaseFile(const QString& path);
 
+// Why a file chosen to be opened and read cannot be: not a regular file (a
+// folder, a FIFO, a device, a link to nothing), or a database file this
+// program has open. Empty when it can be read.
+QString notReadableAsFile(const QString& path);
+
 // The type a file dialog shows for a file, from its name only.
 QString typeOfName(const QString& fileName, bool isFolder);
 

@@ -179,12 +179,21 @@ std::optional<QString> Messages::inputText(
 QString Messages::openFileName(QWidget* parent, const QString& caption, const QString& folder, const QString& filter)
 {
     const QString start = filedialog::startPath(folder, filedialog::Purpose::Open);
-    return runFileDialog(Kind::OpenFile, caption, start, [&] {
+    const QString chosen = runFileDialog(Kind::OpenFile, caption, start, [&] {
         const auto dialog = filedialog::build(boxParent(parent), filedialog::Purpose::Open, caption, start, filter);
         return dialog->exec() == QDialog::Accepted && !dialog->selectedFiles().isEmpty()
             ? dialog->selectedFiles().constFirst()
             : QString();
     });
+    // What is opened is read as a file: a FIFO or a device would be read
+    // until another program wrote to it, and a database in use must not be
+    // opened beside its engine (closing the descriptor drops its locks).
+    const QString refused = chosen.isEmpty() ? QString() : filedialog::notReadableAsFile(chosen);
+    if (!refused.isEmpty()) {
+        showError(parent, refused);
+        return QString();
+    }
+    return chosen;
 }
 
 QString Messages::saveFileName(QWidget* parent, const QString& caption, const QString& path, const QString& filter)

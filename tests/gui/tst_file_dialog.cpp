@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sys/stat.h>
 
 // A folder holding a small clinic file in write-ahead-log mode.
 class ClinicFolder
@@ -145,6 +146,26 @@ private slots:
         }
         Messages::setNextFileName(folder->path() + "/备份.db");
         QCOMPARE(Messages::saveFileName(nullptr, "备份数据库", "备份.db"), folder->path() + "/备份.db");
+    }
+
+    void anOpenedFileMustBeARegularFileNotADatabaseInUse()
+    {
+        Database db = folder->open();
+        QTemporaryDir other;
+        const QString fifo = other.filePath("送货单.csv");
+        QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+        const QString csv = other.filePath("清单.csv");
+        QFile file(csv);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        for (const QString& refused : {fifo, other.path(), folder->databasePath(), folder->databasePath() + "-wal"}) {
+            Messages::clearShown();
+            Messages::setNextFileName(refused);
+            QCOMPARE(Messages::openFileName(nullptr, "导入送货清单", QString()), QString());
+            QCOMPARE(Messages::lastShown()->kind, Messages::Kind::Error);
+        }
+        Messages::setNextFileName(csv);
+        QCOMPARE(Messages::openFileName(nullptr, "导入送货清单", QString()), csv);
     }
 
     void typesComeFromNamesAlone()

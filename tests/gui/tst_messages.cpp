@@ -9,6 +9,7 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <functional>
 #include <stdexcept>
@@ -50,9 +51,14 @@ private slots:
         QVERIFY(!Messages::inputText(nullptr, "cap", "prompt", "old").has_value()); // unqueued: cancel
         QCOMPARE(Messages::shown()[0].value, QString("old"));
 
-        Messages::setNextFileName("/x/a.qss");
-        QCOMPARE(Messages::openFileName(nullptr, "c", "/x"), QString("/x/a.qss"));
-        QCOMPARE(Messages::openFileName(nullptr, "c", "/x"), QString());
+        QTemporaryDir folder;
+        const QString skin = folder.filePath("a.qss");
+        QFile file(skin);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        Messages::setNextFileName(skin);
+        QCOMPARE(Messages::openFileName(nullptr, "c", folder.path()), skin);
+        QCOMPARE(Messages::openFileName(nullptr, "c", folder.path()), QString());
     }
 
     void messagesAreRecordedWithTheirTitle()
