@@ -6,7 +6,7 @@
 //
 // "receive" has a delivery of four lines typed and the input code "sj" in
 // the drug box with its choice list open (on a given database); "stocktake"
-// the sheet of a category with two counts typed (Enter between them);
+// the sheet of a category with two counts typed and the next row current;
 // "reminder" is read as of the day given (2026-12-01 by default); "ledger"
 // and "receipts" their searches run without criteria.
 #include "ScreenDriver.h"
@@ -73,26 +73,15 @@ ReceiptLine line(qint64 id, const char* name, const char* grade, const char* qua
     return l;
 }
 
-// Keys as a user types them, each to the widget that has the focus then.
-void type(const QString& text)
+// Keys as a user types them into a box.
+void type(QWidget* box, const QString& text)
 {
     for (const QChar c : text) {
-        const int key = c.isDigit() ? Qt::Key_0 + c.digitValue()
-            : c == u'.'             ? Qt::Key_Period
-            : c == u'-'             ? Qt::Key_Minus
-                                    : Qt::Key_A + (c.toUpper().unicode() - 'A');
+        const int key = c.isDigit() ? Qt::Key_0 + c.digitValue() : Qt::Key_A + (c.toUpper().unicode() - 'A');
         for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
             QKeyEvent event(type, key, Qt::NoModifier, QString(c));
-            QApplication::sendEvent(QApplication::focusWidget(), &event);
+            QApplication::sendEvent(box, &event);
         }
-    }
-}
-
-void pressEnter()
-{
-    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
-        QKeyEvent event(type, Qt::Key_Return, Qt::NoModifier);
-        QApplication::sendEvent(QApplication::focusWidget(), &event);
     }
 }
 
@@ -120,28 +109,50 @@ int main(int argc, char* argv[])
         w->setToday(QDate(2026, 12, 1));
         w->findChild<QLineEdit*>("edtSupplier")->setText(QStringLiteral("康美药业"));
         w->findChild<QLineEdit*>("edtNote")->setText(QStringLiteral("KM-20261201-03"));
-        w->addLine(line(1, "麻黄", "饮片", "1000", "0.125", "MH2612A", "2028-11-30"));
-        w->addLine(line(2, "桂枝", "饮片", "500", "0.08", "GZ2612C", "2028-10-31"));
-        w->addLine(line(4, "黄芪", "饮片", "2000", "0.11", "HQ2612A", "2029-05-31"));
-        w->addLine(line(5, "当归", "", "1500", "0.23", "DG2612D", "2028-12-31"));
-        w->findChild<QLineEdit*>("edtDrug")->setText(QStringLiteral("zsy"));
+        if (given) {
+            // The drugs of the given database, found as a dispenser types them.
+            Database& db = dm.ADOmain();
+            const DrugUseCounts uses = LoadDrugUseCounts(db, today);
+            for (const char* code : {"mh", "gz", "hq", "dg"}) {
+                const QList<InputCodeMatch> found = lookUpReceivingDrug(db, QString::fromLatin1(code), uses);
+                if (found.isEmpty())
+                    continue;
+                ReceiptLine l = line(found[0].id.toLongLong(), "", "", "1000", "0.12", "B2612A", "2028-11-30");
+                l.name = found[0].name;
+                l.grade = found[0].grade;
+                l.unit = found[0].unit;
+                w->addLine(l);
+            }
+            // Typed once the year of use counts is read, as a dispenser
+            // a moment after opening the window would.
+            auto* wait = new QTimer(w);
+            QObject::connect(wait, &QTimer::timeout, w, [w, wait] {
+                if (!w->useCountsReady())
+                    return;
+                wait->stop();
+                type(w->findChild<QLineEdit*>("edtDrug"), QStringLiteral("sj"));
+            });
+            wait->start(100);
+        } else {
+            w->addLine(line(1, "麻黄", "饮片", "1000", "0.125", "MH2612A", "2028-11-30"));
+            w->addLine(line(2, "桂枝", "饮片", "500", "0.08", "GZ2612C", "2028-10-31"));
+            w->addLine(line(4, "黄芪", "饮片", "2000", "0.11", "HQ2612A", "2029-05-31"));
+            w->addLine(line(5, "当归", "", "1500", "0.23", "DG2612D", "2028-12-31"));
+            w->findChild<QLineEdit*>("edtDrug")->setText(QStringLiteral("zsy"));
+        }
     } else if (which == "stocktake") {
         auto* w = new StocktakeWindow;
         window.reset(w);
         auto* category = w->findChild<QComboBox*>("cmbCategory");
         category->setCurrentIndex(given ? 1 : category->findData(QStringLiteral("1")));
         w->loadSheet();
-        QTimer::singleShot(300, w, [w] {
-            // Typed as a dispenser does: a count, Enter, the next count, Enter.
-            QTableWidget* sheet = w->sheet();
-            sheet->setFocus();
-            sheet->setCurrentCell(0, 4);
-            for (int row = 0; row < 2 && row < sheet->rowCount(); ++row) {
-                const Decimal4 book = *Decimal4::parse(sheet->item(row, 3)->text());
-                type((book + Decimal4::fromInteger(row == 0 ? -5 : 12)).toString());
-                pressEnter();
-            }
-        });
+        // Two counts typed, Enter after each: the third row is next.
+        QTableWidget* sheet = w->sheet();
+        for (int row = 0; row < 2 && row < sheet->rowCount(); ++row) {
+            const Decimal4 book = Decimal4::parse(sheet->item(row, 3)->text()).value_or(Decimal4());
+            sheet->item(row, 4)->setText((book + Decimal4::fromInteger(row == 0 ? -5 : 12)).toString());
+        }
+        sheet->setCurrentCell(std::min(2, sheet->rowCount() - 1), 4);
     } else if (which == "reminder") {
         auto* w = new StockReminderWindow;
         window.reset(w);
