@@ -1075,14 +1075,13 @@ QString Database::serverApplicationName()
     // The server keeps 63 bytes and turns anything but printable ASCII
     // into '?': each part is percent-encoded and cut to its share.
     auto part = [](const QString& text, int bytes) {
-        QByteArray encoded = QUrl::toPercentEncoding(text.isEmpty() ? QStringLiteral("-") : text, "-._~@");
-        encoded.replace('/', "%2F");
-        if (encoded.size() > bytes) {
-            encoded.truncate(bytes);
-            // never half of a %XX
-            const qsizetype percent = encoded.lastIndexOf('%');
-            if (percent >= 0 && percent > encoded.size() - 3)
-                encoded.truncate(percent);
+        // Whole characters only: a cut inside one would not decode.
+        QByteArray encoded;
+        for (const uint c : (text.isEmpty() ? QStringLiteral("-") : text).toUcs4()) {
+            const QByteArray one = QUrl::toPercentEncoding(QString::fromUcs4(reinterpret_cast<const char32_t*>(&c), 1));
+            if (encoded.size() + one.size() > bytes)
+                break;
+            encoded += one;
         }
         return QString::fromLatin1(encoded);
     };
@@ -1092,9 +1091,9 @@ QString Database::serverApplicationName()
     const QString program
         = QCoreApplication::instance() ? QCoreApplication::applicationName() : QStringLiteral("mazurel");
     const QString pid = QString::number(::getpid());
-    QString name = part(program, 16) + u'/' + part(QSysInfo::machineHostName(), 20) + u'/' + part(user, 16) + u'/'
-        + pid;
-    return name.left(63);
+    // 10 + 15 + 27 + 7 and three slashes: 62 bytes.
+    return part(program, 10) + u'/' + part(QSysInfo::machineHostName(), 15) + u'/' + part(user, 27) + u'/'
+        + pid.left(7);
 }
 
 std::unique_ptr<ConnectionEngine> openPostgres(

@@ -265,6 +265,7 @@ TEST(ServerRoles, AWorkstationRoleDoesTheDailyWorkAndNothingMore)
     owner.execScript("insert into 类别表 (ID, 类别名称) values (1, '补益药');"
                      "insert into 药品表 (ID, 类别ID, 药品名, 规格, 单位, 买入单价, 卖出单价, 库存量) values"
                      " (1, '1', '当归', '', '克', 0.1, 0.5, 100), (2, '1', '黄芪', '', '克', 0.1, 0.3, 50)");
+    owner.execScript("delete from 用户表; insert into 用户表 (用户名, 登陆名, 密码) values ('ADMIN', '管理员', '123')");
     syncIdCounters(owner);
     const auto as = [&](const QString& role) {
         return QString(fresh.location()).replace(QStringLiteral("user=") + ownerName, QStringLiteral("user=") + role);

@@ -62,7 +62,7 @@ const ReasonCase kReasonCases[] = {
         "服务器没有运行，或者地址、端口不对"},
     {"ssl_off", "connection to server at \"10.0.0.9\", port 5432 failed: server does not support SSL, but SSL was required",
         "服务器没有开启加密连接（ssl = off），而本程序要求加密。请在服务器的 postgresql.conf 中设置 ssl = on 并配好证书"
-        "（ssl_cert_file、ssl_key_file），重新加载服务器设置；只有在不出本机的连接上，才可以在数据库地址里写"
+        "（ssl_cert_file、ssl_key_file），重新加载服务器设置；只有在不出本机的连接上，才可以在数据库地址里写 "
         "sslmode=disable"},
     {"unverified", "connection to server at \"10.0.0.9\", port 5432 failed: SSL error: certificate verify failed",
         "服务器的证书无法验证：请确认本机的 sslrootcert 是诊所自己的证书，并且证书里写着这台服务器的名字或地址"},
