@@ -401,7 +401,7 @@ TEST_P(StockDatabase, ReceivingLookupRanksByUseAndFindsNames)
         return found.join(u'|');
     };
     EXPECT_EQ(captions(QStringLiteral("yz")), QStringLiteral("远志|玉竹"));
-    EXPECT_EQ(captions(QStringLiteral("sj")), QStringLiteral("生姜,饮片,克|松节|生姜,鲜,克"));
+    EXPECT_EQ(captions(QStringLiteral("sj")), QStringLiteral("生姜,饮片,克|生姜,鲜,克|松节"));
     EXPECT_EQ(captions(QStringLiteral("远志")), QStringLiteral("远志"));
     EXPECT_EQ(captions(QStringLiteral("黄芪")), QStringLiteral("黄芪|炙黄芪"));
     EXPECT_EQ(captions(QStringLiteral("生")), QStringLiteral("生姜,饮片,克|生姜,鲜,克"));

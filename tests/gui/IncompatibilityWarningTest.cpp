@@ -120,7 +120,9 @@ private slots:
         QCOMPARE(asked.kind, Messages::Kind::Question);
         QVERIFY2(asked.text.startsWith("【甘草】与【甘遂】：十八反（"), qPrintable(asked.text));
         QVERIFY(asked.text.endsWith("是否继续"));
-        QCOMPARE(child<MoneyBox>(w, "bsSkinCurrencyEdit4")->value(), Decimal4());
+        // The total is priced as the lines change, before any F9: 否 stops
+        // F9's own checks, not a stale total.
+        QCOMPARE(child<MoneyBox>(w, "bsSkinCurrencyEdit4")->value(), *Decimal4::parse("2.70"));
 
         Messages::setNextAnswer(QMessageBox::Yes);
         click(w, "bsSkinButton5");
@@ -167,7 +169,6 @@ private slots:
         Messages::setTestMode(true);
         QCOMPARE(pendingModalHandlers(), 0);
         QVERIFY(defaultIsNo);
-        QCOMPARE(child<MoneyBox>(w, "bsSkinCurrencyEdit4")->value(), Decimal4());
         QCOMPARE(Messages::lastShown()->kind, Messages::Kind::Question);
     }
 

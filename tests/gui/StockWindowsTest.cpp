@@ -182,7 +182,8 @@ private slots:
         drug->clear();
 
         QTest::keyClicks(drug, "sj");
-        QCOMPARE(window.choiceCaptions(), QStringList({"生姜,饮片,克", "松节", "生姜,鲜,克"}));
+        // A drug's grades stand together in the list, as in the prescription's.
+        QCOMPARE(window.choiceCaptions(), QStringList({"生姜,饮片,克", "生姜,鲜,克", "松节"}));
         QTest::keyClick(drug, Qt::Key_Return);
         QVERIFY(!quantity->hasFocus()); // nothing taken
         QCOMPARE(window.choiceCaptions(), QStringList({"生姜,饮片,克", "生姜,鲜,克"}));

@@ -138,7 +138,7 @@ private slots:
     void aSaveOverADatabaseInUseIsRefused()
     {
         Database db = folder->open();
-        for (const QString& suffix : {"", "-wal", "-shm", ".lock", "-journal"}) {
+        for (const char* suffix : {"", "-wal", "-shm", ".lock", "-journal"}) {
             Messages::clearShown();
             Messages::setNextFileName(folder->databasePath() + suffix);
             QCOMPARE(Messages::saveFileName(nullptr, "备份数据库", "备份.db"), QString());
