@@ -199,9 +199,12 @@ private slots:
 
     void anErrorWhileFillingGivesAnEmptyList()
     {
-        m_folder->open().execScript("drop table 药品表");
+        // The table goes while the program has the file open (a file without
+        // it is refused when it is opened).
+        Database& db = m_dm->ADOmain();
+        db.execScript("drop table 药品表");
         TFrmSelectZGoods picker;
-        QVERIFY(picker.selectDrugs(m_dm->ADOmain(), "中药").isEmpty());
+        QVERIFY(picker.selectDrugs(db, "中药").isEmpty());
         QCOMPARE(Messages::lastShown()->kind, Messages::Kind::Error);
     }
 
