@@ -2,13 +2,13 @@
 
 #include <QAction>
 #include <QCalendarWidget>
+#include <QVBoxLayout>
+#include <QFrame>
 #include <QComboBox>
 #include <QDate>
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QMenu>
 #include <QStyle>
-#include <QWidgetAction>
 
 namespace {
 
@@ -16,23 +16,34 @@ constexpr int kKeyColumnWidth = 120;
 const QString kDateMask = QStringLiteral("0000-00-00; ");
 const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
 
-// Shows a calendar under a date edit and writes the picked day into it.
+// Shows a calendar under a date edit and writes the picked day into it. A
+// popup frame of its own sized by its layout, not a menu item: a skin's
+// menu padding left the calendar's last row cut off.
 void popUpCalendar(QLineEdit* edit)
 {
-    auto* menu = new QMenu(edit);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    auto* calendar = new QCalendarWidget(menu);
+    auto* popup = new QFrame(edit, Qt::Popup);
+    popup->setObjectName(QStringLiteral("calendarPopup"));
+    popup->setAttribute(Qt::WA_DeleteOnClose);
+    popup->setFrameShape(QFrame::StyledPanel);
+    auto* layout = new QVBoxLayout(popup);
+    layout->setContentsMargins(1, 1, 1, 1);
+    auto* calendar = new QCalendarWidget(popup);
     calendar->setGridVisible(true);
     const QDate typed = QDate::fromString(edit->displayText(), kDateFormat);
     calendar->setSelectedDate(typed.isValid() ? typed : QDate::currentDate());
-    auto* action = new QWidgetAction(menu);
-    action->setDefaultWidget(calendar);
-    menu->addAction(action);
-    QObject::connect(calendar, &QCalendarWidget::clicked, menu, [edit, menu](QDate date) {
+    layout->addWidget(calendar);
+    QObject::connect(calendar, &QCalendarWidget::clicked, popup, [edit, popup](QDate date) {
         edit->setText(date.toString(kDateFormat));
-        menu->close();
+        popup->close();
     });
-    menu->popup(edit->mapToGlobal(QPoint(0, edit->height())));
+    QObject::connect(calendar, &QCalendarWidget::activated, popup, [edit, popup](QDate date) {
+        edit->setText(date.toString(kDateFormat));
+        popup->close();
+    });
+    popup->adjustSize();
+    popup->move(edit->mapToGlobal(QPoint(0, edit->height())));
+    popup->show();
+    calendar->setFocus();
 }
 
 } // namespace
