@@ -26,6 +26,18 @@
 #include <termios.h>
 #include <unistd.h>
 
+int reportingFailures(QTextStream& err, const std::function<int()>& work)
+{
+    try {
+        return work();
+    } catch (const DatabaseError& e) {
+        err << e.message() << '\n';
+    } catch (const std::runtime_error& e) {
+        err << QString::fromUtf8(e.what()) << '\n';
+    }
+    return 1;
+}
+
 namespace {
 
 const char* const kUsage
@@ -64,20 +76,6 @@ const char* const kUsage
       "  mazurel-admin check-stock DB        核对每种药品的库存流水合计与库存量，输出不符的药品（只读）\n"
       "  mazurel-admin receive DB FILE.csv [--supplier 供应商] [--date yyyy-mm-dd] [--note 送货单号] [--again]\n"
       "                                      把供应商的送货清单（CSV：药品名,规格,单位,数量,进价,批号,有效期）整单入库\n";
-
-// Runs a command's work on a database: what the engine or a library refused
-// is written as its message, and the command ends with status 1.
-int reportingFailures(QTextStream& err, const std::function<int()>& work)
-{
-    try {
-        return work();
-    } catch (const DatabaseError& e) {
-        err << e.message() << '\n';
-    } catch (const std::runtime_error& e) {
-        err << QString::fromUtf8(e.what()) << '\n';
-    }
-    return 1;
-}
 
 // A location a command reads or works on as a clinic database that is no
 // clinic file (a folder, a device, a FIFO, a link to one, an empty, text or

@@ -1,5 +1,6 @@
 #include "clinic/admin/SafetyCommands.h"
 
+#include "clinic/admin/AdminCommands.h"
 #include "clinic/db/ClinicSchema.h"
 
 #include "clinic/library/LineText.h"
@@ -30,18 +31,6 @@ Database openClinicReadOnly(const QString& location)
     if (!problem.isEmpty())
         throw DatabaseError(problem);
     return Database::openReadOnly(location);
-}
-
-int reporting(QTextStream& err, const std::function<int()>& work)
-{
-    try {
-        return work();
-    } catch (const DatabaseError& e) {
-        err << e.message() << '\n';
-    } catch (const std::runtime_error& e) {
-        err << QString::fromUtf8(e.what()) << '\n';
-    }
-    return 1;
 }
 
 // The arguments without the flag, and whether it was given.
@@ -76,7 +65,7 @@ int runCheckTemplates(const QStringList& arguments, QTextStream& out, QTextStrea
         err << kSafetyUsage;
         return 2;
     }
-    return reporting(err, [&] {
+    return reportingFailures(err, [&] {
         // The rules come from the file without the missing ones being
         // written to it (readIncompatibilityRules).
         Database db = openClinicReadOnly(args[1]);
@@ -94,7 +83,7 @@ int runCheckDoses(const QStringList& args, QTextStream& out, QTextStream& err)
         err << kSafetyUsage;
         return 2;
     }
-    return reporting(err, [&] {
+    return reportingFailures(err, [&] {
         Database db = openClinicReadOnly(args[1]);
         for (const clinic::TemplateDoseFinding& found :
             clinic::checkLibraryTemplateDoses(db, clinic::loadDoseLimits(db), clinic::loadDrugNames(db)))
@@ -123,7 +112,7 @@ int runCheckLines(const QStringList& arguments, QTextStream& in, QTextStream& ou
         fileStream.setDevice(&file);
         input = &fileStream;
     }
-    return reporting(err, [&] {
+    return reportingFailures(err, [&] {
         Database db = openClinicReadOnly(args[1]);
         const QList<clinic::IncompatibilityRule> rules = clinic::readIncompatibilityRules(db);
         const QList<clinic::DoseLimit> limits = clinic::loadDoseLimits(db);
@@ -173,7 +162,7 @@ int runCheckNames(const QStringList& args, QTextStream& out, QTextStream& err)
         err << kSafetyUsage;
         return 2;
     }
-    return reporting(err, [&] {
+    return reportingFailures(err, [&] {
         Database db = openClinicReadOnly(args[1]);
         const QList<clinic::UnknownWriting> unknown = clinic::findUnknownWritings(db);
         for (const clinic::UnknownWriting& u : unknown)
